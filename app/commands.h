@@ -1,0 +1,23 @@
+// The commands of the printer-idle executable. main.cpp parses the command line; each command
+// lives in its own file and registers its options here, so subsystems land without touching main.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+struct GameOptions {
+  bool headless = false;                  // no window; run as fast as the machine allows
+  std::string dataDir;                    // empty: $XDG_DATA_HOME/printer-idle
+  double seconds = 0;                     // headless: simulated seconds to run
+  std::vector<std::string> console;       // debug console lines run after start-up
+  bool offline = false;                   // reachability says no network
+};
+
+// game_command.cpp: the game itself (window, or --headless simulation).
+void AddGameOptions(CLI::App& app, GameOptions& options);
+int RunGame(const GameOptions& options);
+
+// script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
+void AddScriptCommands(CLI::App& app, int& exitCode);

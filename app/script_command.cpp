@@ -1,0 +1,3 @@
+#include "commands.h"
+
+void AddScriptCommands(CLI::App&, int&) {}
