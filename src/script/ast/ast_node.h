@@ -1,0 +1,72 @@
+// The root of the syntax tree: every node of a compiled QobScript derives from ASTNode.
+//
+// A node is built once by the tree builder and then only evaluated; apart from the call-site
+// caches of MethodCallNode and IndexerAccessNode nothing in a node changes after building.
+// Nodes are shared (std::shared_ptr) because a FunctionNode is also a value: a script variable
+// or an event callback may keep it, with its whole subtree, after its Script is gone.
+//
+// Evaluate/Set are the non-virtual entry points: they call the virtual _Evaluate/_Set and, when
+// an error passes through, log "Script error at line {0} Evaluating {1}" (or "Setting {1}")
+// followed by the node's ErrorContext, then rethrow the same error unchanged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qob {
+
+class ScriptValue;
+class HostType;
+class ExecutionContext;
+
+// Abstract root; the four virtuals in their slot order.
+class ASTNodeBase {
+ public:
+  virtual ~ASTNodeBase() = default;
+  virtual ScriptValue _Evaluate(ExecutionContext& context) = 0;
+  virtual ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) = 0;
+  // Extra text for error lines; empty means none.
+  virtual std::string ErrorContext() const = 0;
+  // List nodes mute their error line: the failing statement inside already logged.
+  virtual bool MuteErrors() const = 0;
+};
+
+class ASTNode : public ASTNodeBase {
+ public:
+  // Line (from 1) of the first token of the construct; set by the tree builder.
+  int32_t _lineNumber = 0;
+
+  ScriptValue Evaluate(ExecutionContext& context);
+  ScriptValue Set(const ScriptValue& value, ExecutionContext& context);
+
+  // Raise "Cannot evaluate QobScript.<class>" / "Cannot set QobScript.<class>".
+  ScriptValue _Evaluate(ExecutionContext& context) override;
+  ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) override;
+  std::string ErrorContext() const override { return {}; }
+  bool MuteErrors() const override { return false; }
+
+  // The short class name ("MethodCallNode") used by error lines; the full name prefixes
+  // "QobScript.".
+  virtual const char* ClassName() const { return "ASTNode"; }
+  std::string FullClassName() const { return std::string("QobScript.") + ClassName(); }
+
+  // Writes err (plus " : " + ErrorContext() when that is not empty) to the log as an error,
+  // unless MuteErrors().
+  void logError(const std::string& err) const;
+  // Text form of [val], or [defVal] when it is null.
+  static std::string SafeTostring(const ScriptValue& val, const std::string& defVal);
+  // "(" + full type name of each value ("null" for null), joined by ", " + ")".
+  static std::string TypeList(const std::vector<ScriptValue>& paramsValues);
+  // "(" + SafeTostring(value, "null") of each, joined by ", " + ")".
+  static std::string ToStringList(const std::vector<ScriptValue>& Values);
+};
+
+using ASTNodePtr = std::shared_ptr<ASTNode>;
+using ASTNodeList = std::vector<ASTNodePtr>;
+
+// Type fields of nodes: a bound type lives as long as the process, so nodes point at it.
+using HostTypeRef = const HostType*;
+
+}  // namespace qob

@@ -1,0 +1,31 @@
+// A two-operand operator ("+", "&&", "is", ...). The tree builder makes chains lean left, so
+// 1 + 2 + 3 is ((1 + 2) + 3). "&&" and "||" short-circuit; "is" and "as" take a TypeNode on the
+// right; every other operator goes through TypeConversions::Operation.
+#pragma once
+
+#include "script/ast/ast_node.h"
+
+namespace qob {
+
+class BinaryOperatorNode : public ASTNode {
+ public:
+  BinaryOperatorNode(std::string operatorStr, ASTNodePtr expressionA, ASTNodePtr expressionB);
+
+  std::string operatorStr;
+  ASTNodePtr expressionA;
+  ASTNodePtr expressionB;
+
+  ScriptValue _Evaluate(ExecutionContext& context) override;
+  std::string ErrorContext() const override;
+  const char* ClassName() const override { return "BinaryOperatorNode"; }
+
+  // The operator decoded once at construction, so evaluation switches on it instead of
+  // comparing text.
+  enum class Kind { And, Or, Is, As, Other };
+  Kind kind() const { return _kind; }
+
+ private:
+  Kind _kind;
+};
+
+}  // namespace qob

@@ -1,0 +1,46 @@
+// A script function: a declaration (T F(args) { ... }) or a lambda. Evaluating the node gives
+// the function itself as a value; calling it runs the body in a fresh call context whose parent
+// is the root context of the caller's script context, so a function sees its parameters, its own
+// variables and the top-level variables, never its caller's or its declaring block's.
+//
+// Only a return statement gives a result: an expression body's own value is dropped, as the
+// function form (int a) => a + 1 shows by returning null.
+#pragma once
+
+#include "script/ast/ast_node.h"
+#include "script/runtime/icallable.h"
+
+namespace qob {
+
+struct FunctionParam {
+  HostTypeRef paramType = nullptr;
+  std::string identifier;
+  ASTNodePtr defaultValue;  // none when the parameter has no default
+};
+
+class FunctionNode : public ASTNode,
+                     public ICallable,
+                     public std::enable_shared_from_this<FunctionNode> {
+ public:
+  FunctionNode(HostTypeRef returnType, std::vector<FunctionParam> parametters,
+               ASTNodePtr statements)
+      : returnType(returnType),
+        parametters(std::move(parametters)),
+        statements(std::move(statements)) {}
+
+  HostTypeRef returnType;  // none: untyped or void
+  std::vector<FunctionParam> parametters;
+  ASTNodePtr statements;
+
+  ScriptValue _Evaluate(ExecutionContext& context) override;
+  const char* ClassName() const override { return "FunctionNode"; }
+
+  // Runs in the root execution context of [context].
+  ScriptValue Call(ScriptContext& context, const std::vector<ScriptValue>& paramsValues) override;
+  // Runs in a new loop-and-call child of [context].
+  ScriptValue Call(ExecutionContext& context, const std::vector<ScriptValue>& paramsValues);
+  // "System.Int32 function(System.Int32 a, System.Int32 b)".
+  std::string ToString() const override;
+};
+
+}  // namespace qob

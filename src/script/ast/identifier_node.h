@@ -1,0 +1,32 @@
+// A bare name. By its form: "@path" and any name containing "/" are scene paths; "$name" is a
+// global variable of the root context (reading a missing one gives null); anything else is a
+// variable, then a type, then a scene object of that name. Assigning creates only "$" globals.
+#pragma once
+
+#include <cstddef>
+
+#include "script/ast/ast_node.h"
+
+namespace qob {
+
+class IdentifierNode : public ASTNode {
+ public:
+  explicit IdentifierNode(std::string name);
+
+  std::string name;  // exactly as written, with any "$", "@" or "/"
+
+  ScriptValue _Evaluate(ExecutionContext& context) override;
+  ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) override;
+  std::string ErrorContext() const override { return "Identifier: " + name; }
+  const char* ClassName() const override { return "IdentifierNode"; }
+
+  // Hash of name, computed once, so variable lookups compare a number before the text.
+  size_t nameHash() const { return _nameHash; }
+
+ private:
+  enum class Form { ScenePathAt, ScenePath, Global, Plain };
+  Form _form;
+  size_t _nameHash;
+};
+
+}  // namespace qob

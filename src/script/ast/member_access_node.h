@@ -1,0 +1,33 @@
+// object.name (or Type.name for static access): a field, then a property, then a method group
+// (searching base types while the group is empty), then, on a scene object, its component whose
+// type has that name. Setting writes a field or property; a structure reached through an
+// indexer is stored back into its container afterwards.
+#pragma once
+
+#include "script/ast/ast_node.h"
+
+namespace qob {
+
+class MemberAccessNode : public ASTNode {
+ public:
+  MemberAccessNode(ASTNodePtr variable, std::string name,
+                   std::vector<HostTypeRef> genericParametters = {})
+      : variable(std::move(variable)),
+        name(std::move(name)),
+        genericParametters(std::move(genericParametters)) {}
+
+  ASTNodePtr variable;  // the object expression
+  std::string name;
+  std::vector<HostTypeRef> genericParametters;  // empty when the access names no type arguments
+
+  ScriptValue _Evaluate(ExecutionContext& context) override;
+  ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) override;
+  std::string ErrorContext() const override;
+  const char* ClassName() const override { return "MemberAccessNode"; }
+
+  // When [variable] is an IndexerAccessNode and [parent] is a structure, stores [parent] back
+  // where that node read it from.
+  void WriteBackStruct(const ScriptValue& parent);
+};
+
+}  // namespace qob

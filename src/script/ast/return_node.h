@@ -1,0 +1,18 @@
+// return [value]: breaks up to the nearest call context, which receives the value.
+#pragma once
+
+#include "script/ast/ast_node.h"
+
+namespace qob {
+
+class ReturnNode : public ASTNode {
+ public:
+  explicit ReturnNode(ASTNodePtr returnValue) : returnValue(std::move(returnValue)) {}
+
+  ASTNodePtr returnValue;  // none for a bare return
+
+  ScriptValue _Evaluate(ExecutionContext& context) override;
+  const char* ClassName() const override { return "ReturnNode"; }
+};
+
+}  // namespace qob

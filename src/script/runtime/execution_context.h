@@ -1,0 +1,95 @@
+// The run-time scope of QobScript: a chain of contexts, each with its own variables and its own
+// flow-control flags, through which break, continue and return travel upwards.
+//
+// Invariants: every context of a chain has the same ScriptContext; only the root (no parent)
+// outlives a construct. Child contexts are made on the C++ stack for the length of a branch,
+// loop, switch section or call, so entering one allocates nothing until a variable is declared.
+// Variables live in a small flat vector searched by hash then name: scopes hold few variables,
+// and a per-call map would cost more than it saves.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/runtime/script_value.h"
+
+namespace qob {
+
+class HostType;
+class ScriptContext;
+
+class LocalVariable {
+ public:
+  // Stores type and name, then the value through SetValue (so a structure is copied in).
+  LocalVariable(std::string identifier, const HostType* type, ScriptValue value);
+
+  // A structure value is copied into the variable's own storage; anything else is stored as is.
+  void SetValue(ScriptValue val);
+
+  const HostType* variableType;  // the declared type; System.Object for "$" globals
+  std::string identifier;
+  ScriptValue currentValue;
+};
+
+class ExecutionContext {
+ public:
+  // A root context of [parentContext] (no parent, neither flag).
+  explicit ExecutionContext(ScriptContext* parentContext);
+  // A child of [parent]; see CreateSubContext.
+  ExecutionContext(ExecutionContext* parent, bool loop, bool call);
+  ExecutionContext(const ExecutionContext&) = delete;
+  ExecutionContext& operator=(const ExecutionContext&) = delete;
+  ExecutionContext(ExecutionContext&&) = default;
+
+  ScriptValue callerInstance;  // the object of the last method group looked up here
+
+  ExecutionContext& Top();
+  // Sets the flag here and on each ancestor up to and including the first loop context.
+  void Break();
+  void Continue();
+  void ResumeLoop() { _continue = false; }
+  // Breaks up to the first call context, which receives [val]; without one the value is
+  // dropped at the root.
+  void Return(ScriptValue val);
+  bool NeedBreak() const { return _break || _continue; }
+  const ScriptValue& ReturnValue() const { return _returnValue; }
+  bool BreakRequested() const { return _break; }
+  // A new child with the same script context. Children must not outlive this context.
+  ExecutionContext CreateSubContext(bool loop, bool call) { return ExecutionContext(this, loop, call); }
+
+  // Stores [variable] here, or in Top() when its name starts with "$"; replaces a variable of
+  // the same name in that context. Returns the stored variable (valid until the next
+  // declaration in that context).
+  LocalVariable* DeclareVariable(LocalVariable variable);
+  // The variable of that name here, else in the parents; none when no context has it.
+  LocalVariable* GetVariable(std::string_view identifier);
+  LocalVariable* GetVariable(std::string_view identifier, size_t hash);
+  // Only this context, no parents.
+  LocalVariable* FindLocal(std::string_view identifier, size_t hash);
+  void ResetFlowControl();
+
+  ScriptContext* scriptContext() const { return _parentScriptContext; }
+  ExecutionContext* parent() const { return _parentContext; }
+  size_t variableCount() const { return _localVariables.size(); }
+
+  static size_t HashName(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+ private:
+  struct Slot {
+    size_t hash;
+    LocalVariable variable;
+  };
+  ExecutionContext* _parentContext = nullptr;
+  std::vector<Slot> _localVariables;  // empty (no allocation) until the first declaration
+  bool _loopContext = false;
+  bool _callContext = false;
+  ScriptContext* _parentScriptContext = nullptr;
+  bool _break = false;
+  bool _continue = false;
+  ScriptValue _returnValue;
+};
+
+}  // namespace qob

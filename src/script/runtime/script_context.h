@@ -1,0 +1,64 @@
+// A script world: the root execution context in which scripts run and keep their top-level
+// variables, plus three process-wide tables shared by every script: the global context (where
+// configuration code, patches and event callbacks run), the using table that maps short type
+// names to full paths, and the cleanup list of nodes that hold references during one run.
+//
+// Main thread only: nothing here is synchronised.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qob {
+
+class ExecutionContext;
+class ICleanable;
+class ScriptValue;
+
+// What RunTests saw; the log carries the per-test lines.
+struct ScriptTestSummary {
+  int passed = 0;
+  int failed = 0;
+};
+
+class ScriptContext {
+ public:
+  ScriptContext();
+  ~ScriptContext();
+  ScriptContext(const ScriptContext&) = delete;
+  ScriptContext& operator=(const ScriptContext&) = delete;
+
+  // The one process-wide context, created on first use (and the using table with it).
+  static ScriptContext& GlobalContext();
+
+  // The root context's variable of that name, or null.
+  ScriptValue GetVariable(const std::string& identifier) const;
+  // Clears break, continue and return of the root context.
+  void ResetFlowControl();
+  ExecutionContext& RootContext() { return *_context; }
+
+  // Registers [fullClassPath] under the text after its last "." (the whole path when it has
+  // none), replacing an earlier entry of that short name. Lasts for the process.
+  static void AddUsing(const std::string& fullClassPath);
+  // The full path registered for [shortName], or [shortName] unchanged.
+  static std::string ResolveUsing(const std::string& shortName);
+  // Empties the table, then registers DefaultUsings in order.
+  static void ResetUsings();
+  static const std::vector<std::string>& DefaultUsings();
+
+  static void AddToCLeanupList(ICleanable* cleanable);
+  // Cleanup() on every registered node, then empties the list.
+  static void CleanupReferences();
+
+  // Runs a test file: script lines accumulate until a line starting with EXPECT "text" closes
+  // a test, which compiles and runs the buffer here and compares "$result" with the text. Each
+  // test logs "Test OK" or a "Test Failed ..." error. A malformed EXPECT line stops the run with
+  // an error.
+  ScriptTestSummary RunTests(const std::string& scripts);
+
+ private:
+  std::unique_ptr<ExecutionContext> _context;
+};
+
+}  // namespace qob
