@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/runtime/type_conversions.h"
 
 namespace qob {
 
@@ -22,6 +23,7 @@ class AssignmentNode : public ASTNode {
   // The binary operator of a compound form ("+" for "+="), "=" for a plain assignment, empty
   // for an operator that evaluation refuses.
   std::string _binaryOperator;
+  BinaryOp _op = BinaryOp::Unknown;
 };
 
 }  // namespace qob

@@ -1,9 +1,11 @@
 // A two-operand operator ("+", "&&", "is", ...). The tree builder makes chains lean left, so
 // 1 + 2 + 3 is ((1 + 2) + 3). "&&" and "||" short-circuit; "is" and "as" take a TypeNode on the
-// right; every other operator goes through TypeConversions::Operation.
+// right; "??" yields its left side unless that is null, evaluating the right side only then;
+// every other operator goes through TypeConversions::Operation.
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/runtime/type_conversions.h"
 
 namespace qob {
 
@@ -21,11 +23,12 @@ class BinaryOperatorNode : public ASTNode {
 
   // The operator decoded once at construction, so evaluation switches on it instead of
   // comparing text.
-  enum class Kind { And, Or, Is, As, Other };
+  enum class Kind { And, Or, Is, As, Coalesce, Other };
   Kind kind() const { return _kind; }
 
  private:
   Kind _kind;
+  BinaryOp _op;
 };
 
 }  // namespace qob

@@ -17,7 +17,9 @@ class IdentifierNode : public ASTNode {
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
   ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) override;
-  std::string ErrorContext() const override { return "Identifier: " + name; }
+  std::string ErrorContext() const override {
+    return "Identifier: " + (name.empty() ? std::string("null") : name);
+  }
   const char* ClassName() const override { return "IdentifierNode"; }
 
   // Hash of name, computed once, so variable lookups compare a number before the text.

@@ -10,7 +10,7 @@
 
 namespace qob {
 
-class HostProperty;
+struct HostProperty;
 
 class IndexerAccessNode : public ASTNode, public ICleanable {
  public:
@@ -35,6 +35,8 @@ class IndexerAccessNode : public ASTNode, public ICleanable {
   // Writes [value] back to the remembered container; see the class comment.
   void SetBack(const ScriptValue& value);
   void Cleanup() override;
+  // Leaves the cleanup list, so a run that failed before its cleanup never reaches a dead node.
+  ~IndexerAccessNode() override;
 };
 
 }  // namespace qob

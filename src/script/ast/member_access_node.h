@@ -8,6 +8,10 @@
 
 namespace qob {
 
+struct HostField;
+struct HostProperty;
+class MethodDesc;
+
 class MemberAccessNode : public ASTNode {
  public:
   MemberAccessNode(ASTNodePtr variable, std::string name,
@@ -28,6 +32,18 @@ class MemberAccessNode : public ASTNode {
   // When [variable] is an IndexerAccessNode and [parent] is a structure, stores [parent] back
   // where that node read it from.
   void WriteBackStruct(const ScriptValue& parent);
+
+ private:
+  // Member lookup by name is the slow step, so the node remembers what it found for the last
+  // type it was evaluated on; types never change their members once scripts run.
+  struct Lookup {
+    const HostType* type = nullptr;
+    const HostField* field = nullptr;
+    const HostProperty* property = nullptr;
+    std::shared_ptr<MethodDesc> group;  // non-empty group, possibly of a base type
+  };
+  const Lookup& Find(const HostType* type);
+  Lookup _lookup;
 };
 
 }  // namespace qob

@@ -7,7 +7,7 @@
 
 namespace qob {
 
-class HostMethod;
+struct HostMethod;
 class MethodDesc;
 
 class MethodCallNode : public ASTNode {

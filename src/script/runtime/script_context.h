@@ -48,6 +48,8 @@ class ScriptContext {
   static const std::vector<std::string>& DefaultUsings();
 
   static void AddToCLeanupList(ICleanable* cleanable);
+  // A node that dies leaves the list (a failed run skips the cleanup that would empty it).
+  static void RemoveFromCleanupList(ICleanable* cleanable);
   // Cleanup() on every registered node, then empties the list.
   static void CleanupReferences();
 

@@ -1,0 +1,143 @@
+// The node wrappers that log an error line on the way out, the text helpers of error messages,
+// and the parts of the node classes that are fixed at building (constructors, error contexts).
+#include "script/ast/ast_node.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/log.h"
+#include "script/ast/ast_nodes.h"
+#include "script/runtime/execution_context.h"
+#include "script/runtime/host_type.h"
+#include "script/runtime/script_value.h"
+
+namespace qob {
+
+namespace {
+std::string TypeNameOrNull(const HostType* t) { return t ? t->FullName() : "null"; }
+}  // namespace
+
+ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
+  try {
+    return _Evaluate(context);
+  } catch (...) {
+    logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    throw;
+  }
+}
+
+ScriptValue ASTNode::Set(const ScriptValue& value, ExecutionContext& context) {
+  try {
+    return _Set(value, context);
+  } catch (...) {
+    logError(fmt::format("Script error at line {} Setting {}", _lineNumber, ClassName()));
+    throw;
+  }
+}
+
+ScriptValue ASTNode::_Evaluate(ExecutionContext&) {
+  throw ScriptError("Cannot evaluate " + FullClassName());
+}
+
+ScriptValue ASTNode::_Set(const ScriptValue&, ExecutionContext&) {
+  throw ScriptError("Cannot set " + FullClassName());
+}
+
+void ASTNode::logError(const std::string& err) const {
+  if (MuteErrors()) return;
+  std::string context = ErrorContext();
+  if (context.empty())
+    engine::Log::Error(err);
+  else
+    engine::Log::Error(err + " : " + context);
+}
+
+std::string ASTNode::SafeTostring(const ScriptValue& val, const std::string& defVal) {
+  return val.IsNull() ? defVal : val.ToString();
+}
+
+std::string ASTNode::TypeList(const std::vector<ScriptValue>& paramsValues) {
+  std::string out = "(";
+  for (size_t i = 0; i < paramsValues.size(); ++i) {
+    if (i) out += ", ";
+    out += TypeNameOrNull(paramsValues[i].GetType());
+  }
+  return out + ")";
+}
+
+std::string ASTNode::ToStringList(const std::vector<ScriptValue>& Values) {
+  std::string out = "(";
+  for (size_t i = 0; i < Values.size(); ++i) {
+    if (i) out += ", ";
+    out += SafeTostring(Values[i], "null");
+  }
+  return out + ")";
+}
+
+// --- Construction-time parts of the node classes.
+
+BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr b)
+    : operatorStr(std::move(op)), expressionA(std::move(a)), expressionB(std::move(b)) {
+  if (operatorStr == "&&")
+    _kind = Kind::And;
+  else if (operatorStr == "||")
+    _kind = Kind::Or;
+  else if (operatorStr == "is")
+    _kind = Kind::Is;
+  else if (operatorStr == "as")
+    _kind = Kind::As;
+  else if (operatorStr == "??")
+    _kind = Kind::Coalesce;
+  else
+    _kind = Kind::Other;
+  _op = TypeConversions::ParseOperator(operatorStr);
+}
+
+std::string BinaryOperatorNode::ErrorContext() const { return "Operator: " + operatorStr; }
+
+std::string CastOperatorNode::ErrorContext() const {
+  return "CastType: " + TypeNameOrNull(castType);
+}
+
+AssignmentNode::AssignmentNode(std::string op, ASTNodePtr target, ASTNodePtr value)
+    : operatorStr(std::move(op)), variable(std::move(target)), expression(std::move(value)) {
+  static const std::pair<const char*, const char*> kCompound[] = {
+      {"=", "="}, {"+=", "+"}, {"-=", "-"}, {"*=", "*"}, {"/=", "/"}, {"&=", "&"}, {"|=", "|"}};
+  for (const auto& [text, binary] : kCompound)
+    if (operatorStr == text) _binaryOperator = binary;
+  if (!_binaryOperator.empty() && _binaryOperator != "=")
+    _op = TypeConversions::ParseOperator(_binaryOperator);
+}
+
+IdentifierNode::IdentifierNode(std::string n)
+    : name(std::move(n)), _nameHash(ExecutionContext::HashName(name)) {
+  if (!name.empty() && name[0] == '@')
+    _form = Form::ScenePathAt;
+  else if (name.find('/') != std::string::npos)
+    _form = Form::ScenePath;
+  else if (!name.empty() && name[0] == '$')
+    _form = Form::Global;
+  else
+    _form = Form::Plain;
+}
+
+std::string MemberAccessNode::ErrorContext() const {
+  std::string out = name.empty() ? "(null)" : name;
+  if (!genericParametters.empty()) {
+    out += "<";
+    for (size_t i = 0; i < genericParametters.size(); ++i) {
+      if (i) out += ", ";
+      out += TypeNameOrNull(genericParametters[i]);
+    }
+    out += ">";
+  }
+  return out;
+}
+
+std::string ObjectCreationNode::ErrorContext() const {
+  std::string out = objectType ? objectType->FullName() : "Unresolved Type";
+  if (arrayDimentions) out += " Dimentions:" + std::to_string(arrayDimentions->size());
+  if (arrayInitializer) out += " Initializer:" + std::to_string(arrayInitializer->size());
+  return out;
+}
+
+}  // namespace qob

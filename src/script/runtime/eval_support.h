@@ -1,0 +1,73 @@
+// The evaluator's view of the value runtime: the conversions, operators and resolvers it calls,
+// the truth and integer values of a value, and the scene lookups behind identifiers. Keeping the
+// calls here gives the node bodies one vocabulary and one place where they meet the binding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/ast/ast_node.h"
+#include "script/runtime/host_type.h"
+#include "script/runtime/script_value.h"
+#include "script/runtime/type_conversions.h"
+
+namespace qob::eval {
+
+inline const CoreTypes& Core() { return TypeTable::Core(); }
+
+// A missing wanted type (an unresolved or absent declaration type) leaves the value as it is.
+inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
+  if (!t) return v;
+  return TypeConversions::ConvertType(v, t);
+}
+inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, std::string_view op) {
+  return TypeConversions::Operation(a, b, op);
+}
+inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
+  return TypeConversions::Operation(a, b, op);
+}
+inline const HostType* ResolveType(std::string_view name) {
+  return TypeConversions::ResolveType(name);
+}
+inline int ConversionScore(const HostType* a, const HostType* b) {
+  if (!b) return 2147483647;
+  return TypeConversions::ConversionScore(a, b);
+}
+inline ScriptValue ShallowCopyValues(const ScriptValue& obj, const ScriptValue& dest) {
+  return TypeConversions::ShallowCopyValues(obj, dest);
+}
+inline bool isStruct(const HostType* t) { return TypeConversions::isStruct(t); }
+
+// A part that a syntax error left out builds to none; it evaluates to null so the construct
+// fails with the ordinary message of a null operand instead of crashing.
+inline ScriptValue Eval(const ASTNodePtr& node, ExecutionContext& context) {
+  return node ? node->Evaluate(context) : ScriptValue();
+}
+inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
+                         ExecutionContext& context) {
+  if (!node) throw ScriptError("Cannot set a missing expression");
+  return node->Set(value, context);
+}
+
+// Truth value of a condition: null is false, numbers and enumeration values are true when not
+// zero, a text must read True or False; anything else is an error.
+bool TruthValue(const ScriptValue& v);
+// Array indices and dimensions: null is 0, anything else through the Int32 conversion.
+int64_t IntegerValue(const ScriptValue& v);
+// The 64-bit value for "~".
+int64_t Int64Value(const ScriptValue& v);
+
+// Scene graph access for identifiers and member access. A path is "A/B/C" (a leading "/" is
+// allowed); an object that does not exist or is destroyed gives null.
+ScriptValue FindScenePath(std::string_view path);
+ScriptValue FindSceneObjectByName(std::string_view name);
+// True when [v] is a scene object (exactly the platform's scene-object type).
+bool IsSceneObject(const ScriptValue& v);
+// The component of scene object [v] whose type has the name [typeName], or null.
+ScriptValue ComponentByTypeName(const ScriptValue& v, std::string_view typeName);
+
+// Text form of a bound method: "ReturnType Name(ParamType, ParamType)".
+std::string MethodText(const HostMethod* m);
+
+}  // namespace qob::eval

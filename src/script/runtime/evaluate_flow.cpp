@@ -1,0 +1,124 @@
+// Evaluation of the statement nodes. Break, continue and return only set flags on the context
+// chain (ExecutionContext); the nodes below look at the flags of their own context to stop.
+#include "script/ast/ast_nodes.h"
+#include "script/runtime/eval_support.h"
+#include "script/runtime/execution_context.h"
+
+namespace qob {
+
+ScriptValue StatementsListNode::_Evaluate(ExecutionContext& context) {
+  for (const ASTNodePtr& statement : statements) {
+    if (!statement) continue;
+    statement->Evaluate(context);
+    if (context.NeedBreak()) break;
+  }
+  return ScriptValue();
+}
+
+ScriptValue ConditionalNode::_Evaluate(ExecutionContext& context) {
+  const ASTNodePtr& branch =
+      eval::TruthValue(eval::Eval(conditionExpression, context)) ? thenStatement : elseStatement;
+  if (branch) {
+    ExecutionContext scope = context.CreateSubContext(false, false);
+    branch->Evaluate(scope);
+  }
+  return ScriptValue();
+}
+
+ScriptValue LoopNode::_Evaluate(ExecutionContext& context) {
+  ExecutionContext loop = context.CreateSubContext(true, false);
+  // A for without a condition loops until break or return, as a C# programmer expects.
+  auto conditionHolds = [&] { return !condition || eval::TruthValue(condition->Evaluate(loop)); };
+  auto runBody = [&] {
+    if (statements) statements->Evaluate(loop);
+    loop.ResumeLoop();
+    return !loop.NeedBreak();
+  };
+  switch (loopType) {
+    case LoopType::WhileLoop:
+      while (conditionHolds())
+        if (!runBody()) break;
+      break;
+    case LoopType::ForLoop:
+      if (initialization) initialization->Evaluate(loop);
+      while (conditionHolds()) {
+        if (!runBody()) break;
+        if (increment) increment->Evaluate(loop);
+      }
+      break;
+    case LoopType::DoWhileLoop:
+      while (runBody() && conditionHolds()) {
+      }
+      break;
+  }
+  return ScriptValue();
+}
+
+ScriptValue ForeachLoopNode::_Evaluate(ExecutionContext& context) {
+  ExecutionContext loop = context.CreateSubContext(true, false);
+  if (localVariable) localVariable->Evaluate(loop);
+  ScriptValue sequence = eval::Eval(collection, loop);
+  const HostType* type = sequence.GetType();
+  if (sequence.IsNull()) throw ScriptError("Object reference not set to an instance of an object.");
+  if (!type->IsEnumerable() && !sequence.IsArray())
+    throw ScriptError("foreach statement cannot operate on variables of type " + type->FullName());
+  // The body may declare variables in the loop context; the loop variable keeps its place, so
+  // it is fetched again by name rather than held across iterations.
+  const std::string& name = localVariable ? localVariable->identifier : std::string();
+  size_t hash = ExecutionContext::HashName(name);
+  auto visit = [&](const ScriptValue& element) {
+    if (LocalVariable* v = loop.FindLocal(name, hash)) v->SetValue(element);
+    if (statements) statements->Evaluate(loop);
+    bool stop = loop.BreakRequested();
+    loop.ResumeLoop();
+    return !stop;
+  };
+  if (sequence.IsArray()) {
+    // A copy of the handle keeps the array alive while the body may reassign the variable.
+    std::shared_ptr<ScriptArray> array = sequence.AsArray();
+    for (size_t i = 0; i < array->Elements().size(); ++i)
+      if (!visit(array->Elements()[i])) break;
+  } else {
+    type->Enumerate(sequence, visit);
+  }
+  return ScriptValue();
+}
+
+bool SwitchSection::CanEnter(const ScriptValue& expr, ExecutionContext& context) const {
+  if (isDefault) return true;
+  ScriptValue result = eval::Operation(expr, eval::Eval(label, context), BinaryOp::Equal);
+  return result.Kind() == ValueKind::Boolean && result.AsBool();
+}
+
+ScriptValue SwitchBlockNode::_Evaluate(ExecutionContext& context) {
+  ExecutionContext block = context.CreateSubContext(true, false);
+  ScriptValue value = eval::Eval(conditionExpression, block);
+  bool fallThrough = false;
+  for (const SwitchSection& section : sections) {
+    if (!fallThrough && !section.CanEnter(value, block)) continue;
+    if (section.statements) {
+      ExecutionContext scope = block.CreateSubContext(false, false);
+      section.statements->Evaluate(scope);
+    }
+    if (block.NeedBreak()) break;
+    fallThrough = true;
+  }
+  return ScriptValue();
+}
+
+ScriptValue BreakNode::_Evaluate(ExecutionContext& context) {
+  context.Break();
+  return ScriptValue();
+}
+
+ScriptValue ContinueNode::_Evaluate(ExecutionContext& context) {
+  context.Continue();
+  return ScriptValue();
+}
+
+ScriptValue ReturnNode::_Evaluate(ExecutionContext& context) {
+  context.Return(eval::Eval(returnValue, context));
+  return ScriptValue();
+}
+
+}  // namespace qob

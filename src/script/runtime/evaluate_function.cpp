@@ -1,0 +1,73 @@
+// Script functions: a call is a nested evaluation in a fresh loop-and-call context whose parent
+// is the root context of the caller's script context.
+#include <fmt/format.h>
+
+#include "script/ast/ast_nodes.h"
+#include "script/runtime/eval_support.h"
+#include "script/runtime/execution_context.h"
+#include "script/runtime/script_context.h"
+
+namespace qob {
+
+namespace {
+// Each script call nests a few native frames; a script that recurses without end would run out
+// of native stack long before it ran out of patience, so the depth is capped.
+constexpr int kMaxCallDepth = 1000;
+int callDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() {
+    if (callDepth >= kMaxCallDepth)
+      throw ScriptError(fmt::format(
+          "Script call depth exceeded {} nested calls (a function probably calls itself "
+          "without end)",
+          kMaxCallDepth));
+    ++callDepth;
+  }
+  ~DepthGuard() { --callDepth; }
+};
+}  // namespace
+
+ScriptValue FunctionNode::_Evaluate(ExecutionContext&) {
+  return ScriptValue::Function(shared_from_this());
+}
+
+ScriptValue FunctionNode::Call(ScriptContext& context,
+                               const std::vector<ScriptValue>& paramsValues) {
+  return Call(context.RootContext(), paramsValues);
+}
+
+ScriptValue FunctionNode::Call(ExecutionContext& context,
+                               const std::vector<ScriptValue>& paramsValues) {
+  DepthGuard depth;
+  ExecutionContext call = context.CreateSubContext(true, true);
+  for (size_t i = 0; i < parametters.size(); ++i) {
+    const FunctionParam& p = parametters[i];
+    ScriptValue value;
+    if (i < paramsValues.size())
+      value = eval::ConvertType(paramsValues[i], p.paramType);
+    else if (p.defaultValue)
+      value = eval::ConvertType(p.defaultValue->Evaluate(call), p.paramType);
+    else
+      throw ScriptError("No argument given for parameter " + p.identifier);
+    call.DeclareVariable(LocalVariable(p.identifier, p.paramType, std::move(value)));
+  }
+  if (statements) statements->Evaluate(call);
+  ScriptValue result = call.ReturnValue();
+  return returnType ? eval::ConvertType(result, returnType) : result;
+}
+
+std::string FunctionNode::ToString() const {
+  std::string out = returnType ? returnType->FullName() : "void";
+  out += " function(";
+  for (size_t i = 0; i < parametters.size(); ++i) {
+    if (i) out += ", ";
+    const FunctionParam& p = parametters[i];
+    out += p.paramType ? p.paramType->FullName() : "null";
+    out += ' ';
+    out += p.identifier.empty() ? "Anonymous" : p.identifier;
+  }
+  return out + ")";
+}
+
+}  // namespace qob

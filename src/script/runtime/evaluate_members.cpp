@@ -1,0 +1,397 @@
+// Evaluation of the nodes that reach host objects: member access, calls, indexers, creation.
+// Lookups are cached in the node (member by type, chosen overload and indexer once per site),
+// so a frame hook or a patch that runs again does not search the binding again.
+#include <fmt/format.h>
+
+#include "script/ast/ast_nodes.h"
+#include "script/runtime/eval_support.h"
+#include "script/runtime/execution_context.h"
+#include "script/runtime/script_context.h"
+
+namespace qob {
+
+namespace {
+
+constexpr const char* kNullReference = "Object reference not set to an instance of an object.";
+
+// Arguments of a host call sit in a small buffer on the stack; most calls have few.
+constexpr size_t kInlineArgs = 8;
+
+struct ArgBuffer {
+  ScriptValue inlineArgs[kInlineArgs];
+  std::vector<ScriptValue> spill;
+  ScriptValue* data = inlineArgs;
+  explicit ArgBuffer(size_t n) {
+    if (n > kInlineArgs) {
+      spill.resize(n);
+      data = spill.data();
+    }
+  }
+};
+
+// Converts [args] to [params] (defaults for the missing ones) into [out].
+void BuildArguments(const HostParameters& params, const std::vector<ScriptValue>& args,
+                    ScriptValue* out) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i < args.size())
+      out[i] = eval::ConvertType(args[i], params[i].ParameterType());
+    else if (params[i].HasDefaultValue())
+      out[i] = params[i].DefaultValue();
+    else
+      throw ScriptError("No argument given for parameter " + params[i].name);
+  }
+}
+
+std::vector<const HostType*> TypesOf(const std::vector<ScriptValue>& values) {
+  std::vector<const HostType*> types;
+  types.reserve(values.size());
+  for (const ScriptValue& v : values) types.push_back(v.GetType());
+  return types;
+}
+
+}  // namespace
+
+// --- Member access.
+
+const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
+  if (_lookup.type == type) return _lookup;
+  Lookup found;
+  found.type = type;
+  found.field = type->GetField(name);
+  if (!found.field) found.property = type->GetProperty(name);
+  if (!found.field && !found.property) {
+    // Static methods of a base type are not in a derived type's group: walk up while empty.
+    for (const HostType* t = type; t; t = t->BaseType()) {
+      std::shared_ptr<MethodDesc> group = TypeConversions::ResolveMethod(t, name);
+      if (!group->overloads.empty()) {
+        found.group = std::move(group);
+        break;
+      }
+    }
+  }
+  _lookup = std::move(found);
+  return _lookup;
+}
+
+ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  if (!variable) throw ScriptError("Unresolved variable for member access " + name);
+  ScriptValue o = variable->Evaluate(context);
+  const HostType* type;
+  ScriptValue instance;
+  if (o.IsType()) {
+    type = o.AsType();
+  } else {
+    if (o.IsNull()) throw ScriptError(kNullReference);
+    type = o.GetType();
+    instance = o;
+  }
+  const Lookup& found = Find(type);
+  if (found.field) return found.field->GetValue(instance);
+  if (found.property) return found.property->GetValue(instance);
+  if (found.group) {
+    context.callerInstance = instance;
+    return ScriptValue::MethodGroup(found.group);
+  }
+  if (eval::IsSceneObject(instance)) return eval::ComponentByTypeName(instance, name);
+  throw ScriptError("Invalid Member " + name + " on " + type->FullName());
+}
+
+ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& context) {
+  if (!variable) throw ScriptError("Unresolved variable for member access " + name);
+  ScriptValue p = variable->Evaluate(context);
+  const HostType* type;
+  ScriptValue instance;
+  if (p.IsType()) {
+    type = p.AsType();
+  } else {
+    if (p.IsNull()) throw ScriptError(kNullReference);
+    type = p.GetType();
+    instance = p;
+  }
+  const Lookup& found = Find(type);
+  ScriptValue converted;
+  if (found.field) {
+    converted = eval::ConvertType(value, found.field->FieldType());
+    found.field->SetValue(instance, converted);
+  } else if (found.property && found.property->CanWrite()) {
+    converted = eval::ConvertType(value, found.property->PropertyType());
+    found.property->SetValue(instance, converted);
+  } else {
+    throw ScriptError("Cannot set member " + name + " of " + type->FullName());
+  }
+  WriteBackStruct(p);
+  return converted;
+}
+
+void MemberAccessNode::WriteBackStruct(const ScriptValue& parent) {
+  auto* indexer = dynamic_cast<IndexerAccessNode*>(variable.get());
+  if (indexer && parent.IsStruct()) indexer->SetBack(parent);
+}
+
+// --- Calls.
+
+std::string MethodCallNode::ErrorContext() const {
+  std::string method = _methodInfo ? eval::MethodText(_methodInfo) : "Unresolved Method";
+  return method + " Params(" + std::to_string(parametters.size()) + ")";
+}
+
+void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues,
+                                       const MethodDesc& methodObj,
+                                       const std::vector<HostTypeRef>* genericParams) {
+  _methodInfo = methodObj.resolveMethod(TypesOf(paramsValues), genericParams, nullptr);
+}
+
+ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
+  std::vector<ScriptValue> args;
+  args.reserve(parametters.size());
+  for (const ASTNodePtr& p : parametters) args.push_back(eval::Eval(p, context));
+
+  ScriptValue callee = eval::Eval(method, context);
+  if (callee.IsFunction()) {
+    std::shared_ptr<ICallable> function = callee.AsFunction();
+    try {
+      return function->Call(*context.scriptContext(), args);
+    } catch (...) {
+      throw ScriptError("Script function call failed " + function->ToString() +
+                            " with parametters " + TypeList(args),
+                        std::current_exception());
+    }
+  }
+  if (!callee.IsMethodGroup())
+    throw ScriptError("Unresolved Method on " + SafeTostring(callee, "null") +
+                      " with parametters " + TypeList(args));
+  std::shared_ptr<MethodDesc> group = callee.AsMethodGroup();
+  if (group->overloads.empty()) throw ScriptError("Missing Method " + group->ToString());
+  if (!_methodInfo) {
+    auto* access = dynamic_cast<MemberAccessNode*>(method.get());
+    ResolveMethodInfo(args, *group, access ? &access->genericParametters : nullptr);
+  }
+  if (!_methodInfo)
+    throw ScriptError("Unresolved Signature " + group->ToString() + " with parametters " +
+                      TypeList(args));
+
+  const HostParameters& params = _methodInfo->GetParameters();
+  ArgBuffer converted(params.size());
+  BuildArguments(params, args, converted.data);
+  try {
+    return _methodInfo->Invoke(context.callerInstance,
+                               std::span<const ScriptValue>(converted.data, params.size()));
+  } catch (...) {
+    throw ScriptError("Method call failed " + group->ToString() + " with parametters " +
+                          TypeList(args),
+                      std::current_exception());
+  }
+}
+
+// --- Indexers.
+
+IndexerAccessNode::~IndexerAccessNode() { ScriptContext::RemoveFromCleanupList(this); }
+
+void IndexerAccessNode::ResolveIndexerProperty(HostTypeRef varType,
+                                               const std::vector<ScriptValue>& indices) {
+  _indexerProperty = TypeConversions::ResolveIndexer(varType, TypesOf(indices));
+}
+
+std::vector<ScriptValue> IndexerAccessNode::ResolveIndices(ExecutionContext& context,
+                                                           HostTypeRef varType) {
+  std::vector<ScriptValue> indices;
+  indices.reserve(indicesExpression.size());
+  for (const ASTNodePtr& e : indicesExpression) indices.push_back(eval::Eval(e, context));
+  if (!_indexerProperty) ResolveIndexerProperty(varType, indices);
+  if (!_indexerProperty)
+    throw ScriptError("No indexer on " + varType->FullName() + " for " + TypeList(indices));
+  const HostParameters& params = _indexerProperty->GetIndexParameters();
+  if (indices.size() > params.size())
+    throw ScriptError("Too many indices for the indexer of " + varType->FullName());
+  for (size_t i = 0; i < indices.size(); ++i)
+    indices[i] = eval::ConvertType(indices[i], params[i].ParameterType());
+  return indices;
+}
+
+namespace {
+std::vector<int64_t> ArrayIndices(const ASTNodeList& expressions, ExecutionContext& context) {
+  std::vector<int64_t> indices;
+  indices.reserve(expressions.size());
+  for (const ASTNodePtr& e : expressions) indices.push_back(eval::IntegerValue(eval::Eval(e, context)));
+  return indices;
+}
+void CheckRank(const ScriptArray& array, size_t count) {
+  if (static_cast<int>(count) != array.Rank())
+    throw ScriptError(fmt::format("Wrong number of indices inside []; expected {}", array.Rank()));
+}
+}  // namespace
+
+ScriptValue IndexerAccessNode::_Evaluate(ExecutionContext& context) {
+  ScriptValue o = eval::Eval(variable, context);
+  if (o.IsNull()) throw ScriptError(kNullReference);
+  ScriptValue result;
+  std::vector<ScriptValue> indices;
+  if (o.IsArray()) {
+    std::shared_ptr<ScriptArray> array = o.AsArray();
+    std::vector<int64_t> at = ArrayIndices(indicesExpression, context);
+    CheckRank(*array, at.size());
+    result = array->Get(at);
+    if (result.IsStruct())
+      for (int64_t i : at) indices.push_back(ScriptValue::Int64(i));
+  } else {
+    indices = ResolveIndices(context, o.GetType());
+    if (!_indexerProperty->CanRead())
+      throw ScriptError("The indexer of " + o.GetType()->FullName() + " cannot be read");
+    result = _indexerProperty->GetValue(o, indices);
+  }
+  if (result.IsStruct()) {
+    _arrayCached = o;
+    _indicesCached = std::move(indices);
+    _hasIndicesCached = true;
+    ScriptContext::AddToCLeanupList(this);
+  }
+  return result;
+}
+
+ScriptValue IndexerAccessNode::_Set(const ScriptValue& value, ExecutionContext& context) {
+  ScriptValue o = eval::Eval(variable, context);
+  if (o.IsNull()) throw ScriptError(kNullReference);
+  if (o.IsArray()) {
+    std::shared_ptr<ScriptArray> array = o.AsArray();
+    std::vector<int64_t> at = ArrayIndices(indicesExpression, context);
+    CheckRank(*array, at.size());
+    array->Set(at, eval::ConvertType(value, array->ElementType()));
+    return value;
+  }
+  std::vector<ScriptValue> indices = ResolveIndices(context, o.GetType());
+  if (!_indexerProperty->CanWrite())
+    throw ScriptError("The indexer of " + o.GetType()->FullName() + " cannot be written");
+  ScriptValue converted = eval::ConvertType(value, _indexerProperty->PropertyType());
+  _indexerProperty->SetValue(o, converted, indices);
+  return converted;
+}
+
+void IndexerAccessNode::SetBack(const ScriptValue& value) {
+  if (_arrayCached.IsNull() || !_hasIndicesCached) return;
+  if (_arrayCached.IsArray()) {
+    std::vector<int64_t> at;
+    for (const ScriptValue& i : _indicesCached) at.push_back(i.AsInt64Bits());
+    _arrayCached.AsArray()->Set(at, value);
+    Cleanup();
+    return;
+  }
+  if (_indexerProperty && _indexerProperty->CanWrite())
+    _indexerProperty->SetValue(_arrayCached, value, _indicesCached);
+}
+
+void IndexerAccessNode::Cleanup() {
+  _arrayCached = ScriptValue();
+  _indicesCached.clear();
+  _hasIndicesCached = false;
+}
+
+// --- Object creation.
+
+namespace {
+
+// Guards array creation against lengths no player device could hold.
+constexpr int64_t kMaxArrayElements = 64 * 1024 * 1024;
+
+std::vector<int64_t> InitializerLengths(const ASTNodeList& initializer, int rank) {
+  std::vector<int64_t> lengths{static_cast<int64_t>(initializer.size())};
+  const ASTNodeList* level = &initializer;
+  for (int d = 1; d < rank; ++d) {
+    auto* nested = level->empty() ? nullptr : dynamic_cast<ExpressionsListNode*>(level->front().get());
+    if (!nested) throw ScriptError(fmt::format("A nested array initializer is expected"));
+    level = &nested->expressions;
+    lengths.push_back(static_cast<int64_t>(level->size()));
+  }
+  return lengths;
+}
+
+// The initializer element at [position], walking the nested lists.
+const ASTNodePtr& InitializerElement(const ASTNodeList& initializer,
+                                     const std::vector<int64_t>& position,
+                                     const std::vector<int64_t>& lengths) {
+  const ASTNodeList* level = &initializer;
+  for (size_t d = 0;; ++d) {
+    if (static_cast<int64_t>(level->size()) != lengths[d])
+      throw ScriptError(fmt::format("An array initializer of length {} is expected", lengths[d]));
+    const ASTNodePtr& element = (*level)[position[d]];
+    if (d + 1 == position.size()) return element;
+    auto* nested = dynamic_cast<ExpressionsListNode*>(element.get());
+    if (!nested) throw ScriptError("A nested array initializer is expected");
+    level = &nested->expressions;
+  }
+}
+
+ScriptValue CreateArray(const HostType* arrayType, const std::optional<ASTNodeList>& dimensions,
+                        const std::optional<ASTNodeList>& initializer, ExecutionContext& context) {
+  int rank = arrayType->ArrayRank();
+  std::vector<int64_t> lengths;
+  if (initializer) {
+    lengths = InitializerLengths(*initializer, rank);
+  } else {
+    if (!dimensions || static_cast<int>(dimensions->size()) != rank)
+      throw ScriptError("Array creation must have array size or array initializer");
+    for (const ASTNodePtr& d : *dimensions) lengths.push_back(eval::IntegerValue(eval::Eval(d, context)));
+  }
+  int64_t total = 1;
+  for (int64_t n : lengths) {
+    if (n < 0) throw ScriptError("Arithmetic operation resulted in an overflow.");
+    total *= n;
+    if (total > kMaxArrayElements)
+      throw ScriptError(fmt::format("Array of more than {} elements", kMaxArrayElements));
+  }
+  auto array = std::make_shared<ScriptArray>(arrayType, lengths);
+  if (initializer && total > 0) {
+    // Positions are visited with the first index running fastest; each element is evaluated
+    // once, when its position is reached.
+    std::vector<int64_t> position(lengths.size(), 0);
+    for (int64_t n = 0; n < total; ++n) {
+      const ASTNodePtr& element = InitializerElement(*initializer, position, lengths);
+      array->Set(position, eval::ConvertType(eval::Eval(element, context), array->ElementType()));
+      for (size_t d = 0; d < position.size(); ++d) {
+        if (++position[d] < lengths[d]) break;
+        position[d] = 0;
+      }
+    }
+  }
+  return ScriptValue::Array(std::move(array));
+}
+
+}  // namespace
+
+ScriptValue ObjectCreationNode::_Evaluate(ExecutionContext& context) {
+  if (!objectType) throw ScriptError("Unresolved Type");
+  if (objectType->IsArray()) return CreateArray(objectType, arrayDimentions, arrayInitializer, context);
+
+  ScriptValue created;
+  if (parametters && !parametters->empty()) {
+    std::vector<ScriptValue> args;
+    args.reserve(parametters->size());
+    for (const ASTNodePtr& p : *parametters) args.push_back(eval::Eval(p, context));
+    const HostConstructor* ctor = TypeConversions::ResolveConstructor(objectType, TypesOf(args));
+    if (!ctor) {
+      std::vector<ScriptValue> types;
+      for (const ScriptValue& a : args)
+        types.push_back(a.IsNull() ? ScriptValue() : ScriptValue::Type(a.GetType()));
+      throw ScriptError("Unresolved constructor " +
+                        SafeTostring(ScriptValue::Type(objectType), "null") + ToStringList(types));
+    }
+    const HostParameters& params = ctor->GetParameters();
+    ArgBuffer converted(params.size());
+    BuildArguments(params, args, converted.data);
+    created = ctor->Invoke(std::span<const ScriptValue>(converted.data, params.size()));
+  } else {
+    created = objectType->CreateDefault();
+  }
+
+  if (arrayInitializer) {
+    if (!objectType->IsCollection())
+      throw ScriptError("Cannot initialize type " + objectType->FullName() +
+                        " with a collection initializer");
+    const auto& typeArgs = objectType->GenericArguments();
+    const HostType* elementType = typeArgs.empty() ? nullptr : typeArgs.front();
+    for (const ASTNodePtr& e : *arrayInitializer)
+      objectType->AddToCollection(created, eval::ConvertType(eval::Eval(e, context), elementType));
+  }
+  return created;
+}
+
+}  // namespace qob

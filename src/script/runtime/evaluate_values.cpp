@@ -1,0 +1,209 @@
+// Evaluation of the value-producing nodes: literals, names, declarations, assignments and
+// operators. Each body follows the evaluation order the language promises: right side before
+// target, left operand before right, operand before a failing operator is reported.
+#include <algorithm>
+#include <cctype>
+
+#include "script/ast/ast_nodes.h"
+#include "script/runtime/eval_support.h"
+#include "script/runtime/execution_context.h"
+#include "script/runtime/script_context.h"
+
+namespace qob {
+
+namespace eval {
+
+namespace {
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+bool TruthValue(const ScriptValue& v) {
+  switch (v.Kind()) {
+    case ValueKind::Null:
+      return false;
+    case ValueKind::Boolean:
+      return v.AsBool();
+    case ValueKind::SByte:
+    case ValueKind::Byte:
+    case ValueKind::Int16:
+    case ValueKind::UInt16:
+    case ValueKind::Int32:
+    case ValueKind::UInt32:
+    case ValueKind::Int64:
+    case ValueKind::UInt64:
+    case ValueKind::Enum:
+      return v.AsInt64Bits() != 0;
+    case ValueKind::Single:
+    case ValueKind::Double:
+      return v.AsDouble() != 0;
+    case ValueKind::Decimal:
+      return v.AsDecimal() != Decimal(0);
+    case ValueKind::String: {
+      std::string t = Trim(v.AsString());
+      if (EqualsNoCase(t, "true")) return true;
+      if (EqualsNoCase(t, "false")) return false;
+      throw ScriptError("String '" + v.AsString() + "' was not recognized as a valid Boolean.");
+    }
+    default:
+      throw ScriptError("Cannot convert " + v.GetType()->FullName() + " to System.Boolean");
+  }
+}
+
+int64_t IntegerValue(const ScriptValue& v) {
+  if (v.IsNull()) return 0;
+  if (v.Kind() == ValueKind::Int32) return v.AsInt64Bits();
+  return TypeConversions::ToInt32(v);
+}
+
+int64_t Int64Value(const ScriptValue& v) {
+  if (v.IsNull()) return 0;
+  if (v.Kind() == ValueKind::Int64) return v.AsInt64Bits();
+  return TypeConversions::ToInt64(v);
+}
+
+}  // namespace eval
+
+ScriptValue LitteralNode::_Evaluate(ExecutionContext&) { return value; }
+
+ScriptValue NoOpNode::_Evaluate(ExecutionContext&) { return ScriptValue(); }
+
+ScriptValue TypeNode::_Evaluate(ExecutionContext&) { return ScriptValue::Type(baseType); }
+
+ScriptValue ExpressionsListNode::_Evaluate(ExecutionContext&) {
+  throw ScriptError("The method or operation is not implemented.");
+}
+
+ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
+  switch (_form) {
+    case Form::ScenePathAt:
+    case Form::ScenePath: {
+      ScriptValue obj =
+          eval::FindScenePath(_form == Form::ScenePathAt ? std::string_view(name).substr(1) : name);
+      if (obj.IsNull()) throw ScriptError("Invalid scene path " + name);
+      return obj;
+    }
+    case Form::Global: {
+      LocalVariable* v = context.Top().FindLocal(name, _nameHash);
+      return v ? v->currentValue : ScriptValue();
+    }
+    case Form::Plain:
+      break;
+  }
+  if (LocalVariable* v = context.GetVariable(name, _nameHash)) return v->currentValue;
+  if (const HostType* t = eval::ResolveType(name)) return ScriptValue::Type(t);
+  ScriptValue obj = eval::FindSceneObjectByName(name);
+  if (!obj.IsNull()) return obj;
+  throw ScriptError("Invalid identifier " + name);
+}
+
+ScriptValue IdentifierNode::_Set(const ScriptValue& value, ExecutionContext& context) {
+  LocalVariable* v = nullptr;
+  if (_form == Form::Global) {
+    ExecutionContext& top = context.Top();
+    v = top.FindLocal(name, _nameHash);
+    if (!v) {
+      top.DeclareVariable(LocalVariable(name, eval::Core().Object, value));
+      return value;
+    }
+  } else {
+    v = context.GetVariable(name, _nameHash);
+    if (!v) throw ScriptError("Cannot set " + name);
+  }
+  ScriptValue converted = eval::ConvertType(value, v->variableType);
+  v->SetValue(converted);
+  return converted;
+}
+
+ScriptValue LocalVariableDefinition::_Evaluate(ExecutionContext& context) {
+  ScriptValue value;
+  if (initializer) {
+    value = eval::ConvertType(eval::Eval(initializer, context), variableType);
+  } else if (variableType && variableType->IsValueType()) {
+    value = variableType->CreateDefault();
+  }
+  context.DeclareVariable(LocalVariable(identifier, variableType, std::move(value)));
+  return ScriptValue();
+}
+
+ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
+  ScriptValue right = eval::Eval(expression, context);
+  if (_binaryOperator == "=") return eval::SetOn(variable, right, context);
+  if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
+  ScriptValue current = eval::Eval(variable, context);
+  return eval::SetOn(variable, eval::Operation(current, right, _op), context);
+}
+
+ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
+  switch (_kind) {
+    case Kind::And:
+      return ScriptValue::Boolean(eval::TruthValue(eval::Eval(expressionA, context)) &&
+                                  eval::TruthValue(eval::Eval(expressionB, context)));
+    case Kind::Or:
+      return ScriptValue::Boolean(eval::TruthValue(eval::Eval(expressionA, context)) ||
+                                  eval::TruthValue(eval::Eval(expressionB, context)));
+    case Kind::Coalesce: {
+      // a ?? b: b is evaluated only when a is null, as in C#.
+      ScriptValue a = eval::Eval(expressionA, context);
+      return a.IsNull() ? eval::Eval(expressionB, context) : a;
+    }
+    case Kind::Is:
+    case Kind::As: {
+      ScriptValue a = eval::Eval(expressionA, context);
+      auto* typeNode = dynamic_cast<TypeNode*>(expressionB.get());
+      if (!typeNode)
+        throw ScriptError("The right side of '" + operatorStr + "' must be a type");
+      int score = eval::ConversionScore(a.GetType(), typeNode->baseType);
+      if (_kind == Kind::Is) return ScriptValue::Boolean(score < 6);
+      return score > 5 ? ScriptValue() : eval::ConvertType(a, typeNode->baseType);
+    }
+    case Kind::Other:
+      break;
+  }
+  ScriptValue a = eval::Eval(expressionA, context);
+  ScriptValue b = eval::Eval(expressionB, context);
+  return eval::Operation(a, b, _op);
+}
+
+ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
+  ScriptValue v = eval::Eval(expression, context);
+  if (operatorStr == "-") return eval::Operation(ScriptValue::Int32(0), v, "-");
+  if (operatorStr == "!") return ScriptValue::Boolean(!eval::TruthValue(v));
+  if (operatorStr == "~") return ScriptValue::Int64(~eval::Int64Value(v));
+  if (operatorStr == "++" || operatorStr == "--") {
+    ScriptValue changed =
+        eval::Operation(v, ScriptValue::Int32(1), operatorStr == "++" ? "+" : "-");
+    // Set returns the value as stored (converted to the target's type).
+    return eval::SetOn(expression, changed, context);
+  }
+  throw ScriptError("Unknown unary operator " + operatorStr);
+}
+
+ScriptValue PostOperatorNode::_Evaluate(ExecutionContext& context) {
+  ScriptValue v = eval::Eval(expression, context);
+  if (operatorStr == "++" || operatorStr == "--")
+    eval::SetOn(expression, eval::Operation(v, ScriptValue::Int32(1), operatorStr == "++" ? "+" : "-"),
+                    context);
+  return v;
+}
+
+ScriptValue CastOperatorNode::_Evaluate(ExecutionContext& context) {
+  return eval::ConvertType(eval::Eval(expression, context), castType);
+}
+
+ScriptValue ConditionalExpression::_Evaluate(ExecutionContext& context) {
+  return eval::TruthValue(eval::Eval(condition, context)) ? eval::Eval(trueExpression, context)
+                                                          : eval::Eval(falseExpression, context);
+}
+
+}  // namespace qob

@@ -1,0 +1,103 @@
+// Compiling a source once (parse, report syntax errors, build the tree) and running the tree in
+// a script context's root execution context.
+#include "script/runtime/script.h"
+
+// The runtime headers trip -Wattributes on a forward declaration; they are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#include <antlr4-runtime.h>
+#pragma GCC diagnostic pop
+
+#include <ostream>
+#include <sstream>
+
+#include "platform/engine/log.h"
+#include "script/ast/script_parser.h"
+#include "script/runtime/execution_context.h"
+#include "script/runtime/script_context.h"
+#include "script/runtime/script_value.h"
+
+namespace qob {
+
+namespace {
+
+bool IsBlank(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+ScriptStartRule StartRule(CompileOptions options) {
+  if (HasFlag(options, CompileOptions::Expression)) return ScriptStartRule::Expression;
+  if (HasFlag(options, CompileOptions::Assignment)) return ScriptStartRule::Assignment;
+  return ScriptStartRule::StatementList;
+}
+
+// One warning per error node, in tree order.
+void LogErrorNodes(antlr4::tree::ParseTree* node) {
+  if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(node)) {
+    engine::Log::Warning("Script Syntex error line " +
+                         std::to_string(error->getSymbol()->getLine()) + " " + error->getText());
+    return;
+  }
+  for (antlr4::tree::ParseTree* child : node->children) LogErrorNodes(child);
+}
+
+}  // namespace
+
+Script::Script(std::string script, CompileOptions options)
+    : _sourceCode(std::move(script)), _options(options) {
+  if (!HasFlag(_options, CompileOptions::LastMinute)) Compile();
+}
+
+void Script::Compile() {
+  if (_rootNode || !_sourceCode) return;
+  if (IsBlank(*_sourceCode)) {
+    _sourceCode.reset();
+    return;
+  }
+  std::unique_ptr<ParsedScript> parsed;
+  try {
+    parsed = ScriptParser::Parse(*_sourceCode, StartRule(_options));
+    if (parsed->tree()) LogErrorNodes(parsed->tree());
+  } catch (...) {
+    throw ScriptError("Failed Parsing script", std::current_exception());
+  }
+  if (HasFlag(_options, CompileOptions::DebugCompile)) {
+    std::ostringstream dump;
+    DumpAST(parsed->tree(), dump, 0);
+    engine::Log::Info(dump.str());
+  }
+  try {
+    _rootNode = ScriptParser::BuildSyntaxTree(parsed->tree());
+  } catch (...) {
+    throw ScriptError("Failed Building Script AST", std::current_exception());
+  }
+  _sourceCode.reset();
+}
+
+void Script::DumpAST(antlr4::ParserRuleContext* ctx, std::ostream& writer, int indentLevel) const {
+  if (!ctx) return;
+  size_t n = ctx->children.size();
+  if (n > 1 || HasFlag(_options, CompileOptions::Verbose)) {
+    const auto& names = ScriptParser::RuleNames();
+    size_t rule = ctx->getRuleIndex();
+    writer << std::string(indentLevel, ' ') << (rule < names.size() ? names[rule] : "?") << '\n';
+  }
+  int childIndent = n < 2 ? indentLevel : indentLevel + 4;
+  for (antlr4::tree::ParseTree* child : ctx->children) {
+    if (auto* rule = dynamic_cast<antlr4::ParserRuleContext*>(child))
+      DumpAST(rule, writer, childIndent);
+    else
+      writer << std::string(childIndent, ' ') << child->getText() << '\n';
+  }
+}
+
+void Script::Run(ScriptContext* context) {
+  ScriptContext& target = context ? *context : ScriptContext::GlobalContext();
+  Compile();
+  if (!_rootNode) return;
+  _rootNode->Evaluate(target.RootContext());
+  target.ResetFlowControl();
+  ScriptContext::CleanupReferences();
+}
+
+}  // namespace qob

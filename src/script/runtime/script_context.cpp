@@ -1,0 +1,184 @@
+// The script world and the process-wide tables every script shares: the global context, the
+// using table and the cleanup list. The tables are created on first use and deliberately never
+// destroyed: event slots and hooks may hold script functions until the very end of the process.
+#include "script/runtime/script_context.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/engine/log.h"
+#include "script/runtime/execution_context.h"
+#include "script/runtime/icleanable.h"
+#include "script/runtime/script.h"
+#include "script/runtime/type_conversions.h"
+
+namespace qob {
+
+namespace {
+
+std::unordered_map<std::string, std::string>& UsingTable() {
+  static auto* table = [] {
+    auto* t = new std::unordered_map<std::string, std::string>();
+    return t;
+  }();
+  return *table;
+}
+
+bool& UsingsReady() {
+  static bool ready = false;
+  return ready;
+}
+
+// The first use of the class fills the defaults and lets type resolution see the usings.
+void EnsureUsings() {
+  if (UsingsReady()) return;
+  UsingsReady() = true;
+  TypeConversions::SetUsingResolver(&ScriptContext::ResolveUsing);
+  ScriptContext::ResetUsings();
+}
+
+// Installed at load so that type resolution sees the usings even before a script runs.
+const bool kUsingsInstalled = (EnsureUsings(), true);
+
+std::unordered_set<ICleanable*>& CleanupList() {
+  static auto* list = new std::unordered_set<ICleanable*>();
+  return *list;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n\v\f");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n\v\f");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+ScriptContext::ScriptContext() : _context(std::make_unique<ExecutionContext>(this)) {
+  EnsureUsings();
+}
+
+ScriptContext::~ScriptContext() = default;
+
+ScriptContext& ScriptContext::GlobalContext() {
+  static ScriptContext* global = [] {
+    auto* c = new ScriptContext();
+    EnsureUsings();
+    return c;
+  }();
+  return *global;
+}
+
+ScriptValue ScriptContext::GetVariable(const std::string& identifier) const {
+  LocalVariable* v = _context->FindLocal(identifier, ExecutionContext::HashName(identifier));
+  return v ? v->currentValue : ScriptValue();
+}
+
+void ScriptContext::ResetFlowControl() { _context->ResetFlowControl(); }
+
+const std::vector<std::string>& ScriptContext::DefaultUsings() {
+  static const std::vector<std::string> usings = {
+      "System.Collections.Generic.List",
+      "System.Collections.Generic.Dictionary",
+      "System.Console",
+      "System.Math",
+      "System.Object",
+      "QobScript.ScriptEvent",
+      "QobScript.ScriptHook",
+      "Engine.SceneObject",
+      "Engine.Behaviour",
+      "Engine.Vector4",
+      "Engine.Vector3",
+      "Engine.Vector2",
+      "Engine.Debug",
+      "Engine.Mathf",
+  };
+  return usings;
+}
+
+void ScriptContext::AddUsing(const std::string& fullClassPath) {
+  EnsureUsings();
+  size_t dot = fullClassPath.rfind('.');
+  std::string shortName = dot == std::string::npos ? fullClassPath : fullClassPath.substr(dot + 1);
+  UsingTable()[shortName] = fullClassPath;
+}
+
+std::string ScriptContext::ResolveUsing(const std::string& shortName) {
+  EnsureUsings();
+  const auto& table = UsingTable();
+  auto it = table.find(shortName);
+  return it == table.end() ? shortName : it->second;
+}
+
+void ScriptContext::ResetUsings() {
+  UsingTable().clear();
+  for (const std::string& path : DefaultUsings()) AddUsing(path);
+}
+
+void ScriptContext::AddToCLeanupList(ICleanable* cleanable) { CleanupList().insert(cleanable); }
+
+void ScriptContext::RemoveFromCleanupList(ICleanable* cleanable) {
+  CleanupList().erase(cleanable);
+}
+
+void ScriptContext::CleanupReferences() {
+  auto& list = CleanupList();
+  // Cleanup may not add, but take the members out first so a reentrant run cannot invalidate
+  // the walk.
+  std::vector<ICleanable*> members(list.begin(), list.end());
+  list.clear();
+  for (ICleanable* c : members) c->Cleanup();
+}
+
+ScriptTestSummary ScriptContext::RunTests(const std::string& scripts) {
+  ScriptTestSummary summary;
+  std::string buffer;
+  size_t pos = 0;
+  while (pos <= scripts.size()) {
+    size_t end = scripts.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = scripts.size();
+    std::string line = scripts.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) continue;
+    std::string trimmed = Trim(line);
+    if (trimmed.rfind("EXPECT", 0) != 0) {
+      buffer += line;
+      buffer += '\n';
+      continue;
+    }
+    size_t open = line.find('"');
+    size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos)
+      throw ScriptError("Malformed test line, expected EXPECT \"result\": " + trimmed);
+    std::string expected = line.substr(open + 1, close - open - 1);
+    try {
+      Script script(buffer, CompileOptions::Default);
+      script.Run(this);
+      ScriptValue result = GetVariable("$result");
+      std::string got = result.IsString() ? result.AsString() : "null";
+      auto normalise = [](std::string s) {
+        std::replace(s.begin(), s.end(), ',', '.');
+        return Trim(s);
+      };
+      if (result.IsString() && normalise(got) == normalise(expected)) {
+        engine::Log::Info("Test OK");
+        ++summary.passed;
+      } else {
+        engine::Log::Error("Test Failed " + expected + "\n Incorrect Output : " + got);
+        ++summary.failed;
+      }
+    } catch (const std::exception& e) {
+      // The native stack of the failure is not kept; the chain of wrapped messages tells where
+      // the script failed.
+      std::string trace;
+      if (auto* se = dynamic_cast<const ScriptError*>(&e)) trace = se->InnerMessage();
+      engine::Log::Error("Test Failed " + expected + "\n" + e.what() + "\n" + trace);
+      ++summary.failed;
+    }
+    buffer.clear();
+  }
+  return summary;
+}
+
+}  // namespace qob
