@@ -1,0 +1,111 @@
+// The other components the idle manager talks to that live above the economy or land later:
+// configuration delivery, the tutorial, local notifications, trusted time, the flying-bonus
+// layer, cloud sync, sound, and the reload of the game scene. Each is an interface with a
+// sensible do-nothing default and a PortSlot; the component installs itself at creation.
+// With nothing installed the economy behaves as on a fresh device without those features:
+// the configuration counts as loaded at once with no panel, no tutorial runs, trusted time is
+// unknown, no flying bonus spawns. Main thread only.
+#pragma once
+
+#include "base/date_time.h"
+#include "economy/port_slot.h"
+
+#include <optional>
+#include <string>
+
+// The live configuration (its manager): whether the download/cache attempt has finished, the
+// panel to use and applying it.
+class ConfigurationPort {
+ public:
+  virtual ~ConfigurationPort() = default;
+  // True once a configuration attempt finished (downloaded, cached or none).
+  virtual bool IsLoaded() const { return true; }
+  // The panel to use given the previously used one ("NotSet" for none).
+  virtual std::string DecidePanel(const std::string& previousPanel) { return previousPanel; }
+  // Applies the panel's patches to the live objects.
+  virtual void ApplyPanel(const std::string& /*panel*/) {}
+  // The configuration dump of the DumpConfig console command.
+  virtual void Dump(bool /*allPanels*/) {}
+
+  static ConfigurationPort* Instance() { return PortSlot<ConfigurationPort>::Get(); }
+  static void SetInstance(ConfigurationPort* p) { PortSlot<ConfigurationPort>::Set(p); }
+  static void Clear(ConfigurationPort* p) { PortSlot<ConfigurationPort>::Clear(p); }
+};
+
+// The tutorial. Whether a tutorial runs is read from the save (CurrentTutorial >= 0); this
+// port only carries what the tutorial itself must hear.
+class TutorialPort {
+ public:
+  virtual ~TutorialPort() = default;
+  // An upgrade was applied; the tutorial advances when its current step targets it.
+  virtual void OnUpgrade(int /*upgradeIdx*/) {}
+  // A scene became current: collect its upgradables.
+  virtual void OnSceneSet() {}
+
+  static TutorialPort* Instance() { return PortSlot<TutorialPort>::Get(); }
+  static void SetInstance(TutorialPort* p) { PortSlot<TutorialPort>::Set(p); }
+  static void Clear(TutorialPort* p) { PortSlot<TutorialPort>::Clear(p); }
+};
+
+// Local notifications: cancel and plan again after progress changed.
+class NotificationPort {
+ public:
+  virtual ~NotificationPort() = default;
+  virtual void Reschedule() {}
+
+  static NotificationPort* Instance() { return PortSlot<NotificationPort>::Get(); }
+  static void SetInstance(NotificationPort* p) { PortSlot<NotificationPort>::Set(p); }
+  static void Clear(NotificationPort* p) { PortSlot<NotificationPort>::Clear(p); }
+};
+
+// Trusted (server-measured) time.
+class TrustedTimePort {
+ public:
+  virtual ~TrustedTimePort() = default;
+  // The trusted now (a local-time value), or nullopt while it is not known.
+  virtual std::optional<base::DateTime> Now() const { return std::nullopt; }
+
+  static TrustedTimePort* Instance() { return PortSlot<TrustedTimePort>::Get(); }
+  static void SetInstance(TrustedTimePort* p) { PortSlot<TrustedTimePort>::Set(p); }
+  static void Clear(TrustedTimePort* p) { PortSlot<TrustedTimePort>::Clear(p); }
+};
+
+// The flying-bonus layer and the speed effect.
+class BonusLayerPort {
+ public:
+  virtual ~BonusLayerPort() = default;
+  // Spawns the bonus template at [templateIndex] of the manager's BonusPrefabs, as a circle
+  // bonus when [asCircle]. Returns whether something was spawned.
+  virtual bool SpawnBonus(int /*templateIndex*/, bool /*asCircle*/) { return false; }
+  // Switches the speed visual effect on or off.
+  virtual void SetSpeedEffect(bool /*on*/) {}
+
+  static BonusLayerPort* Instance() { return PortSlot<BonusLayerPort>::Get(); }
+  static void SetInstance(BonusLayerPort* p) { PortSlot<BonusLayerPort>::Set(p); }
+  static void Clear(BonusLayerPort* p) { PortSlot<BonusLayerPort>::Clear(p); }
+};
+
+// Cloud sync of the permanent bonuses.
+class CloudSyncPort {
+ public:
+  virtual ~CloudSyncPort() = default;
+  virtual void RequestSave() {}
+
+  static CloudSyncPort* Instance() { return PortSlot<CloudSyncPort>::Get(); }
+  static void SetInstance(CloudSyncPort* p) { PortSlot<CloudSyncPort>::Set(p); }
+  static void Clear(CloudSyncPort* p) { PortSlot<CloudSyncPort>::Clear(p); }
+};
+
+// The host of the game scene: sound, and reloading the whole game scene (console commands that
+// reset or load a save), which destroys the manager and creates a new one.
+class GameHostPort {
+ public:
+  virtual ~GameHostPort() = default;
+  virtual void SetSoundMuted(bool /*muted*/) {}
+  // Asks for a reload at the end of the frame.
+  virtual void ReloadGameScene() {}
+
+  static GameHostPort* Instance() { return PortSlot<GameHostPort>::Get(); }
+  static void SetInstance(GameHostPort* p) { PortSlot<GameHostPort>::Set(p); }
+  static void Clear(GameHostPort* p) { PortSlot<GameHostPort>::Clear(p); }
+};
