@@ -21,8 +21,9 @@ inline double RoundHalfEven(double value) noexcept {
 }
 
 // [value] rounded to [decimals] digits after the decimal point, ties to even, computed as
-// round(value × 10^decimals) ÷ 10^decimals. The tie is judged on the scaled double, so a
-// decimal that binary cannot hold exactly (2.675) rounds by its stored value. Values too large
+// round(value × 10^decimals) ÷ 10^decimals. The tie is judged on the scaled double: 1.005 × 100
+// is just below 100.5, so 1.005 rounds to 1, while 2.675 × 100 is exactly 267.5 and rounds to
+// 2.68. Values too large
 // to carry a fraction at that scale come back unchanged. Throws std::out_of_range unless
 // 0 ≤ [decimals] ≤ 15.
 double RoundHalfEven(double value, int decimals);
