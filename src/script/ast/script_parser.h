@@ -1,0 +1,92 @@
+// The QobScript front end: source text -> parse tree -> syntax tree.
+//
+// ScriptParser::Parse lexes and parses a whole source with one start rule and never prints:
+// lexer and parser errors are collected, with their line and column, into the result's
+// diagnostics, while the parser recovers by itself (skipped and conjured tokens stay in the tree
+// as error nodes). The result owns everything the parse tree points into (character stream,
+// lexer, token stream, parser), so the tree is valid exactly as long as the ParsedScript.
+//
+// Limits, because the parser and the tree builder recurse once per grammar level:
+//   - kMaxRuleDepth nested grammar rules. One level of parentheses, a call argument or an
+//     index costs about 18 rules, a nested block 4, an "else if" 2, a prefix operator 1; so
+//     the limit admits roughly 110 nested parentheses or 500 nested blocks, far beyond what a
+//     script needs, and keeps the stack use of parsing, building and evaluating well under a
+//     megabyte. A deeper source is refused as a whole.
+//   - kMaxBracketDepth nested "(", "[" and "{", checked on the tokens before parsing, since the
+//     parser's lookahead walks nested brackets before it enters the rules.
+// A refused source raises ScriptError; a syntax error does not.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/ast/ast_node.h"
+
+namespace antlr4 {
+class CommonTokenStream;
+class ParserRuleContext;
+}  // namespace antlr4
+
+namespace qob {
+
+namespace gen {
+class CSharpParser;
+}
+
+// The three entry points of the grammar.
+enum class ScriptStartRule { StatementList, Expression, Assignment };
+
+// One lexer or parser error, in source order of detection.
+struct SyntaxDiagnostic {
+  bool fromLexer = false;  // a character no token matches (skipped) vs. a grammar error
+  size_t line = 0;         // from 1
+  size_t column = 0;       // from 0, in UTF-16 code units
+  std::string message;     // the runtime's text, e.g. "extraneous input ')' expecting ..."
+};
+
+class ParsedScript {
+ public:
+  ~ParsedScript();
+  ParsedScript(const ParsedScript&) = delete;
+  ParsedScript& operator=(const ParsedScript&) = delete;
+
+  // The start rule's context; owned by this object.
+  antlr4::ParserRuleContext* tree() const { return _tree; }
+  const std::vector<SyntaxDiagnostic>& diagnostics() const { return _diagnostics; }
+  // Every token of the source, all channels, filled up to EOF.
+  antlr4::CommonTokenStream& tokens() const;
+  gen::CSharpParser& parser() const;
+
+ private:
+  friend class ScriptParser;
+  struct Parts;
+  ParsedScript();
+
+  std::unique_ptr<Parts> _parts;
+  antlr4::ParserRuleContext* _tree = nullptr;
+  std::vector<SyntaxDiagnostic> _diagnostics;
+};
+
+class ScriptParser {
+ public:
+  static constexpr size_t kMaxRuleDepth = 2000;
+  static constexpr size_t kMaxBracketDepth = 100;
+
+  // Parses [source] (UTF-8; invalid bytes are read as U+FFFD) from [rule]. Raises ScriptError
+  // only when the source passes one of the nesting limits above.
+  static std::unique_ptr<ParsedScript> Parse(std::string_view source,
+                                             ScriptStartRule rule = ScriptStartRule::StatementList);
+
+  // The syntax tree of [tree] (a start rule's context from Parse), or none when it builds to
+  // nothing. Runs BuildAstVisitor, so using directives are registered now; raises ScriptError
+  // for what cannot be built (an unknown type, a literal that does not convert, ...).
+  static ASTNodePtr BuildSyntaxTree(antlr4::ParserRuleContext* tree);
+
+  // The grammar's rule names by rule index (for parse-tree dumps).
+  static const std::vector<std::string>& RuleNames();
+};
+
+}  // namespace qob
