@@ -12,9 +12,11 @@
 #include <sstream>
 
 #include "platform/engine/log.h"
+#include "script/ast/build_ast_visitor.h"
 #include "script/ast/script_parser.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/script_context.h"
+#include "script/runtime/script_runtime_types.h"
 #include "script/runtime/script_value.h"
 
 namespace qob {
@@ -32,13 +34,10 @@ ScriptStartRule StartRule(CompileOptions options) {
 }
 
 // One warning per error node, in tree order.
-void LogErrorNodes(antlr4::tree::ParseTree* node) {
-  if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(node)) {
+void LogErrorNodes(antlr4::tree::ParseTree* tree) {
+  for (antlr4::tree::ErrorNode* error : BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(tree))
     engine::Log::Warning("Script Syntex error line " +
                          std::to_string(error->getSymbol()->getLine()) + " " + error->getText());
-    return;
-  }
-  for (antlr4::tree::ParseTree* child : node->children) LogErrorNodes(child);
 }
 
 }  // namespace
@@ -50,6 +49,7 @@ Script::Script(std::string script, CompileOptions options)
 
 void Script::Compile() {
   if (_rootNode || !_sourceCode) return;
+  EnsureRuntimeTypes();
   if (IsBlank(*_sourceCode)) {
     _sourceCode.reset();
     return;

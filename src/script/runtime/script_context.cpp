@@ -10,7 +10,9 @@
 #include "platform/engine/log.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/icleanable.h"
+#include "script/runtime/binding_test_types.h"
 #include "script/runtime/script.h"
+#include "script/runtime/script_runtime_types.h"
 #include "script/runtime/type_conversions.h"
 
 namespace qob {
@@ -38,9 +40,6 @@ void EnsureUsings() {
   ScriptContext::ResetUsings();
 }
 
-// Installed at load so that type resolution sees the usings even before a script runs.
-const bool kUsingsInstalled = (EnsureUsings(), true);
-
 std::unordered_set<ICleanable*>& CleanupList() {
   static auto* list = new std::unordered_set<ICleanable*>();
   return *list;
@@ -55,8 +54,17 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+void EnsureRuntimeTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterScriptEventType();
+  Test::RegisterTestTypes();
+}
+
 ScriptContext::ScriptContext() : _context(std::make_unique<ExecutionContext>(this)) {
   EnsureUsings();
+  EnsureRuntimeTypes();
 }
 
 ScriptContext::~ScriptContext() = default;
