@@ -1,0 +1,27 @@
+// The one palette every interface colour comes from: a colour field per named colour (white
+// until the scene data or a configuration patch sets it), looked up by ColorId, so a live change
+// of the palette recolours the whole interface on the next refresh. Fields are public and named
+// exactly after their ColorId because configuration patches address them by name.
+#pragma once
+
+#include "platform/engine/math.h"
+#include "ui/color_id.h"
+
+class ColorPalette {
+ public:
+#define PI_COLOR_FIELD(name) engine::Color name = engine::Color::White();
+  // One field per value from 1 to 64; `None` has no field (it reads as black).
+  PI_PALETTE_COLOR_IDS(PI_COLOR_FIELD)
+#undef PI_COLOR_FIELD
+  // Shows at a glance which elements take their colour from the palette: every colour turns
+  // mostly magenta.
+  bool TestIntegration = false;
+
+  // The field named after [color]; `None` and numbers outside the range give black.
+  engine::Color GetColorFromEnum(ColorId color) const;
+  // What the interface draws: GetColorFromEnum, blended from magenta by 0.2 when TestIntegration.
+  engine::Color GetColor(ColorId color) const;
+
+  // Writable access to the field of [color], or null for `None` and numbers outside the range.
+  engine::Color* Field(ColorId color);
+};

@@ -1,0 +1,79 @@
+// The palette: frozen colour numbers, lookup by id and the integration-test tint.
+#include "ui/color_palette.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ColorId, NumbersAreFrozenAtTheirDataValues) {
+  struct Case {
+    ColorId id;
+    int value;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {ColorId::None, 0, "None"},
+      {ColorId::AdButtonActive, 3, "AdButtonActive"},
+      {ColorId::PopupTitle, 7, "PopupTitle"},
+      {ColorId::UIPicto, 12, "UIPicto"},
+      {ColorId::ButtonInactive, 13, "ButtonInactive"},
+      {ColorId::NeutralButton, 19, "NeutralButton"},
+      {ColorId::ButtonTextActive, 23, "ButtonTextActive"},
+      {ColorId::PoppingTextSimple, 25, "PoppingTextSimple"},
+      {ColorId::HcPurchaseButtonBevel, 48, "HcPurchaseButtonBevel"},
+      {ColorId::Reserved49, 49, "Reserved49"},
+      {ColorId::FriendlyPopUpButton, 51, "FriendlyPopUpButton"},
+      {ColorId::CircleBonusBG, 59, "CircleBonusBG"},
+      {ColorId::PopTextUpgradeFeedback, 63, "PopTextUpgradeFeedback"},
+      {ColorId::PopTextUpgradeFeedbackOutline, 64, "PopTextUpgradeFeedbackOutline"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.id), c.value) << c.name;
+    EXPECT_EQ(ColorIdName(c.id), c.name);
+    EXPECT_EQ(ColorIdFromName(c.name), c.id);
+  }
+  EXPECT_EQ(ColorIdCount, 65);
+  EXPECT_EQ(ColorIdName(static_cast<ColorId>(65)), "");
+  EXPECT_EQ(ColorIdFromName("NoSuchColour"), std::nullopt);
+}
+
+TEST(ColorPalette, EveryNamedColourHasItsOwnFieldDefaultingToWhite) {
+  ColorPalette palette;
+  for (int v = 1; v < ColorIdCount; ++v) {
+    auto id = static_cast<ColorId>(v);
+    ASSERT_NE(palette.Field(id), nullptr) << v;
+    EXPECT_EQ(palette.GetColorFromEnum(id), engine::Color::White()) << v;
+    // A distinct colour per field: writing one shows through its id only.
+    *palette.Field(id) = engine::Color(v / 64.0f, 0, 0, 1);
+  }
+  for (int v = 1; v < ColorIdCount; ++v)
+    EXPECT_EQ(palette.GetColorFromEnum(static_cast<ColorId>(v)).r, v / 64.0f) << v;
+  EXPECT_EQ(palette.AdButtonActive.r, 3 / 64.0f);
+}
+
+TEST(ColorPalette, NoneAndUnknownNumbersAreBlack) {
+  ColorPalette palette;
+  EXPECT_EQ(palette.Field(ColorId::None), nullptr);
+  EXPECT_EQ(palette.GetColorFromEnum(ColorId::None), engine::Color::Black());
+  EXPECT_EQ(palette.GetColorFromEnum(static_cast<ColorId>(99)), engine::Color::Black());
+  EXPECT_EQ(palette.GetColor(static_cast<ColorId>(-1)), engine::Color::Black());
+}
+
+TEST(ColorPalette, IntegrationTestTintsTowardsMagenta) {
+  ColorPalette palette;
+  palette.UIBG = engine::Color(0, 1, 0, 1);
+  EXPECT_EQ(palette.GetColor(ColorId::UIBG), engine::Color(0, 1, 0, 1));
+  palette.TestIntegration = true;
+  // 0.8 magenta + 0.2 of the colour.
+  engine::Color white = palette.GetColor(ColorId::NeutralButton);
+  EXPECT_FLOAT_EQ(white.r, 1.0f);
+  EXPECT_FLOAT_EQ(white.g, 0.2f);
+  EXPECT_FLOAT_EQ(white.b, 1.0f);
+  EXPECT_FLOAT_EQ(white.a, 1.0f);
+  engine::Color green = palette.GetColor(ColorId::UIBG);
+  EXPECT_FLOAT_EQ(green.r, 0.8f);
+  EXPECT_FLOAT_EQ(green.g, 0.2f);
+  EXPECT_FLOAT_EQ(green.b, 0.8f);
+}
+
+}  // namespace
