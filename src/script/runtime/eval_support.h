@@ -12,6 +12,10 @@
 #include "script/runtime/script_value.h"
 #include "script/runtime/type_conversions.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace qob::eval {
 
 inline const CoreTypes& Core() { return TypeTable::Core(); }
@@ -66,6 +70,14 @@ ScriptValue FindSceneObjectByName(std::string_view name);
 bool IsSceneObject(const ScriptValue& v);
 // The component of scene object [v] whose type has the name [typeName], or null.
 ScriptValue ComponentByTypeName(const ScriptValue& v, std::string_view typeName);
+
+// The script type of scene objects (Engine.SceneObject), registered bare when the platform
+// binding has not registered it yet.
+const HostType* SceneObjectType();
+// [object] as a script value; null for none or a destroyed object.
+ScriptValue SceneObjectValue(engine::SceneObject* object);
+// The scene object held by [v], or none when [v] is not a live scene object.
+engine::SceneObject* AsSceneObject(const ScriptValue& v);
 
 // Text form of a bound method: "ReturnType Name(ParamType, ParamType)".
 std::string MethodText(const HostMethod* m);

@@ -59,6 +59,7 @@ void EnsureRuntimeTypes() {
   if (done) return;
   done = true;
   RegisterScriptEventType();
+  RegisterScriptHookType();
   Test::RegisterTestTypes();
 }
 
