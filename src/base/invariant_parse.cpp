@@ -10,8 +10,12 @@ namespace base {
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWhite(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
@@ -35,7 +39,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 bool MatchFloating(std::string_view body, bool& belowOne) {
   std::size_t i = 0;
   std::size_t digits = 0;
-  long long leadingPlace = 0;  // decimal place of the first non-zero digit, before the exponent
+  long long leadingPlace = 0;    // decimal place of the first non-zero digit, before the exponent
   long long significantInt = 0;  // integer digits from the first non-zero one on
   for (; i < body.size() && IsDigit(body[i]); ++i, ++digits) {
     if (body[i] != '0' || significantInt > 0) ++significantInt;

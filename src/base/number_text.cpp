@@ -14,10 +14,12 @@ constexpr int kFloatPrecision = 7;
 constexpr int kMaxSignificantDigits = 40;
 
 // A finite value as sign, significant digits without trailing zeros, and the decimal exponent
-// of the leading digit: 1234.5 → "12345", 3.
+// of the leading digit: 1234.5 → "12345", 3. Kept in fixed storage: labels are written every
+// frame and should not pay for allocations beyond the returned string.
 struct Decimal {
   bool negative = false;
-  std::string digits;
+  char digits[kMaxSignificantDigits + 8];
+  int count = 0;
   int exponent = 0;
 };
 
@@ -30,7 +32,7 @@ Decimal FromScientific(const char* first, const char* last) {
     ++p;
   }
   for (; p != last && *p != 'e'; ++p) {
-    if (*p != '.') result.digits.push_back(*p);
+    if (*p != '.' && result.count < kMaxSignificantDigits) result.digits[result.count++] = *p;
   }
   ++p;  // 'e'
   bool negativeExponent = *p == '-';
@@ -38,7 +40,7 @@ Decimal FromScientific(const char* first, const char* last) {
   int exponent = 0;
   std::from_chars(p, last, exponent);
   result.exponent = negativeExponent ? -exponent : exponent;
-  while (result.digits.size() > 1 && result.digits.back() == '0') result.digits.pop_back();
+  while (result.count > 1 && result.digits[result.count - 1] == '0') --result.count;
   return result;
 }
 
@@ -60,7 +62,7 @@ void CheckDigits(int significantDigits) {
   }
 }
 
-// Non-finite symbols; empty for finite values.
+// Non-finite symbols; null for finite values.
 template <typename T>
 const char* SpecialSymbol(T value) {
   if (std::isnan(value)) return "NaN";
@@ -68,36 +70,42 @@ const char* SpecialSymbol(T value) {
   return nullptr;
 }
 
+// Longest layout: sign, "0.", four zeros and 40 digits, or 40 digits padded to 40 places.
+constexpr std::size_t kLayoutBuffer = 2 * kMaxSignificantDigits + 16;
+
 std::string Layout(const Decimal& decimal, int precision) {
-  std::string text;
-  if (decimal.negative) text.push_back('-');
-  const std::string& d = decimal.digits;
+  char text[kLayoutBuffer];
+  std::size_t n = 0;
+  if (decimal.negative) text[n++] = '-';
+  const char* d = decimal.digits;
+  int count = decimal.count;
   int x = decimal.exponent;
   if (x > -5 && x < precision) {
     if (x >= 0) {
-      for (int i = 0; i <= x; ++i) text.push_back(i < static_cast<int>(d.size()) ? d[i] : '0');
-      if (static_cast<int>(d.size()) > x + 1) {
-        text.push_back('.');
-        text.append(d, x + 1);
+      for (int i = 0; i <= x; ++i) text[n++] = i < count ? d[i] : '0';
+      if (count > x + 1) {
+        text[n++] = '.';
+        for (int i = x + 1; i < count; ++i) text[n++] = d[i];
       }
     } else {
-      text.append("0.");
-      text.append(static_cast<std::size_t>(-x - 1), '0');
-      text.append(d);
+      text[n++] = '0';
+      text[n++] = '.';
+      for (int i = 0; i < -x - 1; ++i) text[n++] = '0';
+      for (int i = 0; i < count; ++i) text[n++] = d[i];
     }
-    return text;
+    return std::string(text, n);
   }
-  text.push_back(d[0]);
-  if (d.size() > 1) {
-    text.push_back('.');
-    text.append(d, 1);
+  text[n++] = d[0];
+  if (count > 1) {
+    text[n++] = '.';
+    for (int i = 1; i < count; ++i) text[n++] = d[i];
   }
-  text.push_back('E');
-  text.push_back(x < 0 ? '-' : '+');
+  text[n++] = 'E';
+  text[n++] = x < 0 ? '-' : '+';
   int magnitude = x < 0 ? -x : x;
-  if (magnitude < 10) text.push_back('0');
-  text.append(std::to_string(magnitude));
-  return text;
+  if (magnitude < 10) text[n++] = '0';
+  n = static_cast<std::size_t>(std::to_chars(text + n, text + sizeof text, magnitude).ptr - text);
+  return std::string(text, n);
 }
 
 template <typename T>
@@ -122,9 +130,13 @@ std::string FormatFloat(float value) {
   return General(value, kFloatPrecision, kFloatPrecision, false);
 }
 
-std::string FormatRoundTrip(double value) { return General(value, 0, kDoublePrecision, true); }
+std::string FormatRoundTrip(double value) {
+  return General(value, 0, kDoublePrecision, true);
+}
 
-std::string FormatRoundTripFloat(float value) { return General(value, 0, kFloatPrecision, true); }
+std::string FormatRoundTripFloat(float value) {
+  return General(value, 0, kFloatPrecision, true);
+}
 
 std::string FormatWholeDigits(double value, int significantDigits) {
   CheckDigits(significantDigits);
@@ -132,9 +144,10 @@ std::string FormatWholeDigits(double value, int significantDigits) {
   Decimal decimal = ToDecimal(value, significantDigits);
   if (value == 0 || decimal.exponent < 0) return "0";
   std::string text;
+  text.reserve(static_cast<std::size_t>(decimal.exponent) + 2);
   if (decimal.negative) text.push_back('-');
   for (int i = 0; i <= decimal.exponent; ++i) {
-    text.push_back(i < static_cast<int>(decimal.digits.size()) ? decimal.digits[i] : '0');
+    text.push_back(i < decimal.count ? decimal.digits[i] : '0');
   }
   return text;
 }

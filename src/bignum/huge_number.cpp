@@ -1,6 +1,7 @@
 #include "bignum/huge_number.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <ostream>
 
@@ -29,6 +30,29 @@ std::string GroupThousands(const std::string& whole) {
     grouped.push_back(whole[firstDigit + i]);
   }
   return grouped;
+}
+
+// The general 15-digit text of tenths ÷ 10 for a whole number of tenths. Below 10^15 tenths
+// the quotient has at most 15 significant digits, so its 15-digit text is exactly the decimal
+// tenths/10: written here from the integer, which spares the general formatter on every label.
+std::string TenthsText(double tenths) {
+  constexpr double kExactLimit = 1e15;
+  if (!(std::fabs(tenths) < kExactLimit)) return base::FormatGeneral(tenths / 10.0, kDisplayDigits);
+  auto whole = static_cast<std::int64_t>(tenths);
+  if (whole == 0) return "0";
+  char text[24];
+  char* end = std::to_chars(text, text + sizeof text, whole / 10).ptr;
+  std::int64_t digit = whole % 10;
+  if (digit != 0) {
+    if (whole / 10 == 0) {  // -0.5 must keep its sign although the whole part is 0
+      end = text;
+      if (whole < 0) *end++ = '-';
+      *end++ = '0';
+    }
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + (digit < 0 ? -digit : digit));
+  }
+  return std::string(text, end);
 }
 
 }  // namespace
@@ -72,8 +96,7 @@ std::int64_t HugeNumber::ToLossyLong() const noexcept {
 
 std::string HugeNumber::ToString() const {
   // Truncated, never rounded up: showing more than the player has would promise a purchase.
-  double shown = std::floor(mantis * 10.0) / 10.0;
-  return base::FormatGeneral(shown, kDisplayDigits) + ExponentString(exponent);
+  return TenthsText(std::floor(mantis * 10.0)) + ExponentString(exponent);
 }
 
 std::string HugeNumber::ExponentString(std::uint64_t exp) {

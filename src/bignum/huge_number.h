@@ -146,8 +146,8 @@ struct HugeNumber {
     const HugeNumber& large = exponent > b.exponent ? *this : b;
     const HugeNumber& small = exponent > b.exponent ? b : *this;
     HugeNumber sum;
-    sum.mantis = small.mantis / hugenumber_detail::Pow1000(large.exponent - small.exponent) +
-                 large.mantis;
+    sum.mantis =
+        small.mantis / hugenumber_detail::Pow1000(large.exponent - small.exponent) + large.mantis;
     sum.exponent = large.exponent;
     sum.Reduce();
     return sum;
@@ -281,15 +281,31 @@ struct HugeNumber {
 
 // ---- Operators: each calls the method form on a copy of its left operand -------------------
 
-inline HugeNumber operator+(HugeNumber a, HugeNumber b) noexcept { return a.Add(b); }
-inline HugeNumber operator-(HugeNumber a, HugeNumber b) noexcept { return a.Sub(b); }
-inline HugeNumber operator*(HugeNumber a, HugeNumber b) noexcept { return a.Multiply(b); }
-inline HugeNumber operator/(HugeNumber a, HugeNumber b) noexcept { return a.Divivde(b); }
+inline HugeNumber operator+(HugeNumber a, HugeNumber b) noexcept {
+  return a.Add(b);
+}
+inline HugeNumber operator-(HugeNumber a, HugeNumber b) noexcept {
+  return a.Sub(b);
+}
+inline HugeNumber operator*(HugeNumber a, HugeNumber b) noexcept {
+  return a.Multiply(b);
+}
+inline HugeNumber operator/(HugeNumber a, HugeNumber b) noexcept {
+  return a.Divivde(b);
+}
 
-inline HugeNumber& operator+=(HugeNumber& a, HugeNumber b) noexcept { return a = a.Add(b); }
-inline HugeNumber& operator-=(HugeNumber& a, HugeNumber b) noexcept { return a = a.Sub(b); }
-inline HugeNumber& operator*=(HugeNumber& a, HugeNumber b) noexcept { return a = a.Multiply(b); }
-inline HugeNumber& operator/=(HugeNumber& a, HugeNumber b) noexcept { return a = a.Divivde(b); }
+inline HugeNumber& operator+=(HugeNumber& a, HugeNumber b) noexcept {
+  return a = a.Add(b);
+}
+inline HugeNumber& operator-=(HugeNumber& a, HugeNumber b) noexcept {
+  return a = a.Sub(b);
+}
+inline HugeNumber& operator*=(HugeNumber& a, HugeNumber b) noexcept {
+  return a = a.Multiply(b);
+}
+inline HugeNumber& operator/=(HugeNumber& a, HugeNumber b) noexcept {
+  return a = a.Divivde(b);
+}
 
 // Comparisons look at the exponent (as an unsigned integer) before the mantissa, which is exact
 // for non-negative values in normal form. Equality is exact floating equality, no tolerance.
@@ -314,7 +330,9 @@ inline bool operator>=(HugeNumber a, HugeNumber b) noexcept {
 inline bool operator==(HugeNumber a, HugeNumber b) noexcept {
   return a.exponent == b.exponent && a.mantis == b.mantis;
 }
-inline bool operator!=(HugeNumber a, HugeNumber b) noexcept { return !(a == b); }
+inline bool operator!=(HugeNumber a, HugeNumber b) noexcept {
+  return !(a == b);
+}
 
 // Writes the precise form (for test failure messages and debugging streams).
 std::ostream& operator<<(std::ostream& out, const HugeNumber& value);

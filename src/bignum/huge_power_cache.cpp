@@ -13,7 +13,8 @@ struct PowDataHash {
     double val = key.val == 0.0 ? 0.0 : key.val;
     if (std::isnan(val)) val = std::numeric_limits<double>::quiet_NaN();
     std::uint64_t bits = std::bit_cast<std::uint64_t>(val);
-    bits ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.power)) * 0x9E3779B97F4A7C15ull;
+    bits ^=
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.power)) * 0x9E3779B97F4A7C15ull;
     // A final avalanche so that nearby bases and powers spread over the buckets.
     bits ^= bits >> 33;
     bits *= 0xFF51AFD7ED558CCDull;
@@ -58,4 +59,6 @@ HugeNumber HugePowerCache::Integral(double val, int from, int to) {
   return sum;
 }
 
-std::size_t HugePowerCache::CachedCount() { return Cache().size(); }
+std::size_t HugePowerCache::CachedCount() {
+  return Cache().size();
+}

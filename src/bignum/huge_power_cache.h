@@ -14,7 +14,7 @@
 // The key of a cached power. Two keys are equal when both fields are equal; a NaN base equals
 // a NaN base and −0 equals +0, so no base can make the cache grow on every call.
 struct PowData {
-  double val = 0.0;      // the base
+  double val = 0.0;        // the base
   std::int32_t power = 0;  // the exponent
 
   friend bool operator==(const PowData& a, const PowData& b) noexcept {

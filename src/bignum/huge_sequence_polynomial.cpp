@@ -30,4 +30,6 @@ HugeNumber HugeSequencePolynomial::GetSum(int v) const {
   return sum;
 }
 
-HugeNumber HugeSequencePolynomial::GetSum() const { return GetSum(level); }
+HugeNumber HugeSequencePolynomial::GetSum() const {
+  return GetSum(level);
+}

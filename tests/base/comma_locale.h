@@ -6,6 +6,7 @@
 // the test should skip. The C and C++ global locales are restored to "C" on destruction.
 #pragma once
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <locale>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 class CommaDecimalLocale {
  public:
@@ -38,8 +38,8 @@ class CommaDecimalLocale {
     }
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("printer-idle-locale-" + std::to_string(::getpid()));
-    std::string command = "localedef -i de_DE -f UTF-8 \"" + (dir / "de_DE.UTF-8").string() +
-                          "\" >/dev/null 2>&1";
+    std::string command =
+        "localedef -i de_DE -f UTF-8 \"" + (dir / "de_DE.UTF-8").string() + "\" >/dev/null 2>&1";
     std::filesystem::create_directories(dir);
     compiledDir_ = dir;
     if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8")) {

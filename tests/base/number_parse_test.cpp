@@ -19,14 +19,26 @@ struct DoubleCase {
 
 TEST(TryParseDouble, ReadsTheInvariantFloatingForms) {
   const DoubleCase cases[] = {
-      {"1.5", 1.5},       {" -2.25 ", -2.25},    {"+3", 3.0},          {"5.", 5.0},
-      {".5", 0.5},        {"1E3", 1000.0},       {"1e-3", 0.001},      {"1.5E+300", 1.5e300},
-      {"\t7\r\n", 7.0},   {"0", 0.0},            {"007.50", 7.5},      {"0e999999", 0.0},
+      {"1.5", 1.5},
+      {" -2.25 ", -2.25},
+      {"+3", 3.0},
+      {"5.", 5.0},
+      {".5", 0.5},
+      {"1E3", 1000.0},
+      {"1e-3", 0.001},
+      {"1.5E+300", 1.5e300},
+      {"\t7\r\n", 7.0},
+      {"0", 0.0},
+      {"007.50", 7.5},
+      {"0e999999", 0.0},
       {"4.9e-324", std::numeric_limits<double>::denorm_min()},
       {"1.7976931348623157e308", std::numeric_limits<double>::max()},
       // Below the smallest subnormal: reads as zero instead of failing.
-      {"1e-400", 0.0},    {"0.0000001e-330", 0.0},
-      {"Infinity", HUGE_VAL}, {"-infinity", -HUGE_VAL}, {"+INFINITY", HUGE_VAL},
+      {"1e-400", 0.0},
+      {"0.0000001e-330", 0.0},
+      {"Infinity", HUGE_VAL},
+      {"-infinity", -HUGE_VAL},
+      {"+INFINITY", HUGE_VAL},
   };
   for (const DoubleCase& c : cases) {
     std::optional<double> value = base::TryParseDouble(c.text);
@@ -40,9 +52,9 @@ TEST(TryParseDouble, ReadsTheInvariantFloatingForms) {
 }
 
 TEST(TryParseDouble, RefusesEverythingElse) {
-  for (const char* text : {"", " ", "1,5", "1.2.3", "abc", "1e", "1e+", "e5", ".", "+", "-",
-                           "--1", "+-1", "0x10", "1 2", "inf", "nan(1)", "-NaN", "1.5f", "1e400",
-                           "-1e400", "1'000", "1_000", "١"}) {
+  for (const char* text : {"",       " ",    "1,5",  "1.2.3", "abc",    "1e",    "1e+",   "e5",
+                           ".",      "+",    "-",    "--1",   "+-1",    "0x10",  "1 2",   "inf",
+                           "nan(1)", "-NaN", "1.5f", "1e400", "-1e400", "1'000", "1_000", "١"}) {
     EXPECT_FALSE(base::TryParseDouble(text).has_value()) << '"' << text << '"';
   }
 }

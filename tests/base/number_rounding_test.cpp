@@ -16,13 +16,22 @@ struct WholeCase {
 
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbourOthersToTheNearest) {
   const WholeCase cases[] = {
-      {12.5, 12.0},   {13.5, 14.0},  {0.5, 0.0},     {1.5, 2.0},    {2.5, 2.0},
-      {-2.5, -2.0},   {-3.5, -4.0},  {2.6, 3.0},     {2.4, 2.0},    {-2.6, -3.0},
+      {12.5, 12.0},
+      {13.5, 14.0},
+      {0.5, 0.0},
+      {1.5, 2.0},
+      {2.5, 2.0},
+      {-2.5, -2.0},
+      {-3.5, -4.0},
+      {2.6, 3.0},
+      {2.4, 2.0},
+      {-2.6, -3.0},
       {999.5, 1000.0},
       // Just below a tie: a floor(x + 0.5) rounding would wrongly give 1 here.
       {0.49999999999999994, 0.0},
       // Odd whole numbers where a double has no fraction bits left stay as they are.
-      {4503599627370497.0, 4503599627370497.0}, {1e300, 1e300},
+      {4503599627370497.0, 4503599627370497.0},
+      {1e300, 1e300},
   };
   for (const WholeCase& c : cases) {
     EXPECT_EQ(base::RoundHalfEven(c.value), c.expected) << c.value;
@@ -57,10 +66,16 @@ struct DecimalsCase {
 
 TEST(RoundHalfEven, ToDecimalsScalesRoundsAndScalesBack) {
   const DecimalsCase cases[] = {
-      {1.25, 1, 1.2},    {1.35, 1, 1.4},   {0.125, 2, 0.12}, {0.375, 2, 0.38},
-      {-1.25, 1, -1.2},  {12.5, 0, 12.0},  {999.96, 1, 1000.0},
+      {1.25, 1, 1.2},
+      {1.35, 1, 1.4},
+      {0.125, 2, 0.12},
+      {0.375, 2, 0.38},
+      {-1.25, 1, -1.2},
+      {12.5, 0, 12.0},
+      {999.96, 1, 1000.0},
       // The tie is judged after scaling: 1.005 × 100 falls just below 100.5, 2.675 × 100 on it.
-      {1.005, 2, 1.0},   {2.675, 2, 2.68},
+      {1.005, 2, 1.0},
+      {2.675, 2, 2.68},
       {1.23456789, 4, 1.2346},
       // Too large to carry a fraction at this scale: unchanged.
       {1e17 + 16, 2, 1e17 + 16},

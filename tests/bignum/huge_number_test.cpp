@@ -42,10 +42,10 @@ TEST(HugeNumberNormalForm, ConstructionAndSetNormalise) {
       {0, 7, {0, 0}},
       {1e6, 0, {1, 2}},
       {1234567, 0, {1.234567, 2}},
-      {-1500, 0, {-1.5, 1}},       // the sign does not change how a value is normalised
+      {-1500, 0, {-1.5, 1}},  // the sign does not change how a value is normalised
       {-0.5, 1, {-500, 0}},
-      {0.000002, 2, {2, 0}},       // shifts down twice and lands at exponent 0
-      {0.0000005, 1, {0.0005, 0}}, // stops at exponent 0 with a fraction
+      {0.000002, 2, {2, 0}},        // shifts down twice and lands at exponent 0
+      {0.0000005, 1, {0.0005, 0}},  // stops at exponent 0 with a fraction
       {1e30, 0, {1, 10}},
       {999.9999, 3, {999.9999, 3}},
   };

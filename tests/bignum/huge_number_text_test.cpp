@@ -1,12 +1,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "base/comma_locale.h"
+#include "base/number_text.h"
 #include "bignum/huge_number.h"
 
 namespace {
@@ -19,9 +21,9 @@ TEST(HugeNumberText, ExponentStringNamesEachGroupOfThousands) {
     std::uint64_t exponent;
     const char* suffix;
   } const cases[] = {
-      {0, ""},   {1, "k"},   {2, "m"},    {3, "b"},    {4, "t"},     {5, "q"},
-      {6, "A"},  {7, "B"},   {31, "Z"},   {32, "AA"},  {33, "BB"},   {57, "ZZ"},
-      {58, "AAA"}, {83, "ZZZ"}, {84, "AAAA"},
+      {0, ""},    {1, "k"},   {2, "m"},    {3, "b"},    {4, "t"},
+      {5, "q"},   {6, "A"},   {7, "B"},    {31, "Z"},   {32, "AA"},
+      {33, "BB"}, {57, "ZZ"}, {58, "AAA"}, {83, "ZZZ"}, {84, "AAAA"},
   };
   for (const Case& c : cases) EXPECT_EQ(HugeNumber::ExponentString(c.exponent), c.suffix);
   EXPECT_EQ(HugeNumber::ExponentString(6 + 26 * 99), std::string(100, 'A'));
@@ -65,6 +67,17 @@ TEST(HugeNumberText, ToStringTruncatesToOneDecimalAndAppendsTheSuffix) {
   for (const Case& c : cases) EXPECT_EQ(c.value.ToString(), c.text) << c.value;
 }
 
+TEST(HugeNumberText, ToStringAgreesWithTheGeneralTextOfTheTruncatedMantissa) {
+  std::mt19937_64 random(77);
+  std::uniform_real_distribution<double> mantis(-999.999, 999.999);
+  for (int i = 0; i < 20000; ++i) {
+    HugeNumber value(mantis(random), static_cast<std::uint64_t>(i % 40));
+    std::string expected = base::FormatGeneral(std::floor(value.mantis * 10.0) / 10.0, 15) +
+                           HugeNumber::ExponentString(value.exponent);
+    ASSERT_EQ(value.ToString(), expected) << value;
+  }
+}
+
 TEST(HugeNumberText, ToLongStringWritesUpToPowersGroupsBeforeTheSuffix) {
   struct Case {
     HugeNumber value;
@@ -100,9 +113,14 @@ TEST(HugeNumberText, ToPreciseStringWritesMantissaHashExponent) {
     HugeNumber value;
     const char* text;
   } const cases[] = {
-      {1234567, "1.234567#2"},  {HugeNumber(), "0#0"},        {12, "12#0"},
-      {5e9, "5#3"},             {HugeNumber(1.5, 3), "1.5#3"}, {0.1 + 0.2, "0.30000000000000004#0"},
-      {0.00001, "1E-05#0"},     {HugeNumber(-2.5, 7), "-2.5#7"},
+      {1234567, "1.234567#2"},
+      {HugeNumber(), "0#0"},
+      {12, "12#0"},
+      {5e9, "5#3"},
+      {HugeNumber(1.5, 3), "1.5#3"},
+      {0.1 + 0.2, "0.30000000000000004#0"},
+      {0.00001, "1E-05#0"},
+      {HugeNumber(-2.5, 7), "-2.5#7"},
       {HugeNumber(1, UINT64_MAX), "1#18446744073709551615"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value.ToPreciseString(), c.text);
@@ -114,10 +132,10 @@ TEST(HugeNumberParse, FromStringReadsThePreciseFormAndNormalises) {
     double mantis;
     std::uint64_t exponent;
   } const cases[] = {
-      {"1.5#3", 1.5, 3},      {"1500#1", 1.5, 2},   {"0.5#2", 500, 1},
-      {"12#0", 12, 0},        {" 2.5 # 4 ", 2.5, 4}, {"1E3#1", 1, 2},
-      {"-3#2", -3, 2},        {"+4#0", 4, 0},       {"7#1#ignored", 7, 1},
-      {"0#99", 0, 0},         {".25#0", 0.25, 0},   {"1#18446744073709551615", 1, UINT64_MAX},
+      {"1.5#3", 1.5, 3}, {"1500#1", 1.5, 2},    {"0.5#2", 500, 1},
+      {"12#0", 12, 0},   {" 2.5 # 4 ", 2.5, 4}, {"1E3#1", 1, 2},
+      {"-3#2", -3, 2},   {"+4#0", 4, 0},        {"7#1#ignored", 7, 1},
+      {"0#99", 0, 0},    {".25#0", 0.25, 0},    {"1#18446744073709551615", 1, UINT64_MAX},
   };
   for (const Case& c : cases) {
     HugeNumber parsed = HugeNumber::FromString(c.text);
@@ -150,24 +168,31 @@ TEST(HugeNumberParse, FailuresThrowAFormatErrorNamingTheFault) {
   } const cases[] = {
       {"", "Invalid HugeNumber text \"\": expected <mantissa>#<exponent>, there is no '#'"},
       {"1500", "Invalid HugeNumber text \"1500\": expected <mantissa>#<exponent>, there is no '#'"},
-      {"abc#1", "Invalid HugeNumber text \"abc#1\": the mantissa \"abc\" is not a decimal number "
-                "(or overflows a double)"},
-      {"1,5#1", "Invalid HugeNumber text \"1,5#1\": the mantissa \"1,5\" is not a decimal number "
-                "(or overflows a double)"},
-      {"#3", "Invalid HugeNumber text \"#3\": the mantissa \"\" is not a decimal number "
-             "(or overflows a double)"},
-      {"1e400#0", "Invalid HugeNumber text \"1e400#0\": the mantissa \"1e400\" is not a decimal "
-                  "number (or overflows a double)"},
+      {"abc#1",
+       "Invalid HugeNumber text \"abc#1\": the mantissa \"abc\" is not a decimal number "
+       "(or overflows a double)"},
+      {"1,5#1",
+       "Invalid HugeNumber text \"1,5#1\": the mantissa \"1,5\" is not a decimal number "
+       "(or overflows a double)"},
+      {"#3",
+       "Invalid HugeNumber text \"#3\": the mantissa \"\" is not a decimal number "
+       "(or overflows a double)"},
+      {"1e400#0",
+       "Invalid HugeNumber text \"1e400#0\": the mantissa \"1e400\" is not a decimal "
+       "number (or overflows a double)"},
       {"NaN#1", "Invalid HugeNumber text \"NaN#1\": the mantissa is not finite"},
       {"-Infinity#0", "Invalid HugeNumber text \"-Infinity#0\": the mantissa is not finite"},
       {"1.5#-1", "Invalid HugeNumber text \"1.5#-1\": the exponent must not be negative"},
-      {"1.5#", "Invalid HugeNumber text \"1.5#\": the exponent \"\" is not an unsigned 64-bit "
-               "integer"},
-      {"1.5#1.5", "Invalid HugeNumber text \"1.5#1.5\": the exponent \"1.5\" is not an unsigned "
-                  "64-bit integer"},
-      {"1.5#18446744073709551616", "Invalid HugeNumber text \"1.5#18446744073709551616\": the "
-                                   "exponent \"18446744073709551616\" is not an unsigned 64-bit "
-                                   "integer"},
+      {"1.5#",
+       "Invalid HugeNumber text \"1.5#\": the exponent \"\" is not an unsigned 64-bit "
+       "integer"},
+      {"1.5#1.5",
+       "Invalid HugeNumber text \"1.5#1.5\": the exponent \"1.5\" is not an unsigned "
+       "64-bit integer"},
+      {"1.5#18446744073709551616",
+       "Invalid HugeNumber text \"1.5#18446744073709551616\": the "
+       "exponent \"18446744073709551616\" is not an unsigned 64-bit "
+       "integer"},
   };
   for (const Case& c : cases) {
     try {

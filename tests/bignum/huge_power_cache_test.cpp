@@ -77,12 +77,12 @@ TEST(HugePowerCache, IntegralSumsThePowersBetweenBothEnds) {
     int from, to;
     HugeNumber expected;
   } const cases[] = {
-      {2, 0, 3, 15},     // 1 + 2 + 4 + 8
+      {2, 0, 3, 15},  // 1 + 2 + 4 + 8
       {2, 2, 3, 12},
       {2, 3, 3, 8},
-      {2, 3, 2, 0},      // empty range
+      {2, 3, 2, 0},  // empty range
       {2, 0, -1, 0},
-      {2, -5, 3, 15},    // a negative start counts from 0
+      {2, -5, 3, 15},  // a negative start counts from 0
       {1.5, 0, 0, 1},
       {1000, 0, 2, HugeNumber(1.001001, 2)},
       {10, 4, 6, HugeNumber(1.11, 2)},
