@@ -13,16 +13,54 @@ lexer grammar CSharpLexer;
 
 channels { COMMENTS_CHANNEL, DIRECTIVE }
 
+@lexer::members {
+  // A character at which no token starts is dropped alone and lexing resumes right after it,
+  // even when a longer rule had read past it before failing ('ab' gives the identifier ab, an
+  // unterminated "abc gives abc); the runtime's own recovery would drop all it had read.
+  void recover(const antlr4::LexerNoViableAltException &) override {
+    auto *simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    _input->seek(tokenStartCharIndex);
+    simulator->setLine(tokenStartLine);
+    simulator->setCharPositionInLine(tokenStartCharPositionInLine);
+    if (_input->LA(1) != antlr4::Token::EOF) simulator->consume(_input);
+  }
+
+  // Whether a "*/" starts at or after the current position. An unclosed "/*" falls back to
+  // DIV STAR, and without this test each one would read to the end of the text first, which
+  // makes a text full of unclosed comments quadratic. Answers are remembered, so the text is
+  // read about once in all.
+  bool DelimitedCommentCloses() {
+    const size_t here = _input->index();
+    if (_commentCloseAt != NONE && _commentCloseAt >= here) return true;
+    if (here >= _noCommentCloseFrom) return false;
+    for (size_t k = 1;; ++k) {
+      const size_t c = _input->LA(k);
+      if (c == antlr4::Token::EOF || here + k - 1 >= _noCommentCloseFrom) {
+        _noCommentCloseFrom = here;
+        return false;
+      }
+      if (c == '*' && _input->LA(k + 1) == '/') {
+        _commentCloseAt = here + k - 1;
+        return true;
+      }
+    }
+  }
+
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+  size_t _commentCloseAt = NONE;
+  size_t _noCommentCloseFrom = NONE;
+}
+
 // ---------------------------------------------------------------- hidden and special tokens
 
 // A UTF-8 byte order mark that was read as three Latin-1 characters.
 BYTE_ORDER_MARK: '\u00EF\u00BB\u00BF';
 
 SINGLE_LINE_DOC_COMMENT: '///' InputCharacter* -> channel(COMMENTS_CHANNEL);
-DELIMITED_DOC_COMMENT:   '/**' .*? '*/'        -> channel(COMMENTS_CHANNEL);
+DELIMITED_DOC_COMMENT:   '/**' {DelimitedCommentCloses()}? .*? '*/' -> channel(COMMENTS_CHANNEL);
 SINGLE_LINE_COMMENT:     '//' InputCharacter*  -> channel(COMMENTS_CHANNEL);
 // Comments do not nest: the first "*/" closes.
-DELIMITED_COMMENT:       '/*' .*? '*/'         -> channel(COMMENTS_CHANNEL);
+DELIMITED_COMMENT:       '/*' {DelimitedCommentCloses()}? .*? '*/'  -> channel(COMMENTS_CHANNEL);
 WHITESPACES:             (Whitespace | NewLine)+ -> channel(HIDDEN);
 // The parser sees the "#" (and rejects it); the rest of the line stays off channel 0.
 SHARP:                   '#' -> mode(DIRECTIVE_MODE);
