@@ -503,8 +503,9 @@ class TypeBuilder {
 
   // --- Fields. A const member is read-only. Pass isPublic = false for fields that scripts
   // must not see but that structure copy and equality include.
-  template <class F>
-  Self& Field(std::string name, F T::*member, bool isPublic = true) {
+  template <class F, class C>
+  Self& Field(std::string name, F C::*member, bool isPublic = true) {
+    static_assert(std::is_base_of_v<C, T>, "Field needs a member of T or of a base of T");
     auto f = std::make_unique<HostField>();
     f->name = std::move(name);
     f->fieldType = TypeOf<F>();
@@ -636,21 +637,12 @@ class TypeBuilder {
   template <class F>
   Self& Factory(F factory) {
     using Sig = Signature<F>;
-    using R = Plain<typename Sig::Ret>;
     auto c = std::make_unique<HostConstructor>();
     c->declaringType = type_;
     c->parameters = ParametersOf<typename Sig::Args>();
-    const HostType* t = type_;
-    auto invoke = MakeInvoker<T, true>(std::move(factory), type_);
-    c->factory = [invoke, t](std::span<const ScriptValue> args) -> ScriptValue {
-      ScriptValue made = invoke(ScriptValue(), args);
-      if constexpr (std::is_same_v<R, ScriptValue>) {
-        return made;
-      } else {
-        // Re-label with the registered type (a generic instance shares its C++ class).
-        return t->IsValueType() ? ScriptValue::Struct(t, made.Ref()) : ScriptValue::Object(t, made.Ref());
-      }
-    };
+    auto labelled = Labelled(std::move(factory), type_, static_cast<typename Sig::Args*>(nullptr));
+    auto invoke = MakeInvoker<T, true>(std::move(labelled), type_);
+    c->factory = [invoke](std::span<const ScriptValue> args) { return invoke(ScriptValue(), args); };
     type_->AddConstructor(std::move(c));
     last_ = LastMember::Constructor;
     return self();
@@ -710,6 +702,26 @@ class TypeBuilder {
 
  protected:
   TypeBuilder(HostType* type) : type_(type) {}
+
+  // Wraps a factory so that what it makes carries this builder's type (a generic instance
+  // shares its C++ class with every other instance, so the C++ type alone cannot name it).
+  template <class F, class... A>
+  static auto Labelled(F factory, const HostType* t, std::tuple<A...>*) {
+    return [factory, t](A... a) -> ScriptValue {
+      using R = Plain<decltype(factory(std::forward<A>(a)...))>;
+      std::shared_ptr<void> made;
+      if constexpr (std::is_same_v<R, ScriptValue>) {
+        return factory(std::forward<A>(a)...);
+      } else if constexpr (std::is_same_v<R, std::shared_ptr<T>>) {
+        made = factory(std::forward<A>(a)...);
+      } else {
+        static_assert(std::is_same_v<R, T>, "a factory returns T, std::shared_ptr<T> or ScriptValue");
+        made = std::make_shared<T>(factory(std::forward<A>(a)...));
+      }
+      return t->IsValueType() ? ScriptValue::Struct(t, std::move(made))
+                              : ScriptValue::Object(t, std::move(made));
+    };
+  }
 
   Self& self() { return static_cast<Self&>(*this); }
 
@@ -843,9 +855,11 @@ HostType* Generic(std::string fullName, int arity, std::function<void(Class<T>&)
                                TypeFlags::GenericTypeDefinition,
                            typeid(void), valueType ? ValueKind::Struct : ValueKind::Object);
   def->SetGenericDefinition(arity, [fill, valueType](HostType& inst) {
-    if (valueType) {
-      inst.SetStructOps([] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
-                        [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
+    if constexpr (std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>) {
+      if (valueType) {
+        inst.SetStructOps([] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
+                          [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
+      }
     }
     Class<T> builder(&inst);
     fill(builder);

@@ -135,7 +135,9 @@ struct HostConstructor {
   HostFactory factory;
 
   const HostParameters& GetParameters() const { return parameters; }
-  ScriptValue Invoke(std::span<const ScriptValue> args) const { return factory(args); }
+  // [args] hold the parameter types, one per parameter; another count raises
+  // "Parameter count mismatch.".
+  ScriptValue Invoke(std::span<const ScriptValue> args) const;
 };
 
 enum class TypeFlags : uint32_t {
@@ -229,10 +231,13 @@ class HostType {
   const std::vector<const HostField*>& InstanceFields() const;
 
   // --- Access.
-  // The default value: zero / false for primitives, a zero-filled box for structures, the first
-  // (0) value for enumerations, the parameterless constructor for a class. A class without one
-  // raises "No parameterless constructor defined for type " + full name.
+  // A default instance: zero / false for primitives, a zero-filled box for structures, the 0
+  // value for enumerations, the parameterless constructor for a class. A class without one
+  // raises "No parameterless constructor defined for type '" + full name + "'.".
   ScriptValue CreateDefault() const;
+  // The value of a variable or array element never assigned: CreateDefault() for value types,
+  // null for reference types.
+  ScriptValue DefaultValue() const;
   // Copies the value in a structure box (exact type) into another box of the same type.
   void CopyStruct(void* dest, const void* src) const;
   // A new box holding a copy of [src].

@@ -1,0 +1,299 @@
+#include "script/runtime/script_value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "script/runtime/host_type.h"
+#include "script/runtime/method_desc.h"
+#include "script/runtime/number_text.h"
+
+namespace qob {
+
+std::string ScriptError::InnerMessage() const {
+  if (!inner_) return {};
+  try {
+    std::rethrow_exception(inner_);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+std::string ICallable::ToString() const { return CallableType()->FullName(); }
+
+const HostType* ICallable::CallableType() const { return TypeTable::Core().FunctionNode; }
+
+namespace {
+
+[[noreturn]] void WrongKind(const ScriptValue& v, const char* wanted) {
+  std::string have = v.GetType() ? v.GetType()->FullName() : "null";
+  throw ScriptError("Cannot convert " + have + " to " + wanted);
+}
+
+}  // namespace
+
+ScriptValue ScriptValue::Boolean(bool v) {
+  ScriptValue r(ValueKind::Boolean, TypeTable::Core().Boolean);
+  r.payload_.b = v;
+  return r;
+}
+ScriptValue ScriptValue::Char(char16_t v) {
+  ScriptValue r(ValueKind::Char, TypeTable::Core().Char);
+  r.payload_.u64 = v;
+  return r;
+}
+ScriptValue ScriptValue::Integer(ValueKind kind, int64_t bits) {
+  ScriptValue r(kind, TypeTable::Core().ForKind(kind));
+  // Keep the pattern canonical for the kind, so payload comparisons are exact.
+  switch (kind) {
+    case ValueKind::Char: r.payload_.u64 = static_cast<uint16_t>(bits); break;
+    case ValueKind::SByte: r.payload_.i64 = static_cast<int8_t>(bits); break;
+    case ValueKind::Byte: r.payload_.u64 = static_cast<uint8_t>(bits); break;
+    case ValueKind::Int16: r.payload_.i64 = static_cast<int16_t>(bits); break;
+    case ValueKind::UInt16: r.payload_.u64 = static_cast<uint16_t>(bits); break;
+    case ValueKind::Int32: r.payload_.i64 = static_cast<int32_t>(bits); break;
+    case ValueKind::UInt32: r.payload_.u64 = static_cast<uint32_t>(bits); break;
+    case ValueKind::Int64:
+    case ValueKind::UInt64: r.payload_.i64 = bits; break;
+    default: throw std::logic_error("ScriptValue::Integer needs an integral kind");
+  }
+  return r;
+}
+ScriptValue ScriptValue::SByte(int8_t v) { return Integer(ValueKind::SByte, v); }
+ScriptValue ScriptValue::Byte(uint8_t v) { return Integer(ValueKind::Byte, v); }
+ScriptValue ScriptValue::Int16(int16_t v) { return Integer(ValueKind::Int16, v); }
+ScriptValue ScriptValue::UInt16(uint16_t v) { return Integer(ValueKind::UInt16, v); }
+ScriptValue ScriptValue::Int32(int32_t v) {
+  ScriptValue r(ValueKind::Int32, TypeTable::Core().Int32);
+  r.payload_.i64 = v;
+  return r;
+}
+ScriptValue ScriptValue::UInt32(uint32_t v) { return Integer(ValueKind::UInt32, v); }
+ScriptValue ScriptValue::Int64(int64_t v) {
+  ScriptValue r(ValueKind::Int64, TypeTable::Core().Int64);
+  r.payload_.i64 = v;
+  return r;
+}
+ScriptValue ScriptValue::UInt64(uint64_t v) {
+  ScriptValue r(ValueKind::UInt64, TypeTable::Core().UInt64);
+  r.payload_.u64 = v;
+  return r;
+}
+ScriptValue ScriptValue::Single(float v) {
+  ScriptValue r(ValueKind::Single, TypeTable::Core().Single);
+  r.payload_.f = v;
+  return r;
+}
+ScriptValue ScriptValue::Double(double v) {
+  ScriptValue r(ValueKind::Double, TypeTable::Core().Double);
+  r.payload_.d = v;
+  return r;
+}
+ScriptValue ScriptValue::FromDecimal(Decimal v) {
+  ScriptValue r(ValueKind::Decimal, TypeTable::Core().Decimal);
+  static_assert(sizeof(Decimal) <= sizeof(r.payload_.dec));
+  std::memcpy(r.payload_.dec, &v, sizeof(Decimal));
+  return r;
+}
+ScriptValue ScriptValue::String(std::string v) {
+  ScriptValue r(ValueKind::String, TypeTable::Core().String);
+  r.ref_ = std::make_shared<std::string>(std::move(v));
+  return r;
+}
+ScriptValue ScriptValue::Enum(const HostType* type, int64_t number) {
+  ScriptValue r(ValueKind::Enum, type);
+  r.payload_.i64 = number;
+  return r;
+}
+ScriptValue ScriptValue::Struct(const HostType* type, std::shared_ptr<void> box) {
+  if (!box) return ScriptValue();
+  ScriptValue r(ValueKind::Struct, type);
+  r.ref_ = std::move(box);
+  return r;
+}
+ScriptValue ScriptValue::Object(const HostType* type, std::shared_ptr<void> object) {
+  if (!object) return ScriptValue();
+  ScriptValue r(type && type->Kind() == ValueKind::String ? ValueKind::String : ValueKind::Object,
+                type);
+  r.ref_ = std::move(object);
+  return r;
+}
+ScriptValue ScriptValue::Type(const HostType* type) {
+  if (!type) return ScriptValue();
+  ScriptValue r(ValueKind::Type, TypeTable::Core().Type);
+  r.payload_.type = type;
+  return r;
+}
+ScriptValue ScriptValue::MethodGroup(std::shared_ptr<MethodDesc> group) {
+  if (!group) return ScriptValue();
+  ScriptValue r(ValueKind::MethodGroup, TypeTable::Core().MethodDesc);
+  r.ref_ = std::move(group);
+  return r;
+}
+ScriptValue ScriptValue::Function(std::shared_ptr<ICallable> function) {
+  if (!function) return ScriptValue();
+  const HostType* t = function->CallableType();
+  ScriptValue r(ValueKind::Function, t);
+  r.ref_ = std::move(function);
+  return r;
+}
+ScriptValue ScriptValue::Array(std::shared_ptr<ScriptArray> array) {
+  if (!array) return ScriptValue();
+  ScriptValue r(ValueKind::Array, array->ArrayType());
+  r.ref_ = std::move(array);
+  return r;
+}
+
+bool ScriptValue::AsBool() const {
+  if (kind_ != ValueKind::Boolean) WrongKind(*this, "System.Boolean");
+  return payload_.b;
+}
+char16_t ScriptValue::AsChar() const {
+  if (kind_ != ValueKind::Char) WrongKind(*this, "System.Char");
+  return static_cast<char16_t>(payload_.u64);
+}
+int64_t ScriptValue::AsInt64Bits() const {
+  if (!IsIntegral() && kind_ != ValueKind::Enum) WrongKind(*this, "System.Int64");
+  return payload_.i64;
+}
+uint64_t ScriptValue::AsUInt64() const {
+  if (!IsIntegral() && kind_ != ValueKind::Enum) WrongKind(*this, "System.UInt64");
+  return payload_.u64;
+}
+double ScriptValue::AsDouble() const {
+  if (kind_ == ValueKind::Double) return payload_.d;
+  if (kind_ == ValueKind::Single) return payload_.f;
+  WrongKind(*this, "System.Double");
+}
+float ScriptValue::AsSingle() const {
+  if (kind_ == ValueKind::Single) return payload_.f;
+  if (kind_ == ValueKind::Double) return static_cast<float>(payload_.d);
+  WrongKind(*this, "System.Single");
+}
+Decimal ScriptValue::AsDecimal() const {
+  if (kind_ != ValueKind::Decimal) WrongKind(*this, "System.Decimal");
+  Decimal d;
+  std::memcpy(&d, payload_.dec, sizeof(Decimal));
+  return d;
+}
+const std::string& ScriptValue::AsString() const {
+  if (kind_ != ValueKind::String) WrongKind(*this, "System.String");
+  return *static_cast<const std::string*>(ref_.get());
+}
+const HostType* ScriptValue::AsType() const {
+  if (kind_ != ValueKind::Type) WrongKind(*this, "System.Type");
+  return payload_.type;
+}
+std::shared_ptr<MethodDesc> ScriptValue::AsMethodGroup() const {
+  if (kind_ != ValueKind::MethodGroup) WrongKind(*this, "QobScript.MethodDesc");
+  return std::static_pointer_cast<MethodDesc>(ref_);
+}
+std::shared_ptr<ICallable> ScriptValue::AsFunction() const {
+  if (kind_ != ValueKind::Function) WrongKind(*this, "QobScript.ICallable");
+  return std::static_pointer_cast<ICallable>(ref_);
+}
+std::shared_ptr<ScriptArray> ScriptValue::AsArray() const {
+  if (kind_ != ValueKind::Array) WrongKind(*this, "System.Array");
+  return std::static_pointer_cast<ScriptArray>(ref_);
+}
+
+std::string ScriptValue::ToString() const {
+  switch (kind_) {
+    case ValueKind::Null: return {};
+    case ValueKind::Boolean: return payload_.b ? "True" : "False";
+    case ValueKind::Char: return Utf16ToUtf8(static_cast<char16_t>(payload_.u64));
+    case ValueKind::SByte:
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64: return std::to_string(payload_.i64);
+    case ValueKind::Byte:
+    case ValueKind::UInt16:
+    case ValueKind::UInt32:
+    case ValueKind::UInt64: return std::to_string(payload_.u64);
+    case ValueKind::Single: return FormatGeneral(payload_.f, 7);
+    case ValueKind::Double: return FormatGeneral(payload_.d, 15);
+    case ValueKind::Decimal: return FormatDecimal(AsDecimal());
+    case ValueKind::String: return AsString();
+    case ValueKind::Enum: {
+      std::string_view name = type_->EnumName(payload_.i64);
+      if (!name.empty()) return std::string(name);
+      return std::to_string(payload_.i64);
+    }
+    case ValueKind::Type: return payload_.type->FullName();
+    case ValueKind::MethodGroup: return AsMethodGroup()->ToString();
+    case ValueKind::Function: return AsFunction()->ToString();
+    case ValueKind::Struct:
+    case ValueKind::Object:
+    case ValueKind::Array: return type_->ToText(*this);
+  }
+  return {};
+}
+
+bool ScriptValue::SameReference(const ScriptValue& other) const {
+  if (kind_ != other.kind_ || type_ != other.type_) return false;
+  if (ref_ || other.ref_) return ref_.get() == other.ref_.get();
+  if (kind_ == ValueKind::Decimal) return std::memcmp(payload_.dec, other.payload_.dec, 16) == 0;
+  if (kind_ == ValueKind::Single) return payload_.f == other.payload_.f;
+  if (kind_ == ValueKind::Double) return payload_.d == other.payload_.d;
+  if (kind_ == ValueKind::Boolean) return payload_.b == other.payload_.b;
+  return payload_.u64 == other.payload_.u64;
+}
+
+// --- ScriptArray.
+
+ScriptArray::ScriptArray(const HostType* arrayType, std::vector<int64_t> lengths)
+    : arrayType_(arrayType), lengths_(std::move(lengths)) {
+  int64_t total = 1;
+  for (int64_t n : lengths_) {
+    if (n < 0) throw ScriptError("Arithmetic operation resulted in an overflow.");
+    // A script asking for an absurd array must fail, not exhaust memory.
+    if (n > 0 && total > (int64_t{1} << 28) / n) {
+      throw ScriptError("Array dimensions exceeded supported range.");
+    }
+    total *= n;
+  }
+  ScriptValue def = ElementType()->DefaultValue();
+  elements_.reserve(static_cast<size_t>(total));
+  const bool copyEach = def.IsStruct();
+  for (int64_t i = 0; i < total; ++i) {
+    // Each structure element owns its box.
+    elements_.push_back(copyEach ? ElementType()->CreateDefault() : def);
+  }
+}
+
+const HostType* ScriptArray::ElementType() const { return arrayType_->ElementType(); }
+
+int64_t ScriptArray::GetLength(int dimension) const {
+  if (dimension < 0 || dimension >= Rank()) {
+    throw ScriptError("Index was outside the bounds of the array.");
+  }
+  return lengths_[static_cast<size_t>(dimension)];
+}
+
+size_t ScriptArray::FlatIndex(std::span<const int64_t> indices) const {
+  if (indices.size() != lengths_.size()) {
+    throw ScriptError("Wrong number of indices inside []; expected " +
+                      std::to_string(lengths_.size()));
+  }
+  size_t flat = 0;
+  for (size_t d = 0; d < lengths_.size(); ++d) {
+    if (indices[d] < 0 || indices[d] >= lengths_[d]) {
+      throw ScriptError("Index was outside the bounds of the array.");
+    }
+    flat = flat * static_cast<size_t>(lengths_[d]) + static_cast<size_t>(indices[d]);
+  }
+  return flat;
+}
+
+const ScriptValue& ScriptArray::Get(std::span<const int64_t> indices) const {
+  return elements_[FlatIndex(indices)];
+}
+
+void ScriptArray::Set(std::span<const int64_t> indices, ScriptValue value) {
+  elements_[FlatIndex(indices)] = std::move(value);
+}
+
+}  // namespace qob
+
