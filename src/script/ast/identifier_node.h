@@ -29,6 +29,9 @@ class IdentifierNode : public ASTNode {
   enum class Form { ScenePathAt, ScenePath, Global, Plain };
   Form _form;
   size_t _nameHash;
+  // A name that resolved to a type keeps it while the using table is unchanged.
+  const HostType* _cachedType = nullptr;
+  uint64_t _cachedTypeUsings = 0;
 };
 
 }  // namespace qob

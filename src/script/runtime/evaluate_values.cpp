@@ -101,7 +101,13 @@ ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
       break;
   }
   if (LocalVariable* v = context.GetVariable(name, _nameHash)) return v->currentValue;
-  if (const HostType* t = eval::ResolveType(name)) return ScriptValue::Type(t);
+  uint64_t usings = ScriptContext::UsingsVersion();
+  if (_cachedType && _cachedTypeUsings == usings) return ScriptValue::Type(_cachedType);
+  if (const HostType* t = eval::ResolveType(name)) {
+    _cachedType = t;
+    _cachedTypeUsings = usings;
+    return ScriptValue::Type(t);
+  }
   ScriptValue obj = eval::FindSceneObjectByName(name);
   if (!obj.IsNull()) return obj;
   throw ScriptError("Invalid identifier " + name);

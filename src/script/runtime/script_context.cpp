@@ -27,6 +27,8 @@ std::unordered_map<std::string, std::string>& UsingTable() {
   return *table;
 }
 
+uint64_t usingsVersion = 1;
+
 bool& UsingsReady() {
   static bool ready = false;
   return ready;
@@ -111,7 +113,10 @@ void ScriptContext::AddUsing(const std::string& fullClassPath) {
   size_t dot = fullClassPath.rfind('.');
   std::string shortName = dot == std::string::npos ? fullClassPath : fullClassPath.substr(dot + 1);
   UsingTable()[shortName] = fullClassPath;
+  ++usingsVersion;
 }
+
+uint64_t ScriptContext::UsingsVersion() { return usingsVersion; }
 
 std::string ScriptContext::ResolveUsing(const std::string& shortName) {
   EnsureUsings();
@@ -122,6 +127,7 @@ std::string ScriptContext::ResolveUsing(const std::string& shortName) {
 
 void ScriptContext::ResetUsings() {
   UsingTable().clear();
+  ++usingsVersion;
   for (const std::string& path : DefaultUsings()) AddUsing(path);
 }
 

@@ -6,6 +6,7 @@
 // Main thread only: nothing here is synchronised.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class ScriptContext {
   // Empties the table, then registers DefaultUsings in order.
   static void ResetUsings();
   static const std::vector<std::string>& DefaultUsings();
+  // Changes whenever the using table changes (never 0), so resolved names can be cached.
+  static uint64_t UsingsVersion();
 
   static void AddToCLeanupList(ICleanable* cleanable);
   // A node that dies leaves the list (a failed run skips the cleanup that would empty it).

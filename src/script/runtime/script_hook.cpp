@@ -134,6 +134,12 @@ void RegisterScriptHookType() {
         .ParamTypes({sceneObject, TypeTable::Core().Boolean})
         .Defaults({ScriptValue::Boolean(false)})
         .Method("CallEvent", &ScriptHook::CallEvent);
+    // Each hook class is visible too, so a scene object's hook reads as a component by name.
+    bind::Class<ScriptHookUpdate>("QobScript.ScriptHookUpdate").Base<ScriptHook>();
+    bind::Class<ScriptHookFixedUpdate>("QobScript.ScriptHookFixedUpdate").Base<ScriptHook>();
+    bind::Class<ScriptHookOnDisable>("QobScript.ScriptHookOnDisable").Base<ScriptHook>();
+    bind::Class<ScriptHookOnEnable>("QobScript.ScriptHookOnEnable").Base<ScriptHook>();
+    bind::Class<ScriptHookOnDestroy>("QobScript.ScriptHookOnDestroy").Base<ScriptHook>();
   });
 }
 
