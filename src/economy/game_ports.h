@@ -9,6 +9,7 @@
 
 #include "base/date_time.h"
 #include "economy/port_slot.h"
+#include "platform/engine/math.h"
 
 #include <optional>
 #include <string>
@@ -108,4 +109,22 @@ class GameHostPort {
   static GameHostPort* Instance() { return PortSlot<GameHostPort>::Get(); }
   static void SetInstance(GameHostPort* p) { PortSlot<GameHostPort>::Set(p); }
   static void Clear(GameHostPort* p) { PortSlot<GameHostPort>::Clear(p); }
+};
+
+// Taps on the 3D scene: whether the primary pointer went down this frame, and the ray from the
+// scene camera through the pointer. With none installed no tap ever happens.
+class SceneInputPort {
+ public:
+  virtual ~SceneInputPort() = default;
+  virtual bool PointerWentDown() const { return false; }
+  // The hit point of a ray of at most [maxDistance] units against every layer not in
+  // [ignoredLayers] (a mask, 1 << layer), or nullopt when nothing is hit.
+  virtual std::optional<engine::Vector3> RaycastFromPointer(float /*maxDistance*/,
+                                                            int /*ignoredLayers*/) {
+    return std::nullopt;
+  }
+
+  static SceneInputPort* Instance() { return PortSlot<SceneInputPort>::Get(); }
+  static void SetInstance(SceneInputPort* p) { PortSlot<SceneInputPort>::Set(p); }
+  static void Clear(SceneInputPort* p) { PortSlot<SceneInputPort>::Clear(p); }
 };

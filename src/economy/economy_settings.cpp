@@ -1,0 +1,31 @@
+#include "economy/economy_settings.h"
+
+#include "bignum/huge_power_cache.h"
+
+#include <algorithm>
+
+HugeNumber EconomySettings::GetCost(int sceneIdx, int upgradeIdx, int level) const {
+  return Upgrades.at(static_cast<size_t>(upgradeIdx)).GetCost(level, sceneIdx);
+}
+
+HugeNumber EconomySettings::GetLevelUpXPCost(int level) const {
+  return (HugeNumber(LevelUpXPNeeded) * HugePowerCache::Power(LevelUpXPMultiply, level)).Rounded();
+}
+
+HugeNumber EconomySettings::GetCostSum(int sceneIdx) const {
+  HugeNumber sum;
+  for (const UpgradeSetting& upgrade : Upgrades) sum += upgrade.GetCostSum(0, 1, 0);
+  return sum * HugePowerCache::Power(SceneUpgradeRatio, sceneIdx);
+}
+
+HugeNumber EconomySettings::GetCostSum(int sceneIdx, float upgradeRatio) const {
+  HugeNumber sum;
+  for (const UpgradeSetting& upgrade : Upgrades) sum += upgrade.GetCostSum(0, upgradeRatio, 0);
+  return sum * HugePowerCache::Power(SceneUpgradeRatio, sceneIdx);
+}
+
+HugeNumber EconomySettings::GetXPSum(int fromLevel, int toLevel) const {
+  return HugeNumber(LevelUpXPNeeded) * HugePowerCache::Integral(LevelUpXPMultiply,
+                                                                std::max(0, fromLevel - 1),
+                                                                std::max(0, toLevel - 1));
+}

@@ -1,0 +1,144 @@
+#include "economy/idle_scene.h"
+
+#include "economy/game_ports.h"
+#include "economy/idle_hud.h"
+#include "economy/idle_manager_base.h"
+#include "platform/engine/log.h"
+#include "platform/random.h"
+
+IdleScene::IdleScene(const IdleScene& other)
+    : sceneSave(other.sceneSave),
+      SceneIndex(other.SceneIndex),
+      Icon(other.Icon),
+      CurrencyIcon(other.CurrencyIcon),
+      Name(other.Name),
+      UnlockAtLevel(other.UnlockAtLevel),
+      UnlockCost(other.UnlockCost),
+      objectName_(other.objectName_),
+      template_(other.template_) {
+  for (const auto& area : other.UpgradableAreas)
+    UpgradableAreas.push_back(area ? std::make_shared<UpgradableArea>(*area) : nullptr);
+  for (const auto& element : other.Elements)
+    Elements.push_back(element ? std::make_shared<Upgradable>(*element) : nullptr);
+}
+
+std::unique_ptr<IdleScene> IdleScene::Clone() const {
+  auto copy = std::make_unique<IdleScene>(*this);
+  copy->MarkAsCloneOf(*this);
+  return copy;
+}
+
+void IdleScene::MarkAsCloneOf(const IdleScene& source) {
+  template_ = source.Template();
+  objectName_ = "Scene(Clone)";
+  upgradablesCached_ = false;
+}
+
+void IdleScene::SetUpgradeLevel(int upgradeIdx, int level) {
+  if (sceneSave == nullptr || !sceneSave->upgradesLevel) return;
+  auto& levels = *sceneSave->upgradesLevel;
+  if (upgradeIdx < 0 || upgradeIdx >= static_cast<int>(levels.size())) return;
+  levels[static_cast<size_t>(upgradeIdx)] = level;
+}
+
+void IdleScene::RefreshUpgradables(bool refreshJump) {
+  upgradablesCached_ = true;
+  for (const auto& element : Elements) {
+    if (!element) continue;
+    int level = 0;
+    if (sceneSave && sceneSave->upgradesLevel && element->upgradeIdx >= 0 &&
+        element->upgradeIdx < static_cast<int>(sceneSave->upgradesLevel->size()))
+      level = (*sceneSave->upgradesLevel)[static_cast<size_t>(element->upgradeIdx)];
+    bool shouldBeActive = element->minLevel <= level && level <= element->maxLevel;
+    bool wasActive = element->IsActive();
+    element->SetActive(shouldBeActive);
+    if (shouldBeActive && !wasActive && refreshJump) OnUpgradableUnlocked(*element);
+    if (element->UpdateAnimator) element->SetAnimatorLevel(level);
+  }
+}
+
+void IdleScene::OnUpgradableUnlocked(Upgradable& upgradable) {
+  upgradable.StartJump(platform::Random::Shared().Range(0.0f, 0.3f));
+}
+
+void IdleScene::IncreaseUpgradeLevel(int upgradeIdx) {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (sceneSave == nullptr || manager == nullptr) return;
+  int level = sceneSave->GetUpgradeLevel(upgradeIdx);
+  if (level < manager->GetMaxUpgrade(upgradeIdx)) SetUpgradeLevel(upgradeIdx, level + 1);
+}
+
+void IdleScene::TriggerBonus(const std::string& bonusId) {
+  engine::Log::Info("Bonus " + bonusId + " triggered");
+}
+
+void IdleScene::Cleanup() {
+  if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SetSpeedEffect(false);
+}
+
+HugeNumber IdleScene::GetBonusPerSecond() { return HugeNumber(100); }
+HugeNumber IdleScene::GetBonusPerSecond(float) { return HugeNumber(100); }
+
+void IdleScene::Update() {
+  for (const auto& area : UpgradableAreas)
+    if (area) area->UpdateReadyIndicator();
+}
+
+int IdleScene::TotalUpgradesCount() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr) return 0;
+  int total = 0;
+  for (const UpgradeSetting& u : manager->EconomySettings.Upgrades) total += u.MaxUpgrade - 1;
+  return total;
+}
+
+IdleSceneSave* IdleScene::SaveOfIndex() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr || manager->GetSave() == nullptr) return nullptr;
+  return manager->GetSave()->GetSceneSave(SceneIndex, false);
+}
+
+int IdleScene::CurrentUpgradesCount() const {
+  IdleSceneSave* save = sceneSave ? sceneSave : SaveOfIndex();
+  if (save == nullptr || !save->upgradesLevel) return 0;
+  int count = 0;
+  for (int level : *save->upgradesLevel) count += std::max(0, level - 1);
+  return count;
+}
+
+float IdleScene::CurrentUpgradesRatio() const {
+  return static_cast<float>(CurrentUpgradesCount()) / static_cast<float>(TotalUpgradesCount());
+}
+
+bool IdleScene::IsUnlockable() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr || manager->GetSave() == nullptr) return false;
+  return manager->GetSave()->Level >= UnlockAtLevel && SaveOfIndex() == nullptr;
+}
+
+bool IdleScene::IsUnlockableWithSkip() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr || manager->GetSave() == nullptr) return false;
+  return manager->GetSave()->Level >= UnlockAtLevel - manager->SkipWorldWithAdLevelTrigger &&
+         SaveOfIndex() == nullptr;
+}
+
+bool IdleScene::IsBuyable() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr || manager->GetSave() == nullptr) return false;
+  IdleSceneSave* previous = manager->GetSave()->GetSceneSave(SceneIndex - 1, false);
+  if (previous == nullptr) return false;
+  IdleHud* hud = IdleHud::Instance();
+  int refused = hud ? hud->RefusedSkipSceneIndex() : -1;
+  bool unlockable = IsUnlockable() || (IsUnlockableWithSkip() && GetIndexScene() != refused);
+  return unlockable && previous->currencyBalance >= UnlockCost;
+}
+
+int IdleScene::GetIndexScene() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr) return -1;
+  for (size_t i = 0; i < manager->Scenes.size(); ++i) {
+    if (manager->Scenes[i].get() == Template()) return static_cast<int>(i);
+  }
+  return -1;
+}

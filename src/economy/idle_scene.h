@@ -1,0 +1,82 @@
+// A playable scene (one printer): a template in the manager's Scenes, of which the manager
+// keeps one live copy bound to the scene's save. The scene owns its elements (Upgradable) and
+// tappable areas, answers its gain rate, and says whether it can be unlocked.
+//
+// Ownership: templates are held by the manager (shared, since configuration scripts may hold
+// them); SetScene makes the live copy with Clone(), which copies the elements too, so the
+// templates never change when the live copy does.
+#pragma once
+
+#include "bignum/huge_number.h"
+#include "economy/picture.h"
+#include "economy/upgradable.h"
+#include "economy/upgradable_area.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IdleSceneSave;
+
+class IdleScene {
+ public:
+  IdleSceneSave* sceneSave = nullptr;  // owned by the save
+  int SceneIndex = 0;
+  Picture Icon;
+  Picture CurrencyIcon;
+  std::string Name;
+  std::vector<std::shared_ptr<UpgradableArea>> UpgradableAreas;
+  // Every element of the scene, shown or not (the scene's children).
+  std::vector<std::shared_ptr<Upgradable>> Elements;
+  int UnlockAtLevel = 0;
+  HugeNumber UnlockCost = HugeNumber(1000);
+
+  IdleScene() = default;
+  IdleScene(const IdleScene& other);
+  IdleScene& operator=(const IdleScene&) = delete;
+  virtual ~IdleScene() = default;
+
+  // A deep copy (elements and areas copied), the live copy of a template. Named "Scene(Clone)".
+  virtual std::unique_ptr<IdleScene> Clone() const;
+  const std::string& ObjectName() const { return objectName_; }
+
+  virtual void SetUpgradeLevel(int upgradeIdx, int level);
+  // Shows the elements whose level range holds the scene's level; with [refreshJump], newly
+  // shown elements jump.
+  virtual void RefreshUpgradables(bool refreshJump);
+  virtual void IncreaseUpgradeLevel(int upgradeIdx);
+  // Hook for bonuses the manager hands to the scene; logs "Bonus <id> triggered".
+  virtual void TriggerBonus(const std::string& bonusId);
+  // Before the scene is destroyed or the game reloads: switches the speed effect off.
+  virtual void Cleanup();
+  // Gain per second that time-based rewards multiply (100 here).
+  virtual HugeNumber GetBonusPerSecond();
+  virtual HugeNumber GetBonusPerSecond(float upgradeRatio);
+  // Every frame: the areas' ready indicators.
+  virtual void Update();
+
+  int TotalUpgradesCount() const;
+  int CurrentUpgradesCount() const;
+  float CurrentUpgradesRatio() const;
+  bool IsUnlockable() const;
+  bool IsUnlockableWithSkip() const;
+  bool IsBuyable() const;
+  // Position in the manager's Scenes (by identity, template or the template of a live copy),
+  // −1 when absent.
+  int GetIndexScene() const;
+  // The template this live copy was made from (itself for a template).
+  const IdleScene* Template() const { return template_ != nullptr ? template_ : this; }
+
+ protected:
+  virtual void OnUpgradableUnlocked(Upgradable& upgradable);
+  // Makes this copy the live copy of [source]'s template (derived Clone() overrides call it).
+  void MarkAsCloneOf(const IdleScene& source);
+
+ private:
+  // The scene save of this scene's SceneIndex in the running save, or null.
+  IdleSceneSave* SaveOfIndex() const;
+
+  std::string objectName_ = "Scene";
+  const IdleScene* template_ = nullptr;
+  bool upgradablesCached_ = false;
+};

@@ -1,0 +1,326 @@
+#include "economy/json_utils.h"
+
+#include "platform/engine/log.h"
+#include "platform/files.h"
+
+#include <charconv>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace {
+
+// Shortest round-trip text of [value], with a decimal point or an exponent always present and
+// the exponent letter in capitals. Non-finite values have no JSON number form: they are written
+// as the texts "NaN", "Infinity" and "-Infinity", which the reader accepts back.
+template <class F>
+std::string NumberText(F value) {
+  if (std::isnan(value)) return "\"NaN\"";
+  if (std::isinf(value)) return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, end);
+  bool hasMark = false;
+  for (char& c : text) {
+    if (c == 'e') c = 'E';
+    if (c == '.' || c == 'E') hasMark = true;
+  }
+  if (!hasMark) text += ".0";
+  return text;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += fmt::format("\\u{:04x}", c);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+[[noreturn]] void WrongType(const char* name, const char* expected) {
+  throw JsonFormatError(fmt::format("member \"{}\" is not {}", name, expected));
+}
+
+const nlohmann::json* Member(const nlohmann::json& object, const char* name) {
+  auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+// A JSON number, or one of the texts written for non-finite values.
+bool ReadReal(const nlohmann::json& value, double& out) {
+  if (value.is_number()) {
+    out = value.get<double>();
+    return true;
+  }
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (text == "NaN") out = std::nan("");
+    else if (text == "Infinity") out = HUGE_VAL;
+    else if (text == "-Infinity") out = -HUGE_VAL;
+    else return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- JsonWriter ---
+
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (!needComma_.empty()) {
+    if (needComma_.back()) text_.push_back(',');
+    needComma_.back() = true;
+  }
+}
+
+void JsonWriter::BeginObject() {
+  BeforeValue();
+  text_.push_back('{');
+  needComma_.push_back(false);
+}
+
+void JsonWriter::EndObject() {
+  needComma_.pop_back();
+  text_.push_back('}');
+}
+
+void JsonWriter::BeginArray() {
+  BeforeValue();
+  text_.push_back('[');
+  needComma_.push_back(false);
+}
+
+void JsonWriter::EndArray() {
+  needComma_.pop_back();
+  text_.push_back(']');
+}
+
+void JsonWriter::Key(std::string_view name) {
+  BeforeValue();
+  AppendEscaped(text_, name);
+  text_.push_back(':');
+  afterKey_ = true;
+}
+
+void JsonWriter::Int(int64_t value) {
+  BeforeValue();
+  Raw(std::to_string(value));
+}
+
+void JsonWriter::UInt(uint64_t value) {
+  BeforeValue();
+  Raw(std::to_string(value));
+}
+
+void JsonWriter::Float(float value) {
+  BeforeValue();
+  Raw(FloatText(value));
+}
+
+void JsonWriter::Double(double value) {
+  BeforeValue();
+  Raw(DoubleText(value));
+}
+
+void JsonWriter::Bool(bool value) {
+  BeforeValue();
+  Raw(value ? "true" : "false");
+}
+
+void JsonWriter::Null() {
+  BeforeValue();
+  Raw("null");
+}
+
+void JsonWriter::String(std::string_view value) {
+  BeforeValue();
+  AppendEscaped(text_, value);
+}
+
+void JsonWriter::String(const std::optional<std::string>& value) {
+  if (value) String(std::string_view(*value));
+  else Null();
+}
+
+void JsonWriter::Huge(const HugeNumber& value) {
+  BeginObject();
+  Key("mantis");
+  Double(value.mantis);
+  Key("exponent");
+  UInt(value.exponent);
+  EndObject();
+}
+
+void JsonWriter::Date(const base::DateTime& value) { String(value.ToIsoString()); }
+
+std::string JsonWriter::FloatText(float value) { return NumberText(value); }
+std::string JsonWriter::DoubleText(double value) { return NumberText(value); }
+
+// --- readers ---
+
+namespace json_read {
+
+void Int(const nlohmann::json& object, const char* name, int& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (!v->is_number_integer()) WrongType(name, "an integer");
+  int64_t wide = v->get<int64_t>();
+  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+    WrongType(name, "a 32-bit integer");
+  if (wide < INT32_MIN || wide > INT32_MAX) WrongType(name, "a 32-bit integer");
+  out = static_cast<int>(wide);
+}
+
+void Long(const nlohmann::json& object, const char* name, int64_t& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (!v->is_number_integer()) WrongType(name, "an integer");
+  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    WrongType(name, "a 64-bit integer");
+  out = v->get<int64_t>();
+}
+
+void Float(const nlohmann::json& object, const char* name, float& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  double d;
+  if (!ReadReal(*v, d)) WrongType(name, "a number");
+  out = static_cast<float>(d);
+}
+
+void Double(const nlohmann::json& object, const char* name, double& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (!ReadReal(*v, out)) WrongType(name, "a number");
+}
+
+void Bool(const nlohmann::json& object, const char* name, bool& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (!v->is_boolean()) WrongType(name, "true or false");
+  out = v->get<bool>();
+}
+
+void String(const nlohmann::json& object, const char* name, std::optional<std::string>& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (v->is_null()) {
+    out.reset();
+    return;
+  }
+  if (!v->is_string()) WrongType(name, "a string");
+  out = v->get<std::string>();
+}
+
+void String(const nlohmann::json& object, const char* name, std::string& out) {
+  std::optional<std::string> value = out;
+  String(object, name, value);
+  out = value.value_or(std::string());
+}
+
+HugeNumber HugeValue(const nlohmann::json& value, const char* name) {
+  if (!value.is_object()) WrongType(name, "an object with \"mantis\" and \"exponent\"");
+  double mantis = 0;
+  uint64_t exponent = 0;
+  if (auto it = value.find("mantis"); it != value.end()) {
+    if (!ReadReal(*it, mantis)) WrongType(name, "a number in \"mantis\"");
+  }
+  if (auto it = value.find("exponent"); it != value.end()) {
+    if (!it->is_number_unsigned()) WrongType(name, "an unsigned integer in \"exponent\"");
+    exponent = it->get<uint64_t>();
+  }
+  return HugeNumber(mantis, exponent);
+}
+
+void Huge(const nlohmann::json& object, const char* name, HugeNumber& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  out = HugeValue(*v, name);
+}
+
+void Date(const nlohmann::json& object, const char* name, base::DateTime& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (!v->is_string()) WrongType(name, "a date text");
+  std::optional<base::DateTime> date = base::DateTime::ParseIso(v->get_ref<const std::string&>());
+  if (!date) WrongType(name, "an ISO 8601 date");
+  out = *date;
+}
+
+void IntSet(const nlohmann::json& object, const char* name, std::set<int>& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v || v->is_null()) return;
+  if (!v->is_array()) WrongType(name, "an array of integers");
+  for (const nlohmann::json& item : *v) {
+    if (!item.is_number_integer()) WrongType(name, "an array of integers");
+    out.insert(item.get<int>());
+  }
+}
+
+void IntArray(const nlohmann::json& object, const char* name,
+              std::optional<std::vector<int>>& out) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v) return;
+  if (v->is_null()) {
+    out.reset();
+    return;
+  }
+  if (!v->is_array()) WrongType(name, "an array of integers");
+  std::vector<int> values;
+  values.reserve(v->size());
+  for (const nlohmann::json& item : *v) {
+    if (!item.is_number_integer()) WrongType(name, "an array of integers");
+    values.push_back(item.get<int>());
+  }
+  out = std::move(values);
+}
+
+const nlohmann::json* ObjectArray(const nlohmann::json& object, const char* name) {
+  const nlohmann::json* v = Member(object, name);
+  if (!v || v->is_null()) return nullptr;
+  if (!v->is_array()) WrongType(name, "an array of objects");
+  for (const nlohmann::json& item : *v) {
+    if (!item.is_object()) WrongType(name, "an array of objects");
+  }
+  return v;
+}
+
+}  // namespace json_read
+
+// --- JSONUtils ---
+
+void JSONUtils::WriteText(const std::string& filePath, const std::string& text) {
+  platform::Files::Instance().WriteData(filePath, text);
+}
+
+std::optional<std::string> JSONUtils::ReadTextLogged(const std::string& filePath) {
+  engine::Log::Info("JSON> Loading " + filePath);
+  const platform::Files& files = platform::Files::Instance();
+  if (!files.DataExists(filePath)) {
+    engine::Log::Info("JSON> File not found " + filePath);
+    return std::nullopt;
+  }
+  return files.ReadData(filePath);
+}
+
+void JSONUtils::WarnParseFailure(const char* message) {
+  engine::Log::Warning(std::string("Failed parsing json : ") + message);
+}

@@ -1,0 +1,15 @@
+// A named high-water mark that survives prestige and is exchanged by the cloud sync
+// ("NoIVs", "OpenHours", "Prestige", "PrestigeCount"). Values only ever grow.
+#pragma once
+
+#include <string>
+#include <utility>
+
+struct PermanentBonus {
+  std::string name;
+  float value = 0;
+
+  PermanentBonus() = default;
+  PermanentBonus(std::string name_, float value_) : name(std::move(name_)), value(value_) {}
+  bool operator==(const PermanentBonus&) const = default;
+};

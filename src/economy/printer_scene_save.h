@@ -1,0 +1,17 @@
+// The printer game's scene save: where the print of the current object stands.
+#pragma once
+
+#include "economy/idle_scene_save.h"
+
+class PrinterSceneSave : public IdleSceneSave {
+ public:
+  int ObjectId = 0;         // which printable object is being printed
+  int LayerId = 0;          // the layer reached
+  float PrintHeight = 0;    // the print head's height in that layer
+  int nbObjectsPrinted = 0; // objects completed
+
+  void WriteJson(JsonWriter& writer) const override;
+  void ReadJson(const nlohmann::json& object) override;
+
+  bool operator==(const PrinterSceneSave& other) const;
+};

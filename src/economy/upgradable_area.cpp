@@ -1,0 +1,57 @@
+#include "economy/upgradable_area.h"
+
+#include "economy/idle_hud.h"
+#include "economy/idle_manager_base.h"
+
+void UpgradableArea::OnPressed(engine::Vector2 screenPos) {
+  IdleHud* hud = IdleHud::Instance();
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if ((hud && hud->IsPointerOverUIObject()) || (manager && manager->IsPointerOverOtherObjects()))
+    return;
+  _isDown = true;
+  fingerPos = screenPos;
+}
+
+void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
+  if (!_isDown) return;
+  _isDown = false;
+  IdleHud* hud = IdleHud::Instance();
+  if (hud && hud->IsUpgradesPopupOpen()) return;
+  if ((screenPos - fingerPos).Magnitude() <= dotsPerInch * 0.1f && IsReadyToAppear()) {
+    if (hud) hud->OpenUpgradesPopup(upgrades, alternativeUpgradeDisplays, Title);
+  }
+  // Tutorial steps that target an area land with the tutorial; until then no step targets one.
+}
+
+bool UpgradableArea::IsReadyToAppear() const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  // During a tutorial only the targeted area is ready, and no step targets areas yet.
+  if (manager && manager->IsTutorialRunning()) return false;
+  for (const Requirement& r : requirementsToAppear) {
+    if (!r.IsMet()) return false;
+  }
+  return true;
+}
+
+void UpgradableArea::UpdateReadyIndicator() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (!IdleManagerBase::IsGameInitialized() || manager == nullptr) return;
+  bool ready = false;
+  if (IsReadyToAppear()) {
+    IdleSceneSave* save = manager->CurrentSceneSave();
+    HugeNumber balance = manager->CurrentSceneBalance();
+    for (int index : upgrades) {
+      if (index < 0 || index >= manager->upgradesCount()) continue;
+      const UpgradeSetting& setting = manager->EconomySettings.Upgrades[static_cast<size_t>(index)];
+      int level = save ? save->GetUpgradeLevel(index) : 1;
+      if (level < manager->GetMaxUpgrade(index) &&
+          manager->GetUpgradeCost(index, level) <= balance &&
+          !manager->GetBlockingRequirement(index, level + 1) && setting.IsReadyToAppear() &&
+          !setting.IsAdUpgrade) {
+        ready = true;
+        break;
+      }
+    }
+  }
+  ReadyIndicator = ready;
+}
