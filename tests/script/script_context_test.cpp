@@ -123,10 +123,9 @@ TEST(ScriptContextTest, DebugCompileLogsTheParseTreeDump) {
   engine::LogCapture capture;
   Script script("x = 1;", CompileOptions::DebugCompile);
   ASSERT_FALSE(capture.Texts().empty());
-  const std::string& dump = capture.Texts().back();
-  // Tokens appear on their own lines, indented below the rule that has several children.
-  EXPECT_NE(dump.find("\n    =\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("assignment"), std::string::npos) << dump;
+  // Single-child chains leave no line; tokens sit indented below a rule with several children.
+  EXPECT_EQ(capture.Texts().back(),
+            "simple_embedded_statement\n    assignment\n        x\n        =\n        1\n    ;\n");
 }
 
 TEST(ScriptContextTest, StructureReadThroughAnIndexerIsForgottenAfterTheRun) {

@@ -41,6 +41,8 @@ class MemberAccessNode : public ASTNode {
     const HostField* field = nullptr;
     const HostProperty* property = nullptr;
     std::shared_ptr<MethodDesc> group;  // non-empty group, possibly of a base type
+    bool isEnumMember = false;          // a member of an enumeration type, read as a constant
+    int64_t enumNumber = 0;
   };
   const Lookup& Find(const HostType* type);
   Lookup _lookup;

@@ -58,6 +58,17 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
   Lookup found;
   found.type = type;
   found.field = type->GetField(name);
+  if (!found.field && type->IsEnum()) {
+    // Enumeration members are the type's constants, reached as static fields are.
+    for (const auto& [member, number] : type->EnumMembers()) {
+      if (member == name) {
+        found.isEnumMember = true;
+        found.enumNumber = number;
+        _lookup = std::move(found);
+        return _lookup;
+      }
+    }
+  }
   if (!found.field) found.property = type->GetProperty(name);
   if (!found.field && !found.property) {
     // Static methods of a base type are not in a derived type's group: walk up while empty.
@@ -86,6 +97,7 @@ ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
     instance = o;
   }
   const Lookup& found = Find(type);
+  if (found.isEnumMember) return ScriptValue::Enum(type, found.enumNumber);
   if (found.field) return found.field->GetValue(instance);
   if (found.property) return found.property->GetValue(instance);
   if (found.group) {
