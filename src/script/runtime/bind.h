@@ -288,6 +288,27 @@ struct Marshal<std::shared_ptr<T>> {
   }
 };
 
+// Raw pointers to registered classes (what engine lookups return). An object owned by a
+// shared_ptr is shared with its owner; any other pointer is held without ownership, so the
+// pointee must outlive the script's use of it (process-wide singletons and the like).
+template <class T>
+struct Marshal<T*, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<std::remove_const_t<T>, HostType>>> {
+  static constexpr bool kUserType = false;
+  using U = std::remove_const_t<T>;
+  static const HostType* Type() { return Marshal<U>::Type(); }
+  static T* FromScript(const ScriptValue& v) { return Marshal<std::shared_ptr<U>>::FromScript(v).get(); }
+  static ScriptValue ToScript(T* p) {
+    if (!p) return ScriptValue();
+    U* raw = const_cast<U*>(p);
+    std::shared_ptr<U> sp;
+    if constexpr (requires { raw->weak_from_this(); }) {
+      if (auto owner = raw->weak_from_this().lock()) sp = std::shared_ptr<U>(owner, raw);
+    }
+    if (!sp) sp = std::shared_ptr<U>(std::shared_ptr<U>(), raw);
+    return Marshal<std::shared_ptr<U>>::ToScript(sp);
+  }
+};
+
 template <class T>
 using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
 

@@ -35,6 +35,9 @@ void CreateFundamentalTypes() {
   CoreTypes& c = detail::MutableCore();
   const TypeFlags prim = TypeFlags::ValueType | TypeFlags::Primitive;
   HostType* object = MakeType("System.Object", TypeFlags::Class, ValueKind::Object, nullptr);
+  // "new object()" makes a plain object with an identity of its own.
+  object->SetDefaultFactory(
+      [object] { return ScriptValue::Object(object, std::make_shared<unsigned char>(0)); });
   c.Object = object;
   HostType* valueType = MakeType("System.ValueType", TypeFlags::Class, ValueKind::Object, object);
   c.ValueType = valueType;

@@ -1,0 +1,358 @@
+// The host binding as scripts use it: the registration DSL (fields, properties, statics,
+// defaults, structures, views into holders, polymorphic objects), HugeNumber, the collections,
+// System.String / Math / Console, and type facts such as names, generics and arrays.
+#include <gtest/gtest.h>
+
+#include "bignum/huge_number.h"
+#include "platform/engine/log.h"
+#include "script/runtime/bind.h"
+#include "script/runtime/core_bindings.h"
+#include "script/runtime/type_conversions.h"
+
+namespace qob {
+namespace {
+
+const CoreTypes& C() { return TypeTable::Core(); }
+
+// Calls [name] on [self] (a type value for statics) choosing the overload by argument types and
+// converting the arguments, as a call site does.
+ScriptValue Call(const ScriptValue& self, const std::string& name, std::vector<ScriptValue> args) {
+  const HostType* t = self.IsType() ? self.AsType() : self.GetType();
+  const auto& group = TypeConversions::ResolveMethod(t, name);
+  const HostMethod* m = group->resolveMethod(TypeConversions::GetTypes(args));
+  if (!m) throw ScriptError("Unresolved Signature " + group->ToString());
+  std::vector<ScriptValue> converted;
+  for (size_t i = 0; i < m->parameters.size(); ++i) {
+    converted.push_back(i < args.size() ? TypeConversions::ConvertType(args[i], m->parameters[i].parameterType)
+                                        : m->parameters[i].defaultValue);
+  }
+  return m->Invoke(self.IsType() ? ScriptValue() : self, converted);
+}
+
+ScriptValue Static(const char* type, const std::string& name, std::vector<ScriptValue> args) {
+  return Call(ScriptValue::Type(TypeTable::Find(type)), name, std::move(args));
+}
+
+std::string Text(const std::function<ScriptValue()>& f) {
+  try {
+    ScriptValue v = f();
+    return (v.GetType() ? v.GetType()->FullName() : "null") + ":" + v.ToString();
+  } catch (const ScriptError& e) {
+    return std::string("error:") + e.what();
+  }
+}
+
+struct Inner {
+  int32_t v = 0;
+};
+struct Holder {
+  Inner inner;
+  std::string label = "h";
+  static int32_t counter;
+  const int32_t fixed = 7;
+};
+int32_t Holder::counter = 0;
+
+struct Base {
+  virtual ~Base() = default;
+  std::string Who() const { return "base"; }
+};
+struct Derived : Base {
+  int32_t extra = 3;
+};
+std::shared_ptr<Base> MakeDerivedAsBase() { return std::make_shared<Derived>(); }
+
+void Register() {
+  bind::RegisterOnce("host_binding_test", [] {
+    bind::Struct<Inner>("HbTest.Inner").Field("v", &Inner::v);
+    bind::Class<Holder>("HbTest.Holder")
+        .Field("inner", &Holder::inner)
+        .Field("label", &Holder::label)
+        .Field("fixed", &Holder::fixed)
+        .StaticField("counter", &Holder::counter)
+        .Constructor<>()
+        .Method("Greet", [](Holder& h, const std::string& who, int32_t times) {
+          std::string out;
+          for (int i = 0; i < times; ++i) out += h.label + who;
+          return out;
+        })
+        .Defaults({bind::Value(2)});
+    bind::Class<Base>("HbTest.Base").Method("Who", &Base::Who).StaticMethod("Make", &MakeDerivedAsBase);
+    bind::Class<Derived>("HbTest.Derived").Base<Base>().Field("extra", &Derived::extra);
+  });
+}
+
+TEST(Binding, FieldsStaticsAndDefaults) {
+  Register();
+  const HostType* holderType = TypeTable::Find("HbTest.Holder");
+  ScriptValue h = holderType->CreateDefault();
+  const HostField* label = holderType->GetField("label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetValue(h).ToString(), "h");
+  label->SetValue(h, ScriptValue::String(">"));
+  EXPECT_EQ(Call(h, "Greet", {ScriptValue::String("a")}).ToString(), ">a>a");
+  EXPECT_EQ(Call(h, "Greet", {ScriptValue::String("b"), ScriptValue::Int64(3)}).ToString(), ">b>b>b");
+
+  const HostField* counter = holderType->GetField("counter");
+  ASSERT_TRUE(counter->IsStatic());
+  counter->SetValue(ScriptValue(), ScriptValue::Int32(41));
+  EXPECT_EQ(Holder::counter, 41);
+  EXPECT_EQ(counter->GetValue(ScriptValue()).ToString(), "41");
+
+  const HostField* fixed = holderType->GetField("fixed");
+  EXPECT_EQ(Text([&] {
+              fixed->SetValue(h, ScriptValue::Int32(1));
+              return ScriptValue();
+            }),
+            "error:Cannot set member fixed of HbTest.Holder");
+  EXPECT_EQ(Text([&] { return label->GetValue(ScriptValue()); }),
+            "error:Object reference not set to an instance of an object.");
+  EXPECT_EQ(holderType->GetField("nothing"), nullptr);
+}
+
+TEST(Binding, StructureFieldOfAnObjectIsAViewIntoIt) {
+  Register();
+  const HostType* holderType = TypeTable::Find("HbTest.Holder");
+  ScriptValue h = holderType->CreateDefault();
+  ScriptValue inner = holderType->GetField("inner")->GetValue(h);
+  inner.GetType()->GetField("v")->SetValue(inner, ScriptValue::Int32(9));
+  EXPECT_EQ(static_cast<Holder*>(h.RawPointer())->inner.v, 9);
+  // A variable's copy is its own storage.
+  ScriptValue copy = TypeConversions::ShallowCopyValues(inner, ScriptValue());
+  copy.GetType()->GetField("v")->SetValue(copy, ScriptValue::Int32(1));
+  EXPECT_EQ(static_cast<Holder*>(h.RawPointer())->inner.v, 9);
+}
+
+TEST(Binding, ObjectsCarryTheirMostDerivedType) {
+  Register();
+  ScriptValue made = Static("HbTest.Base", "Make", {});
+  EXPECT_EQ(made.GetType()->FullName(), "HbTest.Derived");
+  EXPECT_EQ(made.GetType()->GetField("extra")->GetValue(made).ToString(), "3");
+  EXPECT_EQ(Call(made, "Who", {}).ToString(), "base");
+  EXPECT_TRUE(TypeTable::Find("HbTest.Base")->IsAssignableFrom(made.GetType()));
+  EXPECT_FALSE(made.GetType()->IsAssignableFrom(TypeTable::Find("HbTest.Base")));
+  EXPECT_EQ(made.ToString(), "HbTest.Derived");
+  auto back = bind::Marshal<std::shared_ptr<Base>>::FromScript(made);
+  EXPECT_EQ(back.get(), static_cast<Base*>(static_cast<Derived*>(made.RawPointer())));
+}
+
+TEST(Binding, TypeNamesGenericsAndArrays) {
+  const HostType* listDef = TypeTable::Find("System.Collections.Generic.List`1");
+  ASSERT_NE(listDef, nullptr);
+  EXPECT_TRUE(listDef->IsGenericTypeDefinition());
+  EXPECT_EQ(listDef->GenericArity(), 1);
+  const HostType* args[] = {C().Int32};
+  const HostType* listOfInt = listDef->MakeGenericType(args);
+  EXPECT_EQ(listOfInt, listDef->MakeGenericType(args));
+  EXPECT_EQ(listOfInt->FullName(), "System.Collections.Generic.List`1[System.Int32]");
+  EXPECT_EQ(listOfInt->Name(), "List`1[System.Int32]");
+  EXPECT_EQ(listOfInt->Namespace(), "System.Collections.Generic");
+  EXPECT_EQ(listOfInt->GenericTypeDefinition(), listDef);
+  EXPECT_THROW(listDef->MakeGenericType(std::vector<const HostType*>{C().Int32, C().Int32}), ScriptError);
+  EXPECT_EQ(TypeTable::Find("HugeNumber")->Name(), "HugeNumber");
+  EXPECT_EQ(TypeTable::Find("HugeNumber")->Namespace(), "");
+
+  EXPECT_EQ(C().Int32->MakeArrayType(1)->FullName(), "System.Int32[]");
+  EXPECT_EQ(C().Int32->MakeArrayType(2)->FullName(), "System.Int32[,]");
+  EXPECT_EQ(C().Int32->MakeArrayType(2)->ArrayRank(), 2);
+  EXPECT_EQ(C().String->MakeArrayType(1)->ElementType(), C().String);
+  EXPECT_TRUE(C().Array->IsAssignableFrom(C().Int32->MakeArrayType(3)));
+  EXPECT_EQ(TypeTable::Find("System.Int32[]"), C().Int32->MakeArrayType(1));
+  ScriptValue arr = C().Int32->MakeArrayType(1)->CreateDefault();
+  EXPECT_EQ(arr.AsArray()->Length(), 0);
+
+  EXPECT_TRUE(C().Int32->IsPrimitive());
+  EXPECT_TRUE(C().Decimal->IsValueType());
+  EXPECT_FALSE(C().Decimal->IsPrimitive());
+  EXPECT_TRUE(C().String->IsClass());
+  EXPECT_TRUE(C().Object->IsAssignableFrom(C().Boolean));
+  EXPECT_TRUE(TypeTable::Find("System.IComparable")->IsAssignableFrom(C().Boolean));
+}
+
+TEST(HugeNumberBinding, MembersOperatorsAndConversions) {
+  const HostType* huge = TypeTable::Find("HugeNumber");
+  ASSERT_NE(huge, nullptr);
+  EXPECT_TRUE(TypeConversions::isStruct(huge));
+  ScriptValue h = TypeConversions::ResolveConstructor(huge, std::vector<const HostType*>{C().Double})
+                      ->Invoke(std::vector<ScriptValue>{ScriptValue::Double(1234567)});
+  EXPECT_EQ(h.ToString(), "1.2m");
+  EXPECT_EQ(huge->GetField("exponent")->GetValue(h).ToString(), "2");
+  EXPECT_EQ(huge->GetField("mantis")->GetValue(h).ToString(), "1.234567");
+  EXPECT_EQ(Call(h, "ToPreciseString", {}).ToString(), "1.234567#2");
+  EXPECT_EQ(Call(h, "ToLongString", {ScriptValue::Int64(2)}).ToString(), "1,234,567");
+  EXPECT_EQ(Text([&] { return Call(h, "Multiply", {ScriptValue::Int64(2)}); }), "HugeNumber:2.4m");
+  EXPECT_EQ(Text([&] { return Call(h, "Divivde", {ScriptValue::Int64(1000)}); }), "HugeNumber:1.2k");
+  EXPECT_EQ(Text([&] { return Call(h, "Ratio", {ScriptValue::Double(1234567)}); }), "System.Double:1");
+  EXPECT_EQ(Text([&] { return Call(h, "CompareTo", {ScriptValue::Int64(5)}); }), "System.Int32:1");
+  EXPECT_EQ(Text([&] { return huge->GetProperty("Rounded")->GetValue(h); }), "HugeNumber:1.2m");
+  EXPECT_EQ(Text([] { return Static("HugeNumber", "FromString", {ScriptValue::String("1500#1")}); }),
+            "HugeNumber:1.5m");
+  EXPECT_EQ(Text([] { return Static("HugeNumber", "FromString", {ScriptValue::String("nope")}); })
+                .substr(0, 6),
+            "error:");
+  EXPECT_EQ(Text([] { return Static("HugeNumber", "ExponentString", {ScriptValue::Int64(32)}); }),
+            "System.String:AA");
+
+  // In-place operations change the value they are called on.
+  ScriptValue v = bind::Value(HugeNumber(12.5));
+  Call(v, "Round", {});
+  EXPECT_EQ(v.ToString(), "12");
+  Call(v, "Set", {ScriptValue::Double(1.5), ScriptValue::Int64(3)});
+  EXPECT_EQ(v.ToString(), "1.5b");
+  Call(v, "Set", {ScriptValue::String("2#1")});
+  EXPECT_EQ(v.ToString(), "2k");
+
+  // Operators through Operation: the left operand's operator methods.
+  const ScriptValue k2 = bind::Value(HugeNumber(2000));
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(500), "+"); }), "HugeNumber:2.5k");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(500), "-"); }), "HugeNumber:1.5k");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(4), "/"); }), "HugeNumber:500");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(1999), ">="); }), "System.Boolean:True");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, bind::Value(HugeNumber(2000)), "!="); }),
+            "System.Boolean:False");
+}
+
+TEST(HugeCompanions, PowerCacheAndSequences) {
+  EXPECT_EQ(Text([] { return Static("HugePowerCache", "Power", {ScriptValue::Double(10), ScriptValue::Int64(6)}); }),
+            "HugeNumber:1m");
+  EXPECT_EQ(Text([] {
+              return Static("HugePowerCache", "Integral",
+                            {ScriptValue::Double(2), ScriptValue::Int64(0), ScriptValue::Int64(3)});
+            }),
+            "HugeNumber:15");
+  const HostType* seqType = TypeTable::Find("HugeSequence");
+  auto H = [](double d) { return bind::Value(HugeNumber(d)); };
+  ScriptValue seq = TypeConversions::ResolveConstructor(seqType, std::vector<const HostType*>(4, TypeTable::Find("HugeNumber")))
+                        ->Invoke(std::vector<ScriptValue>{H(10), H(2), H(0), H(0)});
+  Call(seq, "SetLevel", {ScriptValue::Int64(3)});
+  EXPECT_EQ(seqType->GetField("CurrentValue")->GetValue(seq).ToString(), "80");
+  EXPECT_EQ(seqType->GetField("level")->GetValue(seq).ToString(), "3");
+  EXPECT_NE(TypeTable::Find("HugeSequencePolynomial"), nullptr);
+}
+
+TEST(Collections, ListOfIntThroughTheBinding) {
+  const HostType* listDef = TypeTable::Find("System.Collections.Generic.List`1");
+  const HostType* args[] = {C().Int32};
+  const HostType* listType = listDef->MakeGenericType(args);
+  ScriptValue list = listType->CreateDefault();
+  EXPECT_EQ(list.GetType(), listType);
+  Call(list, "Add", {ScriptValue::Int64(5)});
+  listType->AddToCollection(list, ScriptValue::Int32(7));
+  Call(list, "Insert", {ScriptValue::Int64(0), ScriptValue::Int64(1)});
+  EXPECT_EQ(listType->GetProperty("Count")->GetValue(list).ToString(), "3");
+  const HostType* idx[] = {C().Int64};
+  const HostProperty* item = TypeConversions::ResolveIndexer(listType, idx);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->PropertyType(), C().Int32);
+  const ScriptValue zero[] = {ScriptValue::Int32(0)};
+  EXPECT_EQ(Text([&] { return item->GetValue(list, zero); }), "System.Int32:1");
+  const ScriptValue nine[] = {ScriptValue::Int32(9)};
+  EXPECT_EQ(Text([&] { return item->GetValue(list, nine); }),
+            "error:Index was out of range. Must be non-negative and less than the size of the collection. "
+            "(Parameter 'index')");
+  EXPECT_EQ(Text([&] { return Call(list, "Contains", {ScriptValue::Int64(7)}); }), "System.Boolean:True");
+  EXPECT_EQ(Text([&] { return Call(list, "IndexOf", {ScriptValue::Int64(5)}); }), "System.Int32:1");
+  EXPECT_EQ(Text([&] { return Call(list, "Add", {ScriptValue::String("x")}); }),
+            "error:Unresolved Signature System.Collections.Generic.List`1[System.Int32].Add (1 overloads)");
+
+  std::string seen;
+  listType->Enumerate(list, [&](const ScriptValue& v) {
+    seen += v.ToString() + ";";
+    return true;
+  });
+  EXPECT_EQ(seen, "1;5;7;");
+  EXPECT_EQ(Text([&] {
+              listType->Enumerate(list, [&](const ScriptValue&) {
+                Call(list, "Add", {ScriptValue::Int64(0)});
+                return true;
+              });
+              return ScriptValue();
+            }),
+            "error:Collection was modified; enumeration operation may not execute.");
+  Call(list, "Sort", {});
+  EXPECT_EQ(Text([&] { return Static("System.String", "Join", {ScriptValue::String(","), list}); }),
+            "System.String:0,1,5,7");
+  EXPECT_EQ(Text([&] { return Call(list, "ToArray", {}); }), "System.Int32[]:System.Int32[]");
+}
+
+TEST(Collections, DictionaryAndItsPairs) {
+  auto dict = MakeDictionary(C().String, TypeTable::Find("HugeNumber"));
+  ScriptValue d = bind::Value(dict);
+  EXPECT_EQ(d.GetType()->FullName(), "System.Collections.Generic.Dictionary`2[System.String,HugeNumber]");
+  Call(d, "Add", {ScriptValue::String("cash"), ScriptValue::Int64(1500)});
+  EXPECT_EQ(Text([&] { return Call(d, "Add", {ScriptValue::String("cash"), ScriptValue::Int64(1)}); }),
+            "error:An item with the same key has already been added. Key: cash");
+  const HostType* byText[] = {C().String};
+  const HostProperty* item = TypeConversions::ResolveIndexer(d.GetType(), byText);
+  ASSERT_NE(item, nullptr);
+  const ScriptValue cash[] = {ScriptValue::String("cash")};
+  const ScriptValue gems[] = {ScriptValue::String("gems")};
+  EXPECT_EQ(Text([&] { return item->GetValue(d, cash); }), "HugeNumber:1.5k");
+  EXPECT_EQ(Text([&] { return item->GetValue(d, gems); }),
+            "error:The given key 'gems' was not present in the dictionary.");
+  item->SetValue(d, bind::Value(HugeNumber(3)), gems);
+  EXPECT_EQ(Text([&] { return Call(d, "ContainsKey", {ScriptValue::String("gems")}); }), "System.Boolean:True");
+  std::string seen;
+  d.GetType()->Enumerate(d, [&](const ScriptValue& pair) {
+    EXPECT_EQ(pair.GetType()->FullName(),
+              "System.Collections.Generic.KeyValuePair`2[System.String,HugeNumber]");
+    seen += pair.ToString() + " " + pair.GetType()->GetProperty("Value")->GetValue(pair).ToString() + ";";
+    return true;
+  });
+  EXPECT_EQ(seen, "[cash, 1.5k] 1.5k;[gems, 3] 3;");
+  EXPECT_EQ(Text([&] { return Call(d, "Remove", {ScriptValue::String("cash")}); }), "System.Boolean:True");
+  EXPECT_EQ(Text([&] { return d.GetType()->GetProperty("Keys")->GetValue(d); }),
+            "System.Collections.Generic.List`1[System.String]:System.Collections.Generic.List`1[System.String]");
+  EXPECT_EQ(Text([&] { return d.GetType()->GetProperty("Count")->GetValue(d); }), "System.Int32:1");
+}
+
+TEST(SystemTypes, StringMathConsoleAndObject) {
+  auto s = [](const char* t) { return ScriptValue::String(t); };
+  struct Case {
+    std::function<ScriptValue()> call;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {[&] { return Call(s("Hello"), "Substring", {ScriptValue::Int64(1), ScriptValue::Int64(3)}); }, "System.String:ell"},
+      {[&] { return Call(s("Hello"), "Substring", {ScriptValue::Int64(9)}); },
+       "error:startIndex cannot be larger than length of string. (Parameter 'startIndex')"},
+      {[&] { return Call(s("a,b,c"), "Split", {ScriptValue::Char(u',')}); }, "System.String[]:System.String[]"},
+      {[&] { return Call(s("a-b-a"), "Replace", {s("a"), s("x")}); }, "System.String:x-b-x"},
+      {[&] { return Call(s("  pad "), "Trim", {}); }, "System.String:pad"},
+      {[&] { return Call(s("Hello"), "IndexOf", {s("l")}); }, "System.Int32:2"},
+      {[&] { return Call(s("Hello"), "ToUpper", {}); }, "System.String:HELLO"},
+      {[&] { return Call(s("Hello"), "StartsWith", {s("He")}); }, "System.Boolean:True"},
+      {[&] { return Call(s("7"), "PadLeft", {ScriptValue::Int64(3), ScriptValue::Char(u'0')}); }, "System.String:007"},
+      {[&] { return TypeConversions::ResolveIndexer(C().String, std::vector<const HostType*>{C().Int32})
+                 ->GetValue(s("abc"), std::vector<ScriptValue>{ScriptValue::Int32(1)}); },
+       "System.Char:b"},
+      {[&] { return C().String->GetProperty("Length")->GetValue(s("abc")); }, "System.Int32:3"},
+      {[&] { return Static("System.String", "Format", {s("{0} of {1}"), ScriptValue::Int64(1), s("two")}); },
+       "System.String:1 of two"},
+      {[&] { return Static("System.String", "IsNullOrEmpty", {ScriptValue()}); }, "System.Boolean:True"},
+      {[&] { return Static("System.Math", "Max", {ScriptValue::Int64(1), ScriptValue::Double(2.5)}); }, "System.Double:2.5"},
+      {[&] { return Static("System.Math", "Max", {ScriptValue::Int64(1), ScriptValue::Int64(4)}); }, "System.Int64:4"},
+      {[&] { return Static("System.Math", "Abs", {ScriptValue::Int64(-3)}); }, "System.Int64:3"},
+      {[&] { return Static("System.Math", "Round", {ScriptValue::Double(2.5)}); }, "System.Double:2"},
+      {[&] { return Static("System.Math", "Pow", {ScriptValue::Int64(2), ScriptValue::Int64(10)}); }, "System.Double:1024"},
+      {[&] { return Static("System.Math", "Clamp", {ScriptValue::Int64(5), ScriptValue::Int64(0), ScriptValue::Int64(3)}); },
+       "System.Int64:3"},
+      {[&] { return C().Double->GetField("NaN")->GetValue(ScriptValue()); }, "System.Double:NaN"},
+      {[&] { return C().Int32->GetField("MaxValue")->GetValue(ScriptValue()); }, "System.Int32:2147483647"},
+      {[&] { return Static("System.Int32", "Parse", {s("12")}); }, "System.Int32:12"},
+      {[&] { return Call(ScriptValue::Int64(5), "ToString", {}); }, "System.String:5"},
+      {[&] { return Call(ScriptValue::Int64(5), "GetType", {}); }, "System.Type:System.Int64"},
+      {[&] { return Call(ScriptValue::Int64(5), "Equals", {ScriptValue::Int64(5)}); }, "System.Boolean:True"},
+      {[&] { return C().Object->CreateDefault(); }, "System.Object:System.Object"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(cases[i].call), cases[i].expected) << "case " << i;
+
+  engine::LogCapture log;
+  Static("System.Console", "WriteLine", {ScriptValue::Int64(42)});
+  Static("System.Console", "WriteLine", {s("text")});
+  Static("System.Console", "WriteLine", {s("{0}+{1}"), ScriptValue::Int64(1), ScriptValue::Int64(2)});
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"42", "text", "1+2"}));
+}
+
+}  // namespace
+}  // namespace qob
