@@ -1,11 +1,42 @@
 #include "services/economy_link.h"
 
-// Until the game manager is linked in, every answer is that of a game with no manager.
-bool EconomyLink::IsGameInitialized() { return false; }
-std::optional<std::string> EconomyLink::SavePanel() { return std::nullopt; }
-bool EconomyLink::SaveShowAds() { return true; }
-bool EconomyLink::ShouldISBeDisplayed(std::string_view) { return true; }
-double EconomyLink::SecondsBeforeFirstInterstitial() { return 30; }
-double EconomyLink::SecondsBetweenInterstitials() { return 60; }
-std::string EconomyLink::AttributionAPIKey() { return {}; }
-void EconomyLink::TrackPanel() {}
+#include "economy/idle_manager_base.h"
+
+bool EconomyLink::IsGameInitialized() { return IdleManagerBase::IsGameInitialized(); }
+
+std::optional<std::string> EconomyLink::SavePanel() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  IdleGameSaveBase* save = manager ? manager->GetSave() : nullptr;
+  if (save == nullptr || !save->ABTestPanel) return std::nullopt;
+  return *save->ABTestPanel;
+}
+
+bool EconomyLink::SaveShowAds() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  IdleGameSaveBase* save = manager ? manager->GetSave() : nullptr;
+  return save == nullptr || save->ShowAds;
+}
+
+bool EconomyLink::ShouldISBeDisplayed(std::string_view placement) {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return manager == nullptr || manager->ShouldISBeDisplayed(std::string(placement));
+}
+
+double EconomyLink::SecondsBeforeFirstInterstitial() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return manager ? manager->SecondsBeforeFirstInterstitial : 30.0;
+}
+
+double EconomyLink::SecondsBetweenInterstitials() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return manager ? manager->SecondsBetweenInterstitials : 60.0;
+}
+
+std::string EconomyLink::AttributionAPIKey() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return manager ? manager->AttributionAPIKey : std::string();
+}
+
+void EconomyLink::TrackPanel() {
+  if (IdleManagerBase* manager = IdleManagerBase::Instance()) manager->TrackPanel();
+}

@@ -4,6 +4,7 @@
 #include "platform/attribution.h"
 #include "platform/engine/log.h"
 #include "platform/social.h"
+#include "services/economy_link.h"
 
 #include <exception>
 #include <variant>
@@ -11,7 +12,7 @@
 namespace {
 
 TrackingManager::PanelSource& PanelSourceSlot() {
-  static TrackingManager::PanelSource source;
+  static TrackingManager::PanelSource source = &EconomyLink::SavePanel;
   return source;
 }
 
@@ -27,7 +28,8 @@ std::string ValueText(const platform::EventValue& value) {
 
 }  // namespace
 
-TrackingManager::TrackingManager() {
+TrackingManager::TrackingManager()
+    : TrackPanel(&EconomyLink::TrackPanel), AttributionKey(&EconomyLink::AttributionAPIKey) {
   _instance = this;
   TrackingPort::SetInstance(&port_);
 }
@@ -37,7 +39,9 @@ TrackingManager::~TrackingManager() {
   if (_instance == this) _instance = nullptr;
 }
 
-void TrackingManager::SetPanelSource(PanelSource source) { PanelSourceSlot() = std::move(source); }
+void TrackingManager::SetPanelSource(PanelSource source) {
+  PanelSourceSlot() = source ? std::move(source) : PanelSource(&EconomyLink::SavePanel);
+}
 
 std::string TrackingManager::trim16(std::string_view eventName) {
   constexpr size_t kMax = 16;

@@ -49,12 +49,15 @@ class TrackingManager : public engine::Component {
   bool IsTrackingInitialized() const { return _initialized; }
 
   // Where the "panel" parameter comes from: the save's ABTestPanel when the game manager exists
-  // and has a save, nothing otherwise. Replaceable so tools and tests can run without a manager.
+  // and has a save, nothing otherwise. Replaceable so tools and tests can run without a manager;
+  // null restores that source.
   using PanelSource = std::function<std::optional<std::string>()>;
   static void SetPanelSource(PanelSource source);
-  // The game manager's TrackPanel, run once tracking has started. Empty: nothing.
+  // The game manager's TrackPanel, run once tracking has started (by default the running
+  // manager's; empty: nothing).
   std::function<void()> TrackPanel;
-  // The install-attribution key (a secret setting; never logged). Read at every connect.
+  // The install-attribution key (a secret setting, by default the manager's; never logged).
+  // Read at every connect.
   std::function<std::string()> AttributionKey;
 
   // A single-instance service: copies of a scene template never duplicate it.

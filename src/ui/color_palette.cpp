@@ -25,3 +25,16 @@ engine::Color ColorPalette::GetColor(ColorId color) const {
   constexpr engine::Color kMagenta(1, 0, 1, 1);
   return engine::Color::Lerp(kMagenta, c, 0.2f);
 }
+
+namespace {
+std::shared_ptr<ColorPalette>& PaletteSlot() {
+  static std::shared_ptr<ColorPalette> palette = std::make_shared<ColorPalette>();
+  return palette;
+}
+}  // namespace
+
+ColorPalette& ActivePalette() { return *PaletteSlot(); }
+
+void SetActivePalette(std::shared_ptr<ColorPalette> palette) {
+  PaletteSlot() = palette ? std::move(palette) : std::make_shared<ColorPalette>();
+}

@@ -7,6 +7,8 @@
 #include "platform/engine/math.h"
 #include "ui/color_id.h"
 
+#include <memory>
+
 class ColorPalette {
  public:
 #define PI_COLOR_FIELD(name) engine::Color name = engine::Color::White();
@@ -25,3 +27,9 @@ class ColorPalette {
   // Writable access to the field of [color], or null for `None` and numbers outside the range.
   engine::Color* Field(ColorId color);
 };
+
+// The palette the interface draws with: the one the game installed, else a shared default
+// (all white). The HUD installs the manager's palette at creation; a later install takes over
+// at the next refresh of each element.
+ColorPalette& ActivePalette();
+void SetActivePalette(std::shared_ptr<ColorPalette> palette);

@@ -1,0 +1,320 @@
+#include "ui/idle_ui.h"
+
+#include "platform/app_info.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/canvas.h"
+#include "platform/engine/event_system.h"
+#include "platform/engine/image.h"
+#include "platform/engine/shadow.h"
+#include "platform/engine/text.h"
+#include "platform/engine/world.h"
+#include "ui/color_palette.h"
+#include "ui/pop_up.h"
+#include "ui/pop_up_bonus.h"
+#include "ui/pop_up_fast_forward_bonus.h"
+#include "ui/pop_up_friendly_bonus_script.h"
+#include "ui/pop_up_info.h"
+#include "ui/pop_up_welcome_back.h"
+#include "ui/reward_economy.h"
+#include "ui/ui_builder.h"
+
+#include <algorithm>
+
+namespace {
+
+engine::Color PaletteColorNamed(const std::string& name) {
+  std::optional<ColorId> id = ColorIdFromName(name);
+  return id ? ActivePalette().GetColor(*id) : engine::Color::White();
+}
+
+}  // namespace
+
+IdleUI::IdleUI() {
+  _instance = this;
+  IdleHud::SetInstance(this);
+}
+
+IdleUI::~IdleUI() {
+  IdleHud::Clear(this);
+  if (_instance == this) _instance = nullptr;
+}
+
+IdleUI* IdleUI::Create(engine::World& world, std::string name) {
+  engine::SceneObject* root = world.CreateObject(std::move(name));
+  root->AddComponent<engine::Canvas>();
+  root->AddComponent<engine::CanvasScaler>();
+  auto* hud = root->AddComponent<IdleUI>();
+  hud->FXBack = UiBuilder::Stretched(*root, "FXBack");
+  hud->ParentPoppingTexts = UiBuilder::Stretched(*root, "ParentPoppingTexts");
+  hud->PopUpRoot = UiBuilder::Stretched(*root, "PopUpRoot");
+  hud->FXFront = UiBuilder::Stretched(*root, "FXFront");
+  hud->PopUpBonus = PopUpBonus::Create(*hud->PopUpRoot);
+  hud->PopUpFastForwardBonus = PopUpFastForwardBonus::Create(*hud->PopUpRoot);
+  hud->PopUpWelcomeBack = PopUpWelcomeBack::Create(*hud->PopUpRoot);
+  hud->PopUpFriendlyBonus = PopUpFriendlyBonusScript::Create(*hud->PopUpRoot);
+  hud->BuildPools();
+  return hud;
+}
+
+// ---- registry ----
+
+void IdleUI::RegisterPopup(PopUp* popup) {
+  if (popup == nullptr) return;
+  for (auto& h : _openedPopUps)
+    if (h.Raw() == popup) return;
+  _openedPopUps.emplace_back(popup);
+}
+
+void IdleUI::UnRegisterPopup(PopUp* popup) {
+  std::erase_if(_openedPopUps, [popup](const engine::Handle<PopUp>& h) { return h.Raw() == popup; });
+}
+
+std::vector<PopUp*> IdleUI::OpenedPopUps() const {
+  std::vector<PopUp*> open;
+  for (auto& h : _openedPopUps)
+    if (PopUp* p = h.Get()) open.push_back(p);
+  return open;
+}
+
+bool IdleUI::IsPopupOpened() const { return !OpenedPopUps().empty(); }
+
+bool IdleUI::IsPointerOverUIObject() const {
+  if (IsPopupOpened()) return true;
+  engine::World& world = GetWorld();
+  if (!world.Events().enabled) return true;
+  for (const engine::UiHit& hit : world.Events().Raycast(world.GetInput().PointerPosition()))
+    if (hit.object == &Owner() || hit.object->IsChildOf(Owner())) return true;
+  return false;
+}
+
+// ---- popups ----
+
+void IdleUI::ShowMessage(const std::string& title, const std::string& description,
+                         const std::string& acceptButton, const std::string& declineButton,
+                         const Picture& image, std::function<void(bool)> callback) {
+  PopUpInfo* info = PopUpInfo::Create(*PopUpRoot);
+  info->Show(title, description, acceptButton, declineButton, image, std::move(callback));
+}
+
+void IdleUI::GiveBonus(HugeNumber bonus, const std::string& title, const Picture& image,
+                       const std::string& message, const Picture& iconCurrency,
+                       const std::string& buttonText, const std::string& trackingID,
+                       int multiplier) {
+  RewardEconomy* economy = RewardEconomy::Instance();
+  const RewardSettings settings = economy ? economy->Settings() : RewardSettings{};
+  if (economy != nullptr && economy->Level() <= settings.MultiplyBonusBeforeLevel)
+    bonus = bonus * HugeNumber(settings.StartGameBonusMultiplier);
+  const HugeNumber least(static_cast<double>(settings.MinBonus));
+  if (bonus < least) bonus = least;
+  PopUpBonus->Show(bonus, title, image, message, iconCurrency, buttonText, trackingID, multiplier,
+                   false);
+}
+
+void IdleUI::GiveFastForwardBonus(HugeNumber bonus, int time, const Picture& iconCurrency,
+                                  int multiplier) {
+  PopUpFastForwardBonus->Show(bonus, time, iconCurrency, multiplier);
+}
+
+qob::ScriptValue IdleUI::ShowWelcomeBack(HugeNumber gain, const Picture& iconCurrency,
+                                         int multiplier) {
+  PopUpWelcomeBack->Show(gain, iconCurrency, multiplier);
+  return {};
+}
+
+void IdleUI::ShowFriendlyBonus(const FriendlyBonusRequest& request) {
+  PopUpFriendlyBonus->Show(request.amount, request.title, request.image, request.description,
+                           request.iconCurrency, request.trackingID, request.actionAfterPopUp,
+                           request.confirmationStep, request.buttonText);
+}
+
+// ---- floating texts ----
+
+engine::SceneObject* IdleUI::MakePoppingText() {
+  engine::SceneObject* o = UiBuilder::Element(*ParentPoppingTexts, "PoppingText", {}, {400, 120});
+  auto* rt = UiBuilder::Rect(*o);
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  engine::Text* text = UiBuilder::Label(*o, "Text", "", {0, 0}, {400, 120}, 56);
+  text->Owner().AddComponent<engine::Shadow>();
+  o->SetActive(false);
+  return o;
+}
+
+engine::SceneObject* IdleUI::MakePoppingCoin() {
+  engine::SceneObject* o = UiBuilder::Element(*ParentPoppingTexts, "PoppingCoin", {}, {120, 120});
+  auto* rt = UiBuilder::Rect(*o);
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  UiBuilder::AddImage(*o, "coins_burst", engine::Color::White(), false);
+  o->SetActive(false);
+  return o;
+}
+
+void IdleUI::ResetPoppingText(engine::SceneObject& o) {
+  o.SetActive(false);
+  engine::TweenManager& tweens = o.GetWorld().Tweens();
+  tweens.KillTweensOf(&o);
+  if (engine::SceneObject* inner = o.GetChild(0)) {
+    tweens.KillTweensOf(inner);
+    if (auto* text = inner->GetComponent<engine::Text>()) tweens.KillTweensOf(text);
+    if (auto* shadow = inner->GetComponent<engine::Shadow>()) shadow->effectColor.a = 0;
+    if (auto* rt = inner->GetComponent<engine::RectTransform>()) rt->anchoredPosition = {0, 0};
+  }
+  // A reused text starts its pop from the normal size again.
+  o.GetTransform().SetLocalScale({1, 1, 1});
+}
+
+void IdleUI::BuildPools() {
+  engine::Handle<IdleUI> self(this);
+  _poppingTextPool = std::make_unique<ObjectPool>(
+      [self]() -> engine::Handle<engine::SceneObject> {
+        IdleUI* hud = self.Get();
+        return hud ? engine::Handle<engine::SceneObject>(hud->MakePoppingText()) : nullptr;
+      },
+      [](const engine::Handle<engine::SceneObject>& o) { o->SetActive(true); },
+      [](const engine::Handle<engine::SceneObject>& o) { ResetPoppingText(*o); },
+      PoppingTextPoolAmountPrewarmed, "PoppingTexts");
+  _poppingCoinsPool = std::make_unique<ObjectPool>(
+      [self]() -> engine::Handle<engine::SceneObject> {
+        IdleUI* hud = self.Get();
+        return hud ? engine::Handle<engine::SceneObject>(hud->MakePoppingCoin()) : nullptr;
+      },
+      [](const engine::Handle<engine::SceneObject>& o) { o->SetActive(true); },
+      [](const engine::Handle<engine::SceneObject>& o) { o->SetActive(false); },
+      PoppingCoinsPoolAmountPrewarmed, "PoppingCoins");
+}
+
+engine::Vector2 IdleUI::ToCanvas(engine::Vector2 screen) const {
+  auto* canvas = Owner().GetComponent<engine::Canvas>();
+  const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+  return {screen.x / scale, screen.y / scale};
+}
+
+void IdleUI::PopPoints(HugeNumber points, engine::Vector3 worldPosition, const std::string& color,
+                       const std::string& bevelColor) {
+  if (!_PoppingObjectsShouldPop || !_poppingTextPool) return;
+  engine::Handle<engine::SceneObject> grabbed = _poppingTextPool->Grab();
+  if (!grabbed) return;
+  engine::SceneObject& o = *grabbed;
+  engine::World& world = GetWorld();
+  engine::TweenManager& tweens = world.Tweens();
+
+  engine::Vector2 screen = world.GetScreen().Size() * 0.5f;
+  if (engine::Camera* camera = world.MainCamera()) {
+    engine::Vector3 p = camera->WorldToScreenPoint(worldPosition);
+    screen = {p.x, p.y};
+  }
+  const engine::Vector2 at = ToCanvas(screen);
+  UiBuilder::Rect(o)->anchoredPosition = at;
+
+  if (engine::Handle<engine::SceneObject> coin = _poppingCoinsPool->Grab()) {
+    UiBuilder::Rect(*coin)->anchoredPosition = at;
+    ObjectPool* coins = _poppingCoinsPool.get();
+    engine::Handle<IdleUI> self(this);
+    tweens.DelayedCall(world.Time().timeScale * 2, [self, coins, coin] {
+            if (self.Get() && coin) coins->Drop(coin);
+          })
+        .SetUnscaled();
+  }
+
+  engine::SceneObject* inner = o.GetChild(0);
+  auto* text = inner->GetComponent<engine::Text>();
+  auto* shadow = inner->GetComponent<engine::Shadow>();
+  tweens.Scale(o, 1.3f, 0.4).SetEase(engine::Ease::InOutBack).SetUnscaled();
+  tweens.MoveAnchored(*inner->GetComponent<engine::RectTransform>(), {0, 50}, 0.5)
+      .SetRelative()
+      .SetEase(engine::Ease::OutBack)
+      .SetUnscaled();
+  text->color = PaletteColorNamed(color);
+  shadow->effectColor = PaletteColorNamed(bevelColor);
+  text->text = points.ToString();
+
+  engine::Handle<engine::Shadow> shadowHandle(shadow);
+  tweens.Value(1, 0, 0.1, [shadowHandle](float a) {
+          if (engine::Shadow* s = shadowHandle.Get()) s->effectColor.a = a;
+        })
+      .SetDelay(0.3)
+      .SetUnscaled()
+      .SetTarget(text);
+  ObjectPool* pool = _poppingTextPool.get();
+  engine::Handle<IdleUI> self(this);
+  tweens.Fade(*text, 0, 0.1)
+      .SetDelay(0.4)
+      .SetEase(engine::Ease::InQuad)
+      .SetUnscaled()
+      .OnComplete([self, pool, grabbed] {
+        if (self.Get() && grabbed) pool->Drop(grabbed);
+      });
+}
+
+// ---- effects ----
+
+void IdleUI::MakeItRainFX() {
+  engine::SceneObject* fx = UiBuilder::Element(*FXBack, "MoneyRainFX", {0, 1225}, {1080, 400});
+  UiBuilder::AddImage(*fx, "money_rain", engine::Color::White(), false);
+  engine::Handle<engine::SceneObject> h(fx);
+  GetWorld().Tweens().DelayedCall(5, [h] { if (h) h->Destroy(); }).SetUnscaled();
+}
+
+void IdleUI::MakeItRainHCFX() {
+  engine::SceneObject* fx = UiBuilder::Element(*FXFront, "HCRainFX", {0, 1225}, {1080, 400});
+  UiBuilder::AddImage(*fx, "diamond_rain", engine::Color::White(), false);
+  engine::Handle<engine::SceneObject> h(fx);
+  GetWorld().Tweens().DelayedCall(5, [h] { if (h) h->Destroy(); }).SetUnscaled();
+}
+
+void IdleUI::RainAfterDelay(bool hardCurrency) {
+  engine::Handle<IdleUI> self(this);
+  GetWorld()
+      .Tweens()
+      .DelayedCall(0.1,
+                   [self, hardCurrency] {
+                     if (IdleUI* hud = self.Get()) {
+                       if (hardCurrency)
+                         hud->MakeItRainHCFX();
+                       else
+                         hud->MakeItRainFX();
+                     }
+                   })
+      .SetUnscaled();
+}
+
+engine::SceneObject* IdleUI::SpawnFX(const std::string& fxName, engine::RectTransform* at,
+                                     bool displayedInBack, float timeToAutodestruct) {
+  engine::SceneObject& parent = displayedInBack ? *FXBack : *FXFront;
+  engine::SceneObject* fx = UiBuilder::Element(parent, fxName, {}, {200, 200});
+  auto* rt = UiBuilder::Rect(*fx);
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  if (at != nullptr) rt->anchoredPosition = ToCanvas(at->ScreenRect().Center());
+  UiBuilder::AddImage(*fx, fxName, engine::Color::White(), false);
+  if (timeToAutodestruct > 0) {
+    engine::Handle<engine::SceneObject> h(fx);
+    GetWorld().Tweens().DelayedCall(timeToAutodestruct, [h] { if (h) h->Destroy(); }).SetUnscaled();
+  }
+  return fx;
+}
+
+// ---- frame ----
+
+void IdleUI::Update() {
+  if (GetWorld().GetInput().BackPressed()) HandleBackKey();
+}
+
+void IdleUI::HandleBackKey() {
+  if (IsPopupOpened()) {
+    // The popup drawn on top is the last active one under the root.
+    for (int i = PopUpRoot->ChildCount() - 1; i >= 0; --i) {
+      engine::SceneObject* child = PopUpRoot->GetChild(i);
+      if (child == nullptr || !child->ActiveSelf() || child->IsDestroyed()) continue;
+      if (auto* popup = child->GetComponent<PopUp>()) {
+        popup->CloseWithBackButton();
+        return;
+      }
+    }
+    return;
+  }
+  ShowMessage("", "Do you really want to exit " + platform::AppInfo::Instance().ProductName() + "?",
+              "Yes", "No", "", [](bool yes) {
+                if (!yes) return;
+                if (RewardEconomy* economy = RewardEconomy::Instance()) economy->SaveGame();
+                platform::AppInfo::Instance().Quit();
+              });
+}

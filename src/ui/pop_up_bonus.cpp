@@ -1,0 +1,131 @@
+#include "ui/pop_up_bonus.h"
+
+#include "platform/engine/world.h"
+#include "services/tracking_manager.h"
+#include "ui/idle_ui.h"
+#include "ui/reward_economy.h"
+#include "ui/ui_builder.h"
+
+#include <cmath>
+
+std::string GetCaption(int multiplier) {
+  return multiplier < 2 ? "Get" : "Get x" + std::to_string(multiplier);
+}
+
+int64_t WholeDiamonds(HugeNumber amount) {
+  return static_cast<int64_t>(std::floor(amount.ToLossyDouble()));
+}
+
+PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
+  engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, "PopUpBonus");
+  UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
+  auto* p = o->AddComponent<PopUpBonus>();
+  p->Title = UiBuilder::Label(*o, "Title", "", {0, 650}, {900, 120}, 72);
+  engine::SceneObject* picture = UiBuilder::Element(*o, "Picture", {0, 380}, {360, 360});
+  p->Picture_ = UiBuilder::AddImage(*picture, "", engine::Color::White(), false);
+  p->Message = UiBuilder::Label(*o, "Message", "", {0, 140}, {900, 120});
+  p->Amount = UiBuilder::Label(*o, "Amount", "", {40, 20}, {600, 120}, 80);
+  engine::SceneObject* icon = UiBuilder::Element(*o, "CurrencyIcon", {-300, 20}, {100, 100});
+  p->CurrencyIcon = UiBuilder::AddImage(*icon, "", engine::Color::White(), false);
+  p->Description = UiBuilder::Label(*o, "Description", "", {0, -100}, {900, 100}, 36);
+
+  AdButton* video = MakeButton<AdButton>(*o, "MultiplyCollectButton", "", {-220, -300});
+  p->MultiplyCollectButton = video;
+  p->MultiplyCollectCaption = UiBuilder::Label(video->Owner(), "Caption", "", {0, -90}, {360, 60}, 36);
+  engine::SceneObject* adPicto = UiBuilder::Element(video->Owner(), "AdImage", {-150, 0}, {60, 60});
+  video->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
+
+  CustomButton* hc = MakeButton<CustomButton>(*o, "HCButton", "", {220, -300});
+  p->HCButton = hc;
+  p->HCButtonCaption = hc->LabelText;
+  p->HCButtonPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+
+  p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {420, 820}, {140, 140});
+  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -450}, {900, 80}, 36);
+
+  engine::Handle<PopUpBonus> self(p);
+  video->OnButtonClicked.AddListener([self] {
+    if (PopUpBonus* b = self.Get()) b->CollectMultiplied();
+  });
+  hc->OnButtonClicked.AddListener([self] {
+    if (PopUpBonus* b = self.Get()) b->PayWithDiamonds();
+  });
+  p->CloseButton->OnButtonClicked.AddListener([self] {
+    if (PopUpBonus* b = self.Get()) b->CollectAndClose();
+  });
+  o->SetActive(false);
+  return p;
+}
+
+void PopUpBonus::Show(HugeNumber bonus, const std::string& title, const Picture& image,
+                      const std::string& message, const Picture& iconCurrency,
+                      const std::string& buttonText, const std::string& trackingID, int multiplier,
+                      bool hardCurrency) {
+  if (IsShown() && _bonus > bonus) return;
+  RewardEconomy* economy = RewardEconomy::Instance();
+  const RewardSettings settings = economy ? economy->Settings() : RewardSettings{};
+  _bonus = bonus;
+  _multiplier = multiplier;
+  _trackingID = trackingID;
+  _hardCurrency = hardCurrency;
+
+  Title->text = title;
+  Picture_->sprite = image;
+  Message->text = message;
+  CurrencyIcon->sprite = iconCurrency;
+  // Diamonds are paid as they are; cash is paid through the prestige factor, so it shows it.
+  const float prestige = economy ? economy->PrestigeMultiplier() : 1.0f;
+  Amount->text = hardCurrency ? std::to_string(WholeDiamonds(bonus))
+                              : (bonus * HugeNumber(prestige)).ToString();
+  MultiplyCollectButton->Init(buttonText, trackingID);
+  MultiplyCollectCaption->text = GetCaption(multiplier);
+  HCButtonCaption->text = GetCaption(multiplier);
+  HCButtonPrice->text = std::to_string(settings.PopUpBonusHCCost);
+  HCButton->Owner().SetActive(settings.UseHCInPopUpBonus);
+  CloseButton->Owner().SetActive(true);
+  ShowPopUp();
+}
+
+void PopUpBonus::PayWithDiamonds() {
+  RewardEconomy* economy = RewardEconomy::Instance();
+  if (economy == nullptr || !IsShown()) return;
+  const int cost = economy->Settings().PopUpBonusHCCost;
+  // Without enough diamonds the player is sent to buy some; nothing is paid here.
+  if (economy->HardCurrencyBalance() < cost) return;
+  economy->SpendHardCurrency(cost, _trackingID);
+  CollectMultiplied();
+}
+
+void PopUpBonus::CollectMultiplied() {
+  if (!IsShown() || !CanBeClosed()) return;
+  RewardEconomy* economy = RewardEconomy::Instance();
+  if (economy != nullptr) {
+    if (_hardCurrency)
+      economy->GainHardCurrency(WholeDiamonds(_bonus) * _multiplier, _trackingID + "Mul");
+    else
+      economy->GainCurrency(_bonus * HugeNumber(static_cast<double>(_multiplier)));
+  }
+  if (IdleUI* hud = IdleUI::Instance()) hud->RainAfterDelay(_hardCurrency);
+  if (economy != nullptr) economy->SaveGame();
+  TrackingManager::LogAppEvent(_trackingID + "Mul");
+  HidePopUp();
+  AfterReward(_trackingID, false, false);
+}
+
+void PopUpBonus::CollectAndClose() {
+  if (!IsShown() || !CloseButton || !CloseButton->Owner().ActiveInHierarchy() || !CanBeClosed())
+    return;
+  RewardEconomy* economy = RewardEconomy::Instance();
+  if (economy != nullptr) {
+    if (_hardCurrency) {
+      economy->GainHardCurrency(WholeDiamonds(_bonus), _trackingID + "Closed");
+    } else {
+      economy->GainCurrency(_bonus);
+      if (IdleUI* hud = IdleUI::Instance()) hud->SpawnFX("PopMoneyBigFX", Amount->GetRectTransform(), false, 2);
+    }
+    economy->SaveGame();
+  }
+  TrackingManager::LogAppEvent(_trackingID + "Closed");
+  HidePopUp();
+  AfterReward(_trackingID, true, true);
+}

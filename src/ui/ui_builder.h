@@ -1,0 +1,46 @@
+// Small helpers that make the interface's elements in code: every element is a named scene
+// object with a RectTransform, so tests and tools find it by path ("HUD/PopUpRoot/PopUpBonus/
+// CloseButton"). The look is plain on purpose; the layout values are canvas units of the
+// 1080×1920 reference screen.
+#pragma once
+
+#include "platform/engine/image.h"
+#include "platform/engine/math.h"
+#include "platform/engine/rect_transform.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/text.h"
+
+#include <string>
+
+struct UiBuilder {
+  // A new element named [name] under [parent], centred on [position] (relative to the parent's
+  // centre) with [size].
+  static engine::SceneObject* Element(engine::SceneObject& parent, std::string name,
+                                      engine::Vector2 position, engine::Vector2 size);
+  // A new element covering the whole of [parent].
+  static engine::SceneObject* Stretched(engine::SceneObject& parent, std::string name);
+  // An image on [o]; [raycast] decides whether it catches presses.
+  static engine::Image* AddImage(engine::SceneObject& o, std::string sprite, engine::Color color,
+                                 bool raycast);
+  // A text element (not catching presses, so the element under it takes them).
+  static engine::Text* Label(engine::SceneObject& parent, std::string name, std::string text,
+                             engine::Vector2 position, engine::Vector2 size, int fontSize = 48);
+  static engine::RectTransform* Rect(engine::SceneObject& o);
+};
+
+#include "platform/engine/shadow.h"
+
+// A button of type B (a CustomButton) named [name] with a background, a bevel and a "Label"
+// text child wired as its label.
+template <class B>
+B* MakeButton(engine::SceneObject& parent, std::string name, std::string label,
+              engine::Vector2 position, engine::Vector2 size = {360, 140}) {
+  engine::SceneObject* o = UiBuilder::Element(parent, std::move(name), position, size);
+  UiBuilder::AddImage(*o, "button", engine::Color::White(), true);
+  o->AddComponent<engine::Shadow>();
+  engine::Text* text = UiBuilder::Label(*o, "Label", std::move(label), {0, 0}, size);
+  B* button = o->AddComponent<B>();
+  button->LabelText = text;
+  button->Refresh();
+  return button;
+}
