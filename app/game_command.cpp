@@ -1,5 +1,8 @@
 #include "commands.h"
 
+#include "game/headless_game.h"
+#include "platform/engine/log.h"
+
 #include <iostream>
 
 void AddGameOptions(CLI::App& app, GameOptions& options) {
@@ -10,7 +13,25 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
 }
 
-int RunGame(const GameOptions&) {
-  std::cout << "printer-idle " << PI_VERSION << ": the game loop has not landed yet.\n";
+int RunGame(const GameOptions& options) {
+  if (!options.headless) {
+    std::cout << "printer-idle " << PI_VERSION
+              << ": the window is not built yet; run with --headless.\n";
+    return 0;
+  }
+  if (options.seconds < 0) {
+    std::cerr << "--seconds must not be negative\n";
+    return 2;
+  }
+  // The summary is the one line on stdout; the log goes to stderr.
+  HeadlessGameOptions headless;
+  headless.dataDir = options.dataDir;
+  headless.offline = options.offline;
+  headless.console = options.console;
+  HeadlessGame game(std::move(headless));
+  game.Boot();
+  game.RunSeconds(options.seconds);
+  game.Pause();
+  std::cout << game.Summary() << std::endl;
   return 0;
 }

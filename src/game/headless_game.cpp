@@ -1,0 +1,162 @@
+#include "game/headless_game.h"
+
+#include "economy/game_time.h"
+#include "economy/json_utils.h"
+#include "economy/tracking_port.h"
+#include "game/scene_data.h"
+#include "platform/debug_console.h"
+#include "platform/engine/log.h"
+
+namespace {
+
+std::shared_ptr<platform::Files> MakeFiles(const std::filesystem::path& dataDir) {
+  std::optional<std::filesystem::path> given;
+  if (!dataDir.empty()) given = dataDir;
+  return std::make_shared<platform::Files>(platform::Files::ResolveDataDirectory(given), "assets");
+}
+
+std::shared_ptr<platform::Reachability> MakeReachability(bool offline) {
+  auto reachability = std::make_shared<platform::Reachability>();
+  reachability->SetOnline(!offline);
+  return reachability;
+}
+
+// The stand-in player's moves for one frame.
+void PlayFor(HeadlessGame::Manager& m) {
+  IdleGameSaveBase* save = m.GetSave();
+  IdleScene* scene = m.CurrentScene();
+  IdleSceneSave* sceneSave = m.CurrentSceneSave();
+  if (save == nullptr || scene == nullptr || sceneSave == nullptr) return;
+
+  if (save->Xp >= m.GetXpForLevel(save->Level + 1)) m.LevelUp();
+
+  // The cheapest affordable upgrade that is neither maxed nor blocked.
+  int best = -1;
+  HugeNumber bestCost;
+  for (int i = 0; i < m.upgradesCount(); ++i) {
+    int level = sceneSave->GetUpgradeLevel(i);
+    if (level >= m.GetMaxUpgrade(i) || m.GetBlockingRequirement(i, level + 1)) continue;
+    HugeNumber cost = m.GetUpgradeCost(i, level);
+    if (cost <= m.CurrentSceneBalance() && (best < 0 || cost < bestCost)) {
+      best = i;
+      bestCost = cost;
+    }
+  }
+  if (best >= 0) {
+    m.SpendCurrency(bestCost, -1);
+    m.Upgrade(best, best < 3);
+  }
+
+  // Unlock and enter the next printer once it can be bought from this one's cash.
+  int next = scene->SceneIndex + 1;
+  if (next < static_cast<int>(m.Scenes.size()) && m.Scenes[static_cast<size_t>(next)]->IsBuyable()) {
+    IdleScene* target = m.Scenes[static_cast<size_t>(next)].get();
+    m.SpendCurrency(target->UnlockCost, scene->SceneIndex);
+    TrackingPort::Log("UnlockScene", std::nullopt, {{"scene", static_cast<int64_t>(next)}});
+    save->GetSceneSave(next, true);
+    save->NextLevelUnlockedWithAds = false;
+    m.SaveGame();
+    m.ChangeScene(target);
+  }
+}
+
+}  // namespace
+
+HeadlessGame::HeadlessGame(HeadlessGameOptions options)
+    : options_(std::move(options)),
+      clock_(std::make_shared<platform::FakeClock>(platform::SystemClock().UtcNow())),
+      clockSlot_(clock_),
+      filesSlot_(MakeFiles(options_.dataDir)),
+      reachabilitySlot_(MakeReachability(options_.offline)) {
+  GameTime::Reset();
+  GameHostPort::SetInstance(this);
+}
+
+HeadlessGame::~HeadlessGame() {
+  DestroyManager();
+  GameHostPort::Clear(this);
+}
+
+void HeadlessGame::CreateManager() {
+  manager_ = std::make_unique<Manager>();
+  manager_->Awake();
+  ApplyBuiltInEconomy(manager_->EconomySettings);
+  manager_->Scenes = BuildBuiltInScenes();
+  manager_->Start();
+}
+
+void HeadlessGame::DestroyManager() {
+  if (!manager_) return;
+  manager_->OnDestroy();
+  manager_.reset();
+}
+
+void HeadlessGame::Boot() {
+  CreateManager();
+  Frame();
+  platform::DebugConsole& console = platform::DebugConsole::Instance();
+  for (const std::string& line : options_.console) {
+    platform::ConsoleResult result = console.Execute(line);
+    if (result.ok && !result.message.empty()) engine::Log::Info(result.message);
+  }
+}
+
+void HeadlessGame::Frame() {
+  GameTime& time = GameTime::Instance();
+  time.Advance(kFrameSeconds);
+  clock_->AdvanceSeconds(kFrameSeconds);
+  if (manager_) {
+    manager_->Update();
+    gainSource_.Update();
+    if (options_.autoPlay && IdleManagerBase::IsGameInitialized()) PlayFor(*manager_);
+  }
+  time.RunDue();
+  if (manager_) manager_->EndOfFrame();
+  if (reloadRequested_) {
+    reloadRequested_ = false;
+    DestroyManager();
+    GameTime::Reset();
+    CreateManager();
+  }
+}
+
+void HeadlessGame::RunSeconds(double seconds) {
+  long long frames = static_cast<long long>(seconds / kFrameSeconds + 0.5);
+  for (long long i = 0; i < frames; ++i) Frame();
+}
+
+void HeadlessGame::Pause() {
+  if (!manager_) return;
+  manager_->OnApplicationPause(true);
+  if (IdleManagerBase::IsGameInitialized()) {
+    if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
+    manager_->SaveGame();
+  }
+}
+
+std::string HeadlessGame::Summary() {
+  JsonWriter w;
+  w.BeginObject();
+  IdleGameSaveBase* save = manager_ ? manager_->GetSave() : nullptr;
+  IdleScene* scene = manager_ ? manager_->CurrentScene() : nullptr;
+  w.Key("level");
+  w.Int(save ? save->Level : 0);
+  w.Key("experience");
+  w.String(save ? save->Xp.ToString() : "0");
+  w.Key("diamonds");
+  w.Int(save ? save->HardCurrencyBalance : 0);
+  w.Key("unlockedScenes");
+  w.Int(save ? save->UnlockedScenesCount() : 0);
+  w.Key("currentScene");
+  w.Int(scene ? scene->SceneIndex : -1);
+  w.Key("currentSceneName");
+  w.String(scene ? scene->Name : "");
+  w.Key("balance");
+  w.String(manager_ ? manager_->CurrentSceneBalance().ToString() : "0");
+  w.Key("averageNominalGain");
+  w.String(manager_ ? manager_->GetAverageNominalGains().ToString() : "0");
+  w.Key("averageActualGain");
+  w.String(manager_ ? manager_->GetAverageActualGains().ToString() : "0");
+  w.EndObject();
+  return w.Text();
+}

@@ -1,0 +1,73 @@
+// The game without a window: the idle manager over the built-in content, driven frame by frame
+// at 60 frames a second of simulated time as fast as the machine allows, on a clock that moves
+// only with the frames (so a simulated hour takes what the machine needs, not an hour).
+//
+// A stand-in player plays it: it presses the level-up button when the level is full, buys the
+// cheapest affordable upgrade each frame, and unlocks and enters the next printer as soon as it
+// is buyable. Without a HUD no popup opens, so bonuses offered by popups are not collected.
+// The save lands in the data directory; the run ends as the app's pause does (stamp and save).
+#pragma once
+
+#include "economy/game_ports.h"
+#include "economy/idle_manager.h"
+#include "economy/printer_scene_save.h"
+#include "game/stand_in_gain_source.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/reachability.h"
+#include "platform/service_slot.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HeadlessGameOptions {
+  std::filesystem::path dataDir;       // empty: the default data directory
+  bool offline = false;
+  bool autoPlay = true;                // the stand-in player
+  std::vector<std::string> console;    // debug console lines run after start-up
+};
+
+class HeadlessGame : public GameHostPort {
+ public:
+  using Manager = IdleManager<PrinterSceneSave>;
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  explicit HeadlessGame(HeadlessGameOptions options);
+  ~HeadlessGame() override;
+  HeadlessGame(const HeadlessGame&) = delete;
+  HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+  // Creates the manager and runs the start-up (first frame included), then the console lines.
+  // The console results are logged; failures do not stop the game.
+  void Boot();
+  // Runs frames until [seconds] of simulated real time have passed.
+  void RunSeconds(double seconds);
+  void Frame();
+  // Stamps the scene visit and saves, as the app's pause does.
+  void Pause();
+  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance and
+  // the two average gains.
+  std::string Summary();
+
+  Manager& GameManager() { return *manager_; }
+  platform::FakeClock& Clock() { return *clock_; }
+
+  // GameHostPort
+  void ReloadGameScene() override { reloadRequested_ = true; }
+
+ private:
+  void CreateManager();
+  void DestroyManager();
+  void PlayFrame();
+
+  HeadlessGameOptions options_;
+  std::shared_ptr<platform::FakeClock> clock_;
+  platform::ScopedService<platform::Clock> clockSlot_;
+  platform::ScopedService<platform::Files> filesSlot_;
+  platform::ScopedService<platform::Reachability> reachabilitySlot_;
+  std::unique_ptr<Manager> manager_;
+  StandInGainSource gainSource_;
+  bool reloadRequested_ = false;
+};
