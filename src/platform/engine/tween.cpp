@@ -264,7 +264,12 @@ class PathTweener : public Guarded {
     Transform& t = object_->GetTransform();
     Vector3 start = space_ == PathSpace::Local ? t.LocalPosition() : t.Position();
     std::vector<Vector3> pts{start};
-    for (Vector3 w : waypoints_) pts.push_back(relative ? start + w : w);
+    // A repeated point (typically a first waypoint where the object already is) would make a
+    // zero-length segment that bends the curve backwards.
+    for (Vector3 w : waypoints_) {
+      Vector3 p = relative ? start + w : w;
+      if (Vector3::Distance(p, pts.back()) > 1e-6f) pts.push_back(p);
+    }
     points_.clear();
     lengths_.clear();
     points_.push_back(pts[0]);
