@@ -5,6 +5,9 @@
 
 #include "bignum/huge_number.h"
 #include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/world.h"
 #include "script/runtime/bind.h"
 #include "script/runtime/core_bindings.h"
 #include "script/runtime/type_conversions.h"
@@ -352,6 +355,62 @@ TEST(SystemTypes, StringMathConsoleAndObject) {
   Static("System.Console", "WriteLine", {s("text")});
   Static("System.Console", "WriteLine", {s("{0}+{1}"), ScriptValue::Int64(1), ScriptValue::Int64(2)});
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"42", "text", "1+2"}));
+}
+
+}  // namespace
+}  // namespace qob
+
+namespace qob {
+namespace {
+
+TEST(EngineBinding, VectorsAreStructuresWithOperators) {
+  const HostType* v3 = TypeTable::Find("Engine.Vector3");
+  ASSERT_NE(v3, nullptr);
+  EXPECT_TRUE(TypeConversions::isStruct(v3));
+  ScriptValue a = TypeConversions::ResolveConstructor(v3, std::vector<const HostType*>(3, C().Int64))
+                      ->Invoke(std::vector<ScriptValue>(3, ScriptValue::Single(1)));
+  EXPECT_EQ(a.ToString(), "(1.0, 1.0, 1.0)");
+  v3->GetField("y")->SetValue(a, ScriptValue::Single(2.5f));
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, ScriptValue::Int64(2), "*"); }),
+            "Engine.Vector3:(2.0, 5.0, 2.0)");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, a, "+"); }), "Engine.Vector3:(2.0, 5.0, 2.0)");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, v3->CreateDefault(), "=="); }), "System.Boolean:False");
+  EXPECT_EQ(Text([&] { return Static("Engine.Vector3", "Dot", {a, a}); }), "System.Single:8.25");
+  EXPECT_EQ(Text([&] { return v3->GetProperty("up")->GetValue(ScriptValue()); }), "Engine.Vector3:(0.0, 1.0, 0.0)");
+  EXPECT_EQ(Text([&] { return Static("Engine.Mathf", "Clamp01", {ScriptValue::Double(1.5)}); }), "System.Single:1");
+  EXPECT_EQ(Text([&] { return Static("Engine.Mathf", "RoundToInt", {ScriptValue::Double(2.5)}); }), "System.Int32:2");
+  engine::LogCapture log;
+  Static("Engine.Debug", "LogWarning", {ScriptValue::String("careful")});
+  Static("Engine.Debug", "Log", {ScriptValue()});
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"careful", "Null"}));
+}
+
+TEST(EngineBinding, SceneObjectsThroughTheBinding) {
+  engine::World world;
+  engine::SceneObject* root = world.CreateObject("Root");
+  engine::SceneObject* child = world.CreateObject("Head", root);
+  ScriptValue r = bind::Value(root);
+  EXPECT_EQ(r.GetType()->FullName(), "Engine.SceneObject");
+  EXPECT_EQ(r.ToString(), "Root");
+  const HostType* so = r.GetType();
+  EXPECT_EQ(so->GetProperty("childCount")->GetValue(r).ToString(), "1");
+  ScriptValue found = Call(r, "Find", {ScriptValue::String("Head")});
+  EXPECT_EQ(found.RawPointer(), child);
+  EXPECT_EQ(Text([&] { return Call(r, "GetChild", {ScriptValue::Int64(4)}); }), "error:Transform child out of bounds");
+  const HostType* v3 = TypeTable::Find("Engine.Vector3");
+  ScriptValue pos = v3->CreateDefault();
+  v3->GetField("x")->SetValue(pos, ScriptValue::Single(3));
+  so->GetProperty("localPosition")->SetValue(found, pos);
+  EXPECT_EQ(child->GetTransform().LocalPosition().x, 3.0f);
+  // A property hands out a copy: changing it leaves the object alone.
+  ScriptValue copy = so->GetProperty("localPosition")->GetValue(found);
+  v3->GetField("x")->SetValue(copy, ScriptValue::Single(9));
+  EXPECT_EQ(child->GetTransform().LocalPosition().x, 3.0f);
+  Call(found, "SetActive", {ScriptValue::Boolean(false)});
+  EXPECT_FALSE(child->ActiveSelf());
+  EXPECT_EQ(so->GetProperty("parent")->GetValue(found).RawPointer(), root);
 }
 
 }  // namespace
