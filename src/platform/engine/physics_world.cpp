@@ -177,7 +177,15 @@ void PhysicsWorld::Remove(Collider& c) {
 std::size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.size(); }
 
 void PhysicsWorld::Sync() {
-  if (impl_->syncedEpoch == Transform::Epoch()) return;
+  if (impl_->syncedEpoch == Transform::Epoch()) {
+    // Nothing moved, but a renderer may have been given another mesh, or its mesh edited.
+    for (Collider* c : impl_->colliders)
+      if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
+        const Mesh* m = mc->EffectiveMesh();
+        if (m != c->body_->mesh || (m && m->Version() != c->body_->meshVersion)) impl_->SyncOne(*c);
+      }
+    return;
+  }
   for (Collider* c : impl_->colliders) impl_->SyncOne(*c);
   impl_->syncedEpoch = Transform::Epoch();
 }
