@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/engine/world.h"
+#include "script/runtime/eval_support.h"
 #include "script/runtime/script_event.h"
 #include "script/runtime/script_hook.h"
 #include "script_test_support.h"

@@ -109,7 +109,7 @@ AssignmentNode::AssignmentNode(std::string op, ASTNodePtr target, ASTNodePtr val
 }
 
 IdentifierNode::IdentifierNode(std::string n)
-    : name(std::move(n)), _nameHash(ExecutionContext::HashName(name)) {
+    : name(std::move(n)), _nameId(ExecutionContext::InternName(name)) {
   if (!name.empty() && name[0] == '@')
     _form = Form::ScenePathAt;
   else if (name.find('/') != std::string::npos)

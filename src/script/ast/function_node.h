@@ -41,6 +41,9 @@ class FunctionNode : public ASTNode,
   ScriptValue Call(ExecutionContext& context, const std::vector<ScriptValue>& paramsValues);
   // "System.Int32 function(System.Int32 a, System.Int32 b)".
   std::string ToString() const override;
+
+ private:
+  std::vector<const std::string*> _paramIds;  // interned parameter names, filled on first call
 };
 
 }  // namespace qob

@@ -3,8 +3,6 @@
 // variable, then a type, then a scene object of that name. Assigning creates only "$" globals.
 #pragma once
 
-#include <cstddef>
-
 #include "script/ast/ast_node.h"
 
 namespace qob {
@@ -22,13 +20,11 @@ class IdentifierNode : public ASTNode {
   }
   const char* ClassName() const override { return "IdentifierNode"; }
 
-  // Hash of name, computed once, so variable lookups compare a number before the text.
-  size_t nameHash() const { return _nameHash; }
 
  private:
   enum class Form { ScenePathAt, ScenePath, Global, Plain };
   Form _form;
-  size_t _nameHash;
+  const std::string* _nameId;  // the interned name: variable lookups compare pointers
   // A name that resolved to a type keeps it while the using table is unchanged.
   const HostType* _cachedType = nullptr;
   uint64_t _cachedTypeUsings = 0;

@@ -20,6 +20,9 @@ class LocalVariableDefinition : public ASTNode {
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
   const char* ClassName() const override { return "LocalVariableDefinition"; }
+
+ private:
+  const std::string* _id = nullptr;  // the interned identifier, filled on first evaluation
 };
 
 }  // namespace qob

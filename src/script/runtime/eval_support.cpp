@@ -7,6 +7,7 @@
 
 #include "platform/engine/world.h"
 #include "script/runtime/bind.h"
+#include "script/runtime/script_context.h"
 
 namespace qob::eval {
 
@@ -62,6 +63,10 @@ ScriptValue ComponentByTypeName(const ScriptValue& v, std::string_view typeName)
   // Values point at the most derived object, the C++ type the binding registered.
   void* exact = dynamic_cast<void*>(component);
   return ScriptValue::Object(type, std::shared_ptr<void>(component->shared_from_this(), exact));
+}
+
+const HostType* ResolveType(std::string_view name) {
+  return TypeConversions::ResolveType(ScriptContext::ResolveUsing(std::string(name)));
 }
 
 std::string MethodText(const HostMethod* m) {

@@ -31,9 +31,9 @@ inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, std::st
 inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
   return TypeConversions::Operation(a, b, op);
 }
-inline const HostType* ResolveType(std::string_view name) {
-  return TypeConversions::ResolveType(name);
-}
+// Names go through the using table here, so resolution does not depend on which resolver the
+// conversions currently have installed.
+const HostType* ResolveType(std::string_view name);
 inline int ConversionScore(const HostType* a, const HostType* b) {
   if (!b) return 2147483647;
   return TypeConversions::ConversionScore(a, b);

@@ -65,9 +65,9 @@ ScriptValue ForeachLoopNode::_Evaluate(ExecutionContext& context) {
   // The body may declare variables in the loop context; the loop variable keeps its place, so
   // it is fetched again by name rather than held across iterations.
   const std::string& name = localVariable ? localVariable->identifier : std::string();
-  size_t hash = ExecutionContext::HashName(name);
+  ExecutionContext::NameId id = ExecutionContext::InternName(name);
   auto visit = [&](const ScriptValue& element) {
-    if (LocalVariable* v = loop.FindLocal(name, hash)) v->SetValue(element);
+    if (LocalVariable* v = loop.FindLocal(id)) v->SetValue(element);
     if (statements) statements->Evaluate(loop);
     bool stop = loop.BreakRequested();
     loop.ResumeLoop();

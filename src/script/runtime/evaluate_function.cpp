@@ -40,6 +40,11 @@ ScriptValue FunctionNode::Call(ScriptContext& context,
 ScriptValue FunctionNode::Call(ExecutionContext& context,
                                const std::vector<ScriptValue>& paramsValues) {
   DepthGuard depth;
+  if (_paramIds.size() != parametters.size()) {
+    _paramIds.clear();
+    for (const FunctionParam& p : parametters)
+      _paramIds.push_back(ExecutionContext::InternName(p.identifier));
+  }
   ExecutionContext call = context.CreateSubContext(true, true);
   for (size_t i = 0; i < parametters.size(); ++i) {
     const FunctionParam& p = parametters[i];
@@ -50,7 +55,7 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
       value = eval::ConvertType(p.defaultValue->Evaluate(call), p.paramType);
     else
       throw ScriptError("No argument given for parameter " + p.identifier);
-    call.DeclareVariable(LocalVariable(p.identifier, p.paramType, std::move(value)));
+    call.DeclareVariable(LocalVariable(p.identifier, p.paramType, std::move(value)), _paramIds[i]);
   }
   if (statements) statements->Evaluate(call);
   ScriptValue result = call.ReturnValue();

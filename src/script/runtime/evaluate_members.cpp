@@ -42,6 +42,34 @@ void BuildArguments(const HostParameters& params, const std::vector<ScriptValue>
   }
 }
 
+// Argument lists of calls come from a pool of spare vectors (one per nesting level in use), so
+// a call allocates nothing once the pool is warm; recursion takes a new one per level.
+class ArgsLease {
+ public:
+  ArgsLease() {
+    auto& spares = Spares();
+    if (!spares.empty()) {
+      args = std::move(spares.back());
+      spares.pop_back();
+    }
+  }
+  ~ArgsLease() {
+    args.clear();
+    auto& spares = Spares();
+    if (spares.size() < 64 && args.capacity() <= 16) spares.push_back(std::move(args));
+  }
+  ArgsLease(const ArgsLease&) = delete;
+  ArgsLease& operator=(const ArgsLease&) = delete;
+
+  std::vector<ScriptValue> args;
+
+ private:
+  static std::vector<std::vector<ScriptValue>>& Spares() {
+    static auto* spares = new std::vector<std::vector<ScriptValue>>();
+    return *spares;
+  }
+};
+
 std::vector<const HostType*> TypesOf(const std::vector<ScriptValue>& values) {
   std::vector<const HostType*> types;
   types.reserve(values.size());
@@ -154,8 +182,8 @@ void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsVal
 }
 
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
-  std::vector<ScriptValue> args;
-  args.reserve(parametters.size());
+  ArgsLease lease;
+  std::vector<ScriptValue>& args = lease.args;
   for (const ASTNodePtr& p : parametters) args.push_back(eval::Eval(p, context));
 
   ScriptValue callee = eval::Eval(method, context);

@@ -74,6 +74,12 @@ int64_t Int64Value(const ScriptValue& v) {
 
 }  // namespace eval
 
+namespace {
+bool IsFastInteger(const ScriptValue& v) {
+  return v.Kind() == ValueKind::Int64 || v.Kind() == ValueKind::Int32;
+}
+}  // namespace
+
 ScriptValue LitteralNode::_Evaluate(ExecutionContext&) { return value; }
 
 ScriptValue NoOpNode::_Evaluate(ExecutionContext&) { return ScriptValue(); }
@@ -94,13 +100,13 @@ ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
       return obj;
     }
     case Form::Global: {
-      LocalVariable* v = context.Top().FindLocal(name, _nameHash);
+      LocalVariable* v = context.Top().FindLocal(_nameId);
       return v ? v->currentValue : ScriptValue();
     }
     case Form::Plain:
       break;
   }
-  if (LocalVariable* v = context.GetVariable(name, _nameHash)) return v->currentValue;
+  if (LocalVariable* v = context.GetVariable(_nameId)) return v->currentValue;
   uint64_t usings = ScriptContext::UsingsVersion();
   if (_cachedType && _cachedTypeUsings == usings) return ScriptValue::Type(_cachedType);
   if (const HostType* t = eval::ResolveType(name)) {
@@ -117,13 +123,13 @@ ScriptValue IdentifierNode::_Set(const ScriptValue& value, ExecutionContext& con
   LocalVariable* v = nullptr;
   if (_form == Form::Global) {
     ExecutionContext& top = context.Top();
-    v = top.FindLocal(name, _nameHash);
+    v = top.FindLocal(_nameId);
     if (!v) {
-      top.DeclareVariable(LocalVariable(name, eval::Core().Object, value));
+      top.DeclareVariable(LocalVariable(name, eval::Core().Object, value), _nameId);
       return value;
     }
   } else {
-    v = context.GetVariable(name, _nameHash);
+    v = context.GetVariable(_nameId);
     if (!v) throw ScriptError("Cannot set " + name);
   }
   ScriptValue converted = eval::ConvertType(value, v->variableType);
@@ -138,7 +144,8 @@ ScriptValue LocalVariableDefinition::_Evaluate(ExecutionContext& context) {
   } else if (variableType && variableType->IsValueType()) {
     value = variableType->CreateDefault();
   }
-  context.DeclareVariable(LocalVariable(identifier, variableType, std::move(value)));
+  if (!_id) _id = ExecutionContext::InternName(identifier);
+  context.DeclareVariable(LocalVariable(identifier, variableType, std::move(value)), _id);
   return ScriptValue();
 }
 
@@ -178,6 +185,26 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
   }
   ScriptValue a = eval::Eval(expressionA, context);
   ScriptValue b = eval::Eval(expressionB, context);
+  if (IsFastInteger(a) && IsFastInteger(b)) {
+    // The common case of loops and counters: 32- and 64-bit integers take the integer branch
+    // of Operation, computed here without the general dispatch. Same results: 64-bit
+    // wrap-around arithmetic and 64-bit comparisons.
+    auto x = static_cast<uint64_t>(a.AsInt64Bits());
+    auto y = static_cast<uint64_t>(b.AsInt64Bits());
+    auto sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
+    switch (_op) {
+      case BinaryOp::Add: return ScriptValue::Int64(static_cast<int64_t>(x + y));
+      case BinaryOp::Subtract: return ScriptValue::Int64(static_cast<int64_t>(x - y));
+      case BinaryOp::Multiply: return ScriptValue::Int64(static_cast<int64_t>(x * y));
+      case BinaryOp::Less: return ScriptValue::Boolean(sx < sy);
+      case BinaryOp::Greater: return ScriptValue::Boolean(sx > sy);
+      case BinaryOp::LessEqual: return ScriptValue::Boolean(sx <= sy);
+      case BinaryOp::GreaterEqual: return ScriptValue::Boolean(sx >= sy);
+      case BinaryOp::Equal: return ScriptValue::Boolean(sx == sy);
+      case BinaryOp::NotEqual: return ScriptValue::Boolean(sx != sy);
+      default: break;
+    }
+  }
   return eval::Operation(a, b, _op);
 }
 

@@ -2,6 +2,8 @@
 // continue and return upwards to the construct that stops them.
 #include "script/runtime/execution_context.h"
 
+#include <unordered_set>
+
 #include "script/runtime/eval_support.h"
 
 namespace qob {
@@ -57,37 +59,96 @@ void ExecutionContext::Return(ScriptValue val) {
   }
 }
 
-LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable) {
+namespace {
+
+// Interned names live for the process, like the trees that mention them.
+struct NameTable {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> names;
+};
+NameTable& Names() {
+  static auto* table = new NameTable();
+  return *table;
+}
+
+}  // namespace
+
+ExecutionContext::NameId ExecutionContext::InternName(std::string_view name) {
+  auto& names = Names().names;
+  auto it = names.find(name);
+  if (it == names.end()) it = names.emplace(name).first;
+  return &*it;
+}
+
+ExecutionContext::NameId ExecutionContext::FindName(std::string_view name) {
+  auto& names = Names().names;
+  auto it = names.find(name);
+  return it == names.end() ? nullptr : &*it;
+}
+
+LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId id) {
   ExecutionContext& target = (!variable.identifier.empty() && variable.identifier[0] == '$')
                                  ? Top()
                                  : *this;
-  size_t hash = HashName(variable.identifier);
+  if (!id) id = InternName(variable.identifier);
   for (Slot& slot : target._localVariables) {
-    if (slot.hash == hash && slot.variable.identifier == variable.identifier) {
+    if (slot.id == id) {
       // Replaced in place: the position of a name in its context never changes.
       slot.variable = std::move(variable);
       return &slot.variable;
     }
   }
-  if (target._localVariables.empty()) target._localVariables.reserve(4);
-  target._localVariables.push_back(Slot{hash, std::move(variable)});
+  if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
+  target._localVariables.push_back(Slot{id, std::move(variable)});
   return &target._localVariables.back().variable;
 }
 
-LocalVariable* ExecutionContext::FindLocal(std::string_view identifier, size_t hash) {
+LocalVariable* ExecutionContext::FindLocal(NameId id) {
   for (Slot& slot : _localVariables)
-    if (slot.hash == hash && slot.variable.identifier == identifier) return &slot.variable;
+    if (slot.id == id) return &slot.variable;
   return nullptr;
 }
 
-LocalVariable* ExecutionContext::GetVariable(std::string_view identifier, size_t hash) {
+LocalVariable* ExecutionContext::GetVariable(NameId id) {
+  if (!id) return nullptr;
   for (ExecutionContext* c = this; c; c = c->_parentContext)
-    if (LocalVariable* v = c->FindLocal(identifier, hash)) return v;
+    if (LocalVariable* v = c->FindLocal(id)) return v;
   return nullptr;
 }
 
 LocalVariable* ExecutionContext::GetVariable(std::string_view identifier) {
-  return GetVariable(identifier, HashName(identifier));
+  return GetVariable(FindName(identifier));
+}
+
+// Spare variable vectors: a context gives its emptied vector back when it ends, the next
+// context that declares a variable takes one, so calls and loops reuse storage.
+std::vector<std::vector<ExecutionContext::Slot>>& ExecutionContext::SpareStorage() {
+  static auto* spares = new std::vector<std::vector<Slot>>();
+  return *spares;
+}
+
+std::vector<ExecutionContext::Slot> ExecutionContext::TakeSpareStorage() {
+  auto& spares = SpareStorage();
+  if (spares.empty()) {
+    std::vector<Slot> fresh;
+    fresh.reserve(4);
+    return fresh;
+  }
+  std::vector<Slot> storage = std::move(spares.back());
+  spares.pop_back();
+  return storage;
+}
+
+ExecutionContext::~ExecutionContext() {
+  if (_localVariables.capacity() == 0) return;
+  _localVariables.clear();
+  auto& spares = SpareStorage();
+  // Deep recursion leaves many spares; keep enough for ordinary nesting only.
+  if (spares.size() < 64 && _localVariables.capacity() <= 16)
+    spares.push_back(std::move(_localVariables));
 }
 
 void ExecutionContext::ResetFlowControl() {

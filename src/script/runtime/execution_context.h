@@ -3,9 +3,10 @@
 //
 // Invariants: every context of a chain has the same ScriptContext; only the root (no parent)
 // outlives a construct. Child contexts are made on the C++ stack for the length of a branch,
-// loop, switch section or call, so entering one allocates nothing until a variable is declared.
-// Variables live in a small flat vector searched by hash then name: scopes hold few variables,
-// and a per-call map would cost more than it saves.
+// loop, switch section or call. Variables live in a small flat vector (scopes hold few
+// variables; a map per call would cost more than it saves), taken from a pool of spare vectors
+// so that entering a function allocates nothing once the pool is warm. Names are interned: a
+// variable is found by comparing one pointer per variable on the way up the chain.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ class ExecutionContext {
   ExecutionContext(const ExecutionContext&) = delete;
   ExecutionContext& operator=(const ExecutionContext&) = delete;
   ExecutionContext(ExecutionContext&&) = default;
+  ExecutionContext& operator=(ExecutionContext&&) = delete;
 
   ScriptValue callerInstance;  // the object of the last method group looked up here
 
@@ -60,28 +62,36 @@ class ExecutionContext {
   // A new child with the same script context. Children must not outlive this context.
   ExecutionContext CreateSubContext(bool loop, bool call) { return ExecutionContext(this, loop, call); }
 
+  // An interned name: equal names give the same pointer for the life of the process.
+  using NameId = const std::string*;
+  static NameId InternName(std::string_view name);
+  // The interned name, or none when no variable of that name was ever declared.
+  static NameId FindName(std::string_view name);
+
   // Stores [variable] here, or in Top() when its name starts with "$"; replaces a variable of
-  // the same name in that context. Returns the stored variable (valid until the next
-  // declaration in that context).
-  LocalVariable* DeclareVariable(LocalVariable variable);
+  // the same name in that context (keeping its position). [id] is the interned name when the
+  // caller has it. Returns the stored variable (valid until the next declaration there).
+  LocalVariable* DeclareVariable(LocalVariable variable, NameId id = nullptr);
   // The variable of that name here, else in the parents; none when no context has it.
   LocalVariable* GetVariable(std::string_view identifier);
-  LocalVariable* GetVariable(std::string_view identifier, size_t hash);
+  LocalVariable* GetVariable(NameId id);
   // Only this context, no parents.
-  LocalVariable* FindLocal(std::string_view identifier, size_t hash);
+  LocalVariable* FindLocal(NameId id);
   void ResetFlowControl();
+  ~ExecutionContext();
 
   ScriptContext* scriptContext() const { return _parentScriptContext; }
   ExecutionContext* parent() const { return _parentContext; }
   size_t variableCount() const { return _localVariables.size(); }
 
-  static size_t HashName(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
  private:
   struct Slot {
-    size_t hash;
+    NameId id;
     LocalVariable variable;
   };
+  static std::vector<std::vector<Slot>>& SpareStorage();
+  static std::vector<Slot> TakeSpareStorage();
+
   ExecutionContext* _parentContext = nullptr;
   std::vector<Slot> _localVariables;  // empty (no allocation) until the first declaration
   bool _loopContext = false;

@@ -82,7 +82,7 @@ ScriptContext& ScriptContext::GlobalContext() {
 }
 
 ScriptValue ScriptContext::GetVariable(const std::string& identifier) const {
-  LocalVariable* v = _context->FindLocal(identifier, ExecutionContext::HashName(identifier));
+  LocalVariable* v = _context->FindLocal(ExecutionContext::FindName(identifier));
   return v ? v->currentValue : ScriptValue();
 }
 
