@@ -72,6 +72,9 @@ struct CurlHttpClient::Impl {
   std::map<Id, std::unique_ptr<Transfer>> active;
   // Requests that failed before reaching curl; they complete at the next Poll like any other.
   std::vector<std::unique_ptr<Transfer>> failedEarly;
+  // The completed transfers whose callbacks Poll is running, so that a callback can still abort
+  // a request whose turn has not come yet.
+  std::vector<std::unique_ptr<Transfer>>* dispatching = nullptr;
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -196,6 +199,9 @@ void CurlHttpClient::Abort(Id id) {
     return;
   }
   std::erase_if(impl_->failedEarly, [&](const auto& t) { return t->id == id; });
+  if (impl_->dispatching)
+    for (auto& t : *impl_->dispatching)
+      if (t->id == id) t->done = nullptr;
 }
 
 void CurlHttpClient::Poll() {
@@ -216,8 +222,17 @@ void CurlHttpClient::Poll() {
     impl_->active.erase(it);
   }
   // Callbacks last: they may send or abort requests, which must not disturb the loop above.
-  for (auto& t : ready)
-    if (t->done) t->done(t->response);
+  struct Dispatch {
+    Impl& impl;
+    ~Dispatch() { impl.dispatching = nullptr; }  // also when a callback throws
+  } guard{*impl_};
+  impl_->dispatching = &ready;
+  for (auto& t : ready) {
+    // Moved out first: a callback that aborts its own request must not destroy itself.
+    Callback done = std::move(t->done);
+    t->done = nullptr;
+    if (done) done(t->response);
+  }
 }
 
 size_t CurlHttpClient::Pending() const { return impl_->active.size() + impl_->failedEarly.size(); }

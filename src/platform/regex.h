@@ -31,6 +31,10 @@ enum class RegexOptions : unsigned {
   Singleline = 4,  // . matches a line break too
   IgnorePatternWhitespace = 8,
   ExplicitCapture = 16,  // only named groups capture
+  // Accepted for patterns written with them and without effect: patterns are always compiled
+  // to machine code when the platform allows, and matching never depends on the locale.
+  Compiled = 32,
+  CultureInvariant = 64,
 };
 constexpr RegexOptions operator|(RegexOptions a, RegexOptions b) {
   return static_cast<RegexOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

@@ -15,12 +15,24 @@ void SdkJournal::Append(std::string_view sdk, std::string_view call, nlohmann::j
   line["time"] = Clock::Instance().UtcNow().ToIsoString();
   if (fields.is_object())
     for (auto& [key, value] : fields.items()) line[key] = value;
+  // Replacement of invalid UTF-8 keeps one odd event name from losing the line.
+  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (http_ && !collectorUrl_.empty()) {
+    http_->Post(collectorUrl_, text, {{"Content-Type", "application/json"}}, 5,
+                [](const HttpResponse& r) {
+                  if (!r.ok) engine::Log::Warning("SDK event not posted to the collector: {}", r.error);
+                });
+  }
   try {
-    // Replacement of invalid UTF-8 keeps one odd event name from losing the line.
-    files_->AppendData(kFileName, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    files_->AppendData(kFileName, text + "\n");
   } catch (const std::exception& e) {
     engine::Log::Warning("SDK journal not written: {}", e.what());
   }
+}
+
+void SdkJournal::SetCollector(std::shared_ptr<HttpClient> http, std::string url) {
+  http_ = std::move(http);
+  collectorUrl_ = std::move(url);
 }
 
 }  // namespace platform

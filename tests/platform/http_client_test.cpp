@@ -16,6 +16,7 @@
 namespace {
 
 using platform::CurlHttpClient;
+using platform::HttpClient;
 using platform::HttpErrorKind;
 using platform::HttpResponse;
 
@@ -49,6 +50,8 @@ class LocalServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() that comes before the accept loop has started would be lost and join would hang.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LocalServer() {
     server_.stop();
@@ -197,6 +200,21 @@ TEST(HttpClient, AbortedRequestNeverCallsBack) {
   EXPECT_TRUE(other->ok);
   EXPECT_FALSE(aborted_called);
   client.Abort(id);  // a second abort of the same id is harmless
+}
+
+TEST(HttpClient, CallbackMayAbortARequestCompletedInTheSameFrame) {
+  CurlHttpClient client;
+  int calls = 0;
+  HttpClient::Id second = 0;
+  // Both requests fail before reaching the network, so both complete in the first Poll.
+  client.Get("gopher://127.0.0.1/", 5, [&](const HttpResponse&) {
+    ++calls;
+    client.Abort(second);
+  });
+  second = client.Get("gopher://127.0.0.1/", 5, [&](const HttpResponse&) { ++calls; });
+  client.Poll();
+  EXPECT_EQ(client.Pending(), 0u);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(HttpClient, CallbackMaySendTheNextRequest) {

@@ -5,7 +5,13 @@
 #include "platform/clock.h"
 #include "platform_test_util.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <sstream>
 
@@ -96,6 +102,34 @@ TEST_F(Journaled, SocialLoginWithoutIdentityFails) {
   social.GraphRequest("/me?fields=name", "GET", [&](const auto& r) { graph = r; });
   social.Poll();
   EXPECT_EQ(graph->error, "Not logged in");
+}
+
+TEST_F(Journaled, LinesAreAlsoPostedToACollector) {
+  httplib::Server collector;
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+  collector.Post("/events", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    bodies.push_back(req.body);
+    res.set_content("ok", "text/plain");
+  });
+  int port = collector.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { collector.listen_after_bind(); });
+  while (!collector.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  auto http = std::make_shared<platform::CurlHttpClient>();
+  journal->SetCollector(http, "http://127.0.0.1:" + std::to_string(port) + "/events");
+  platform::DesktopAnalytics analytics(journal);
+  analytics.LogDesignEvent("JoinPanel");
+  for (int i = 0; i < 250 && http->Pending() > 0; ++i) {
+    http->WaitForActivity(20);
+    http->Poll();
+  }
+  collector.stop();
+  serving.join();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(json::parse(bodies[0])["name"], "JoinPanel");
+  EXPECT_EQ(Lines().size(), 1u);  // the file keeps the line too
 }
 
 TEST(ScriptedSocial, RecordsCallsAndAnswersLater) {
