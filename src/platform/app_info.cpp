@@ -3,11 +3,9 @@
 #include "platform/app_info.h"
 
 #include "platform/engine/log.h"
+#include "platform/process.h"
 
 #include <cctype>
-#include <cerrno>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -29,25 +27,7 @@ bool AppInfo::OpenUrl(std::string_view url) {
     engine::Log::Warning("Refusing to open a non-web address");
     return false;
   }
-  std::string program = opener_;
-  std::string address(url);
-  // Double fork: the intermediate child exits at once and is reaped here, so the opener runs
-  // detached and never becomes a zombie of the game.
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    pid_t grandchild = ::fork();
-    if (grandchild == 0) {
-      char* argv[] = {program.data(), address.data(), nullptr};
-      ::execvp(argv[0], argv);
-      ::_exit(127);
-    }
-    ::_exit(grandchild < 0 ? 1 : 0);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return SpawnDetached({opener_, std::string(url)});
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // the app closes is still there at the next start.
 #include "platform/notifications.h"
 
+#include "platform/clock.h"
 #include "platform/engine/log.h"
+#include "platform/process.h"
 
 #include <nlohmann/json.hpp>
 
@@ -145,6 +147,12 @@ std::vector<LocalNotification> DesktopNotifications::TakeDue(base::DateTime utcN
     Persist();
   }
   return due;
+}
+
+void DesktopNotifications::Poll() {
+  if (presenter_.empty() || scheduled_.empty()) return;
+  for (const LocalNotification& n : TakeDue(Clock::Instance().UtcNow()))
+    SpawnDetached({presenter_, "--", n.title, n.body});
 }
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 //
 // The desktop stand-in keeps the schedule in notifications.json in the data directory (replaced
 // atomically at every change, read back at construction), so a plan made before quitting
-// survives; TakeDue(now) hands the desktop the notifications whose time has come (repeating ones
-// move to their next time). The recording double keeps every call in memory for tests.
+// survives; TakeDue(now) hands over the notifications whose time has come (repeating ones move
+// to their next time), and Poll() shows them through the desktop's notifications. The recording double keeps every call in memory for tests.
 // All calls are synchronous; nothing here calls back into the game.
 #pragma once
 
@@ -82,6 +82,12 @@ class DesktopNotifications : public Notifications {
   // repeating ones stay with their fire time moved past [utcNow]. Persists when anything changed.
   std::vector<LocalNotification> TakeDue(base::DateTime utcNow);
 
+  // Shows what is due at Clock::Instance()'s time by running `presenter -- title body` for each
+  // (detached, no shell; "--" keeps a title starting with "-" from reading as an option). Main thread, once per frame; does nothing when the presenter is empty.
+  void Poll();
+  // The program Poll runs; "notify-send" by default.
+  void SetPresenter(std::string program) { presenter_ = std::move(program); }
+
  private:
   void Persist() const;
   void Load();
@@ -90,6 +96,7 @@ class DesktopNotifications : public Notifications {
   std::vector<NotificationChannel> channels_;
   std::vector<LocalNotification> scheduled_;
   int nextId_ = 1;
+  std::string presenter_ = "notify-send";
 };
 
 class RecordingNotifications : public Notifications {

@@ -3,7 +3,12 @@
 #include "platform/engine/log.h"
 #include "platform_test_util.h"
 
+#include "platform/clock.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -72,6 +77,30 @@ TEST(DesktopNotifications, DueNotificationsAreTakenAndRepeatsMoveOn) {
   EXPECT_EQ(left[1].body, "daily");
   EXPECT_EQ(left[1].fireTime, kNoon.AddHours(22));
   EXPECT_TRUE(n.TakeDue(kNoon).empty());
+}
+
+TEST(DesktopNotifications, PollShowsDueNotificationsThroughThePresenter) {
+  platform_test::TempDir dir;
+  const auto script = dir.path() / "presenter";
+  const auto out = dir.path() / "shown";
+  Files::WriteFile(script, "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$#\" \"$1\" \"$2\" \"$3\" > \"" + out.string() +
+                               ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" + out.string() + "\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  auto clock = std::make_shared<platform::FakeClock>(kNoon.AddMinutes(-1));
+  platform::ScopedService<platform::Clock> installed(clock);
+  DesktopNotifications n(std::make_shared<Files>(dir.path(), dir.path()));
+  n.SetPresenter(script.string());
+  n.Schedule(Note("-Come back; $(reboot)", kNoon));
+  n.Poll();
+  EXPECT_EQ(n.Scheduled().size(), 1u);  // not due yet
+  clock->AdvanceSeconds(60);
+  n.Poll();
+  EXPECT_TRUE(n.Scheduled().empty());
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!Files::Exists(out) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(Files::Exists(out));
+  EXPECT_EQ(Files::ReadFile(out), "3|--|Printer Idle|-Come back; $(reboot)");
 }
 
 TEST(DesktopNotifications, UnreadableScheduleStartsEmptyWithAWarning) {
