@@ -18,13 +18,15 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-const Decimal kTen = std::decimal::make_decimal128(10LL, 0);
-const Decimal kZero = std::decimal::make_decimal128(0LL, 0);
+// Functions rather than constants: bindings may be registered during static initialisation of
+// another file, before constants of this one would be initialised.
+Decimal Ten() { return std::decimal::make_decimal128(10LL, 0); }
+Decimal Zero() { return std::decimal::make_decimal128(0LL, 0); }
 
 Decimal Truncate(Decimal x) {
   // Values beyond the 64-bit range are split so that every step stays exact.
   const Decimal big = std::decimal::make_decimal128(1LL, 18);
-  bool neg = x < kZero;
+  bool neg = x < Zero();
   Decimal a = neg ? -x : x;
   // Anything this large has no fraction digits left in 34 significant digits.
   if (a >= std::decimal::make_decimal128(1LL, 34)) return x;
@@ -47,26 +49,26 @@ std::string FormatGeneral(double value, int digits) {
 }
 
 std::string FormatDecimal(Decimal value) {
-  bool neg = value < kZero;
+  bool neg = value < Zero();
   Decimal a = neg ? -value : value;
   Decimal ip = Truncate(a);
   Decimal frac = a - ip;
   // Integer digits, least significant first.
   std::string intDigits;
   Decimal rest = ip;
-  if (rest == kZero) intDigits = "0";
-  while (rest > kZero) {
-    Decimal q = Truncate(rest / kTen);
-    long long d = std::decimal::decimal_to_long_long(rest - q * kTen);
+  if (rest == Zero()) intDigits = "0";
+  while (rest > Zero()) {
+    Decimal q = Truncate(rest / Ten());
+    long long d = std::decimal::decimal_to_long_long(rest - q * Ten());
     intDigits.insert(intDigits.begin(), static_cast<char>('0' + d));
     rest = q;
   }
   std::string out = neg ? "-" : "";
   out += intDigits;
-  if (frac != kZero) {
+  if (frac != Zero()) {
     out += '.';
-    for (int i = 0; i < 28 && frac != kZero; ++i) {
-      frac *= kTen;
+    for (int i = 0; i < 28 && frac != Zero(); ++i) {
+      frac *= Ten();
       long long d = std::decimal::decimal_to_long_long(frac);
       out += static_cast<char>('0' + d);
       frac -= std::decimal::make_decimal128(d, 0);
@@ -125,7 +127,7 @@ std::optional<Decimal> ParseDecimal(std::string_view text) {
     s.remove_prefix(1);
   }
   if (s.empty()) return std::nullopt;
-  Decimal acc = kZero;
+  Decimal acc = Zero();
   int scale = 0;
   bool dot = false, any = false;
   int significant = 0;
@@ -137,8 +139,8 @@ std::optional<Decimal> ParseDecimal(std::string_view text) {
     if (c < '0' || c > '9') return std::nullopt;
     any = true;
     if (significant < 34) {
-      acc = acc * kTen + std::decimal::make_decimal128(static_cast<long long>(c - '0'), 0);
-      if (acc != kZero) ++significant;
+      acc = acc * Ten() + std::decimal::make_decimal128(static_cast<long long>(c - '0'), 0);
+      if (acc != Zero()) ++significant;
       if (dot) ++scale;
     } else if (!dot) {
       return std::nullopt;  // beyond the decimal range
@@ -165,10 +167,10 @@ Decimal DecimalFromDouble(double v) {
   std::snprintf(buf, sizeof buf, "%.15G", v);
   std::string_view s = buf;
   auto e = s.find('E');
-  if (e == std::string_view::npos) return ParseDecimal(s).value_or(kZero);
-  Decimal m = ParseDecimal(s.substr(0, e)).value_or(kZero);
+  if (e == std::string_view::npos) return ParseDecimal(s).value_or(Zero());
+  Decimal m = ParseDecimal(s.substr(0, e)).value_or(Zero());
   int exp = std::atoi(std::string(s.substr(e + 1)).c_str());
-  Decimal f = exp >= 0 ? kTen : std::decimal::make_decimal128(1LL, -1);
+  Decimal f = exp >= 0 ? Ten() : std::decimal::make_decimal128(1LL, -1);
   for (int i = 0; i < std::abs(exp); ++i) m *= f;
   return m;
 }
@@ -185,13 +187,13 @@ std::optional<int64_t> DecimalToInt64(Decimal v) {
   Decimal t = Truncate(v);
   long long n = std::decimal::decimal_to_long_long(t);
   Decimal frac = v - t;
-  Decimal af = frac < kZero ? -frac : frac;
-  if (af > half || (af == half && (n & 1))) n += frac < kZero ? -1 : 1;
+  Decimal af = frac < Zero() ? -frac : frac;
+  if (af > half || (af == half && (n & 1))) n += frac < Zero() ? -1 : 1;
   return n;
 }
 
 std::optional<uint64_t> DecimalToUInt64(Decimal v) {
-  if (v < kZero) {
+  if (v < Zero()) {
     auto s = DecimalToInt64(v);
     if (s && *s == 0) return 0;
     return std::nullopt;
