@@ -125,6 +125,9 @@ TEST_F(Journaled, LinesAreAlsoPostedToACollector) {
     http->WaitForActivity(20);
     http->Poll();
   }
+  // Closing the client's kept-alive connection first lets the server stop at once.
+  journal->SetCollector(nullptr, "");
+  http.reset();
   collector.stop();
   serving.join();
   ASSERT_EQ(bodies.size(), 1u);
