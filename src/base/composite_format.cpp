@@ -173,8 +173,10 @@ std::string Custom(Decimal d, std::string_view format) {
     explicitNegative = true;
   }
 
-  // Scan the section: placeholders, decimal point, group and scale commas, percent signs.
-  std::string prefix, suffix;
+  // Scan the section into placeholders, the decimal point and literal texts, noting the
+  // group and scale commas and the percent signs on the way.
+  enum class Piece { IntDigit, FracDigit, Point, Literal };
+  std::vector<std::pair<Piece, std::string>> pieces;
   int intPlaceholders = 0, intFromFirstZero = -1, fracPlaceholders = 0, fracLastZero = 0;
   bool seenPoint = false, seenDigit = false, grouping = false;
   int pendingCommas = 0, scaleCommas = 0;
@@ -190,10 +192,12 @@ std::string Custom(Decimal d, std::string_view format) {
         if (seenPoint) {
           ++fracPlaceholders;
           if (c == '0') fracLastZero = fracPlaceholders;
+          pieces.push_back({Piece::FracDigit, {}});
         } else {
           ++intPlaceholders;
           if (c == '0' && intFromFirstZero < 0) intFromFirstZero = 0;
           if (intFromFirstZero >= 0) ++intFromFirstZero;
+          pieces.push_back({Piece::IntDigit, {}});
         }
         continue;
       case '.':
@@ -201,7 +205,7 @@ std::string Custom(Decimal d, std::string_view format) {
           scaleCommas += pendingCommas;
           pendingCommas = 0;
           seenPoint = true;
-          seenDigit = true;  // the point belongs to the number, not to the prefix
+          pieces.push_back({Piece::Point, {}});
           continue;
         }
         literal = ".";
@@ -231,7 +235,10 @@ std::string Custom(Decimal d, std::string_view format) {
       default:
         literal = c;
     }
-    (seenDigit ? suffix : prefix) += literal;
+    // Commas not followed by a placeholder scale the value; one before a literal ends the run.
+    if (!seenPoint) scaleCommas += pendingCommas;
+    pendingCommas = 0;
+    pieces.push_back({Piece::Literal, literal});
   }
   if (!seenPoint) scaleCommas += pendingCommas;
   Scale(d, -3 * scaleCommas);
@@ -240,13 +247,45 @@ std::string Custom(Decimal d, std::string_view format) {
   std::string whole = IntegerDigits(d);
   int minWhole = std::max(intFromFirstZero, 0);
   if (static_cast<int>(whole.size()) < minWhole) whole.insert(0, minWhole - whole.size(), '0');
-  if (grouping) whole = Group(whole);
   std::string fraction = FractionDigits(d, fracPlaceholders);
   while (static_cast<int>(fraction.size()) > fracLastZero && fraction.back() == '0')
     fraction.pop_back();
-  std::string number = whole + (fraction.empty() ? "" : "." + fraction);
-  std::string sign = explicitNegative ? "" : Sign(d);
-  return sign + prefix + number + suffix;
+
+  // Emit in pattern order. Integer placeholders take the digits from the right; the first one
+  // also takes every digit the pattern has no placeholder for.
+  const int wholeDigits = static_cast<int>(whole.size());
+  std::string out = explicitNegative ? "" : Sign(d);
+  int next = 0;  // index in whole of the next digit to write
+  auto emitDigitsUpTo = [&](int end) {
+    for (; next < end; ++next) {
+      out += whole[next];
+      int fromRight = wholeDigits - 1 - next;
+      if (grouping && fromRight > 0 && fromRight % 3 == 0) out += ',';
+    }
+  };
+  int intSeen = 0, fracSeen = 0;
+  for (const auto& [kind, text] : pieces) {
+    switch (kind) {
+      case Piece::IntDigit: {
+        ++intSeen;
+        // This placeholder stands for the digit intPlaceholders − intSeen places from the right.
+        emitDigitsUpTo(std::max(0, wholeDigits - (intPlaceholders - intSeen)));
+        break;
+      }
+      case Piece::Point:
+        emitDigitsUpTo(wholeDigits);  // a pattern without integer placeholders still shows them
+        if (!fraction.empty()) out += '.';
+        break;
+      case Piece::FracDigit:
+        if (fracSeen < static_cast<int>(fraction.size())) out += fraction[fracSeen];
+        ++fracSeen;
+        break;
+      case Piece::Literal:
+        out += text;
+        break;
+    }
+  }
+  return out;
 }
 
 bool IsStandard(std::string_view f, char& letter, int& precision) {

@@ -7,8 +7,8 @@
 //   integers  D[n] (minimum digits), X/x[n] (hexadecimal), N[n], F[n], E[n], P[n], G
 //   floating  F[n], N[n], E[n], P[n], G[n], R
 //   both      custom patterns of '0', '#', '.', ',', '%', literal text in quotes or after '\'
-//             ("00", "0.00", "#,##0", "0.#"); rounding is half away from zero, as game texts
-//             have always shown it
+//             ("00", "0.00", "#,##0", "0.#", "00-00"), sections "pos;neg;zero"; rounding is
+//             half away from zero, as game texts have always shown it (no exponent patterns)
 //   TimeSpan  c (the default "[-][d.]hh:mm:ss[.fffffff]")
 // Strings and booleans ("True"/"False") ignore the format string. An empty format writes the
 // value's general text: integers in full, doubles with up to 15 significant digits, floats with
