@@ -415,3 +415,30 @@ TEST(EngineBinding, SceneObjectsThroughTheBinding) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+TEST(SystemTypes, AbsurdRequestsFailInsteadOfExhaustingMemory) {
+  EXPECT_EQ(Text([] { return Call(ScriptValue::String("x"), "PadLeft", {ScriptValue::Int64(2000000000)}); }),
+            "error:Padded text too long. (Parameter 'totalWidth')");
+  EXPECT_EQ(Text([] { return Call(ScriptValue::String("x"), "PadRight", {ScriptValue::Int64(-1)}); }),
+            "error:Non-negative number required. (Parameter 'totalWidth')");
+  EXPECT_EQ(Text([] { return Call(ScriptValue::String("x"), "PadRight", {ScriptValue::Int64(3), ScriptValue::Char(u'.')}); }),
+            "System.String:x..");
+  EXPECT_EQ(Text([] { return Static("Engine.Mathf", "Abs", {ScriptValue::Int32(INT32_MIN)}); }),
+            "System.Int32:-2147483648");
+  EXPECT_EQ(Text([] { return Static("System.Math", "Abs", {ScriptValue::Int64(INT64_MIN)}); }),
+            "error:Negating the minimum value of a twos complement number is invalid.");
+  const HostType* listDef = TypeTable::Find("System.Collections.Generic.List`1");
+  const HostType* args[] = {C().String};
+  const HostType* listType = listDef->MakeGenericType(args);
+  EXPECT_EQ(Text([&] {
+              return TypeConversions::ResolveConstructor(listType, std::vector<const HostType*>{C().Int32})
+                  ->Invoke(std::vector<ScriptValue>{ScriptValue::Int32(-1)});
+            }),
+            "error:Non-negative number required. (Parameter 'capacity')");
+}
+
+}  // namespace
+}  // namespace qob

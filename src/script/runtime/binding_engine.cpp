@@ -164,7 +164,10 @@ void BindDebugAndMathf() {
       .StaticField("Deg2Rad", &kDeg2Rad)
       .StaticField("Rad2Deg", &kRad2Deg)
       .StaticMethod("Abs", [](float v) { return std::fabs(v); })
-      .StaticMethod("Abs", [](int32_t v) { return v < 0 ? -v : v; })
+      .StaticMethod("Abs", [](int32_t v) {
+        // The most negative value stays itself instead of overflowing.
+        return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+      })
       .StaticMethod("Min", [](float a, float b) { return a < b ? a : b; })
       .StaticMethod("Min", [](int32_t a, int32_t b) { return a < b ? a : b; })
       .StaticMethod("Max", [](float a, float b) { return a > b ? a : b; })

@@ -321,6 +321,19 @@ std::string CompositeFormat(const std::string& format, std::span<const ScriptVal
   return out;
 }
 
+// Pads [s] to [width] characters on the left or right. A configuration script asking for an
+// absurd width gets an error instead of taking the game's memory.
+std::string Pad(const std::string& s, int32_t width, char16_t pad, bool left) {
+  if (width < 0) {
+    throw ScriptError("Non-negative number required. (Parameter 'totalWidth')");
+  }
+  if (width > (1 << 24)) throw ScriptError("Padded text too long. (Parameter 'totalWidth')");
+  if (s.size() >= static_cast<size_t>(width)) return s;
+  std::string unit = Utf16ToUtf8(pad), fill;
+  for (size_t n = s.size(); n < static_cast<size_t>(width); ++n) fill += unit;
+  return left ? fill + s : s + fill;
+}
+
 void BindString() {
   const CoreTypes& c = TypeTable::Core();
   static const std::string kEmpty;
@@ -397,26 +410,10 @@ void BindString() {
               })
       .Method("Split", [](S s, char16_t sep) { return TextArray(SplitText(s, Utf16ToUtf8(sep))); })
       .Method("Split", [](S s, const std::string& sep) { return TextArray(SplitText(s, sep)); })
-      .Method("PadLeft",
-              [](S s, int32_t width) {
-                return s.size() >= static_cast<size_t>(std::max(width, 0)) ? s : std::string(width - s.size(), ' ') + s;
-              })
-      .Method("PadLeft",
-              [](S s, int32_t width, char16_t pad) {
-                std::string p = Utf16ToUtf8(pad), r = s;
-                while (r.size() < static_cast<size_t>(std::max(width, 0))) r = p + r;
-                return r;
-              })
-      .Method("PadRight",
-              [](S s, int32_t width) {
-                return s.size() >= static_cast<size_t>(std::max(width, 0)) ? s : s + std::string(width - s.size(), ' ');
-              })
-      .Method("PadRight",
-              [](S s, int32_t width, char16_t pad) {
-                std::string p = Utf16ToUtf8(pad), r = s;
-                while (r.size() < static_cast<size_t>(std::max(width, 0))) r += p;
-                return r;
-              })
+      .Method("PadLeft", [](S s, int32_t width) { return Pad(s, width, u' ', true); })
+      .Method("PadLeft", [](S s, int32_t width, char16_t pad) { return Pad(s, width, pad, true); })
+      .Method("PadRight", [](S s, int32_t width) { return Pad(s, width, u' ', false); })
+      .Method("PadRight", [](S s, int32_t width, char16_t pad) { return Pad(s, width, pad, false); })
       .Method("Insert",
               [](S s, int32_t at, const std::string& what) {
                 if (at < 0 || static_cast<size_t>(at) > s.size()) {
