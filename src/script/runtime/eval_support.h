@@ -31,6 +31,9 @@ inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, std::st
 inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
   return TypeConversions::Operation(a, b, op);
 }
+// Operation with a fast path for 32- and 64-bit integer operands (same results).
+ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op);
+
 // Names go through the using table here, so resolution does not depend on which resolver the
 // conversions currently have installed.
 const HostType* ResolveType(std::string_view name);

@@ -72,13 +72,32 @@ int64_t Int64Value(const ScriptValue& v) {
   return TypeConversions::ToInt64(v);
 }
 
-}  // namespace eval
-
-namespace {
-bool IsFastInteger(const ScriptValue& v) {
-  return v.Kind() == ValueKind::Int64 || v.Kind() == ValueKind::Int32;
+ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
+  if ((a.Kind() == ValueKind::Int64 || a.Kind() == ValueKind::Int32) &&
+      (b.Kind() == ValueKind::Int64 || b.Kind() == ValueKind::Int32)) {
+    // The common case of loops and counters: 32- and 64-bit integers take the integer branch
+    // of Operation, computed here without the general dispatch. Same results: 64-bit
+    // wrap-around arithmetic and 64-bit comparisons.
+    auto x = static_cast<uint64_t>(a.AsInt64Bits());
+    auto y = static_cast<uint64_t>(b.AsInt64Bits());
+    auto sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
+    switch (op) {
+      case BinaryOp::Add: return ScriptValue::Int64(static_cast<int64_t>(x + y));
+      case BinaryOp::Subtract: return ScriptValue::Int64(static_cast<int64_t>(x - y));
+      case BinaryOp::Multiply: return ScriptValue::Int64(static_cast<int64_t>(x * y));
+      case BinaryOp::Less: return ScriptValue::Boolean(sx < sy);
+      case BinaryOp::Greater: return ScriptValue::Boolean(sx > sy);
+      case BinaryOp::LessEqual: return ScriptValue::Boolean(sx <= sy);
+      case BinaryOp::GreaterEqual: return ScriptValue::Boolean(sx >= sy);
+      case BinaryOp::Equal: return ScriptValue::Boolean(sx == sy);
+      case BinaryOp::NotEqual: return ScriptValue::Boolean(sx != sy);
+      default: break;
+    }
+  }
+  return TypeConversions::Operation(a, b, op);
 }
-}  // namespace
+
+}  // namespace eval
 
 ScriptValue LitteralNode::_Evaluate(ExecutionContext&) { return value; }
 
@@ -154,7 +173,7 @@ ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
   if (_binaryOperator == "=") return eval::SetOn(variable, right, context);
   if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
   ScriptValue current = eval::Eval(variable, context);
-  return eval::SetOn(variable, eval::Operation(current, right, _op), context);
+  return eval::SetOn(variable, eval::Apply(current, right, _op), context);
 }
 
 ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
@@ -185,37 +204,17 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
   }
   ScriptValue a = eval::Eval(expressionA, context);
   ScriptValue b = eval::Eval(expressionB, context);
-  if (IsFastInteger(a) && IsFastInteger(b)) {
-    // The common case of loops and counters: 32- and 64-bit integers take the integer branch
-    // of Operation, computed here without the general dispatch. Same results: 64-bit
-    // wrap-around arithmetic and 64-bit comparisons.
-    auto x = static_cast<uint64_t>(a.AsInt64Bits());
-    auto y = static_cast<uint64_t>(b.AsInt64Bits());
-    auto sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
-    switch (_op) {
-      case BinaryOp::Add: return ScriptValue::Int64(static_cast<int64_t>(x + y));
-      case BinaryOp::Subtract: return ScriptValue::Int64(static_cast<int64_t>(x - y));
-      case BinaryOp::Multiply: return ScriptValue::Int64(static_cast<int64_t>(x * y));
-      case BinaryOp::Less: return ScriptValue::Boolean(sx < sy);
-      case BinaryOp::Greater: return ScriptValue::Boolean(sx > sy);
-      case BinaryOp::LessEqual: return ScriptValue::Boolean(sx <= sy);
-      case BinaryOp::GreaterEqual: return ScriptValue::Boolean(sx >= sy);
-      case BinaryOp::Equal: return ScriptValue::Boolean(sx == sy);
-      case BinaryOp::NotEqual: return ScriptValue::Boolean(sx != sy);
-      default: break;
-    }
-  }
-  return eval::Operation(a, b, _op);
+  return eval::Apply(a, b, _op);
 }
 
 ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
   ScriptValue v = eval::Eval(expression, context);
-  if (operatorStr == "-") return eval::Operation(ScriptValue::Int32(0), v, "-");
+  if (operatorStr == "-") return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
   if (operatorStr == "!") return ScriptValue::Boolean(!eval::TruthValue(v));
   if (operatorStr == "~") return ScriptValue::Int64(~eval::Int64Value(v));
   if (operatorStr == "++" || operatorStr == "--") {
-    ScriptValue changed =
-        eval::Operation(v, ScriptValue::Int32(1), operatorStr == "++" ? "+" : "-");
+    ScriptValue changed = eval::Apply(v, ScriptValue::Int32(1),
+                                      operatorStr == "++" ? BinaryOp::Add : BinaryOp::Subtract);
     // Set returns the value as stored (converted to the target's type).
     return eval::SetOn(expression, changed, context);
   }
@@ -225,8 +224,10 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
 ScriptValue PostOperatorNode::_Evaluate(ExecutionContext& context) {
   ScriptValue v = eval::Eval(expression, context);
   if (operatorStr == "++" || operatorStr == "--")
-    eval::SetOn(expression, eval::Operation(v, ScriptValue::Int32(1), operatorStr == "++" ? "+" : "-"),
-                    context);
+    eval::SetOn(expression,
+                eval::Apply(v, ScriptValue::Int32(1),
+                            operatorStr == "++" ? BinaryOp::Add : BinaryOp::Subtract),
+                context);
   return v;
 }
 
