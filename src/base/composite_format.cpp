@@ -81,7 +81,9 @@ void RoundDigits(Decimal& d, int keep) {
   Normalize(d);
 }
 
-void RoundToDecimals(Decimal& d, int decimals) { RoundDigits(d, d.point + decimals); }
+void RoundToDecimals(Decimal& d, int decimals) {
+  RoundDigits(d, d.point + decimals);
+}
 
 // Multiplies by 10^[powers]; zero stays zero (its point must stay 0).
 void Scale(Decimal& d, int powers) {
@@ -114,7 +116,9 @@ std::string Group(const std::string& digits) {
   return out;
 }
 
-std::string Sign(const Decimal& d) { return d.negative && !d.IsZero() ? "-" : ""; }
+std::string Sign(const Decimal& d) {
+  return d.negative && !d.IsZero() ? "-" : "";
+}
 
 std::string Fixed(Decimal d, int decimals, bool grouped) {
   RoundToDecimals(d, decimals);
@@ -317,20 +321,27 @@ std::string FormatInteger(uint64_t magnitude, bool negative, std::string_view f)
       if (p > static_cast<int>(digits.size())) digits.insert(0, p - digits.size(), '0');
       return digits;
     }
-    case 'F': return Fixed(d, p < 0 ? 2 : p, false);
-    case 'N': return Fixed(d, p < 0 ? 2 : p, true);
-    case 'E': return Scientific(d, p < 0 ? 6 : p, letter);
-    case 'P': Scale(d, 2); return Fixed(d, p < 0 ? 2 : p, true) + " %";
+    case 'F':
+      return Fixed(d, p < 0 ? 2 : p, false);
+    case 'N':
+      return Fixed(d, p < 0 ? 2 : p, true);
+    case 'E':
+      return Scientific(d, p < 0 ? 6 : p, letter);
+    case 'P':
+      Scale(d, 2);
+      return Fixed(d, p < 0 ? 2 : p, true) + " %";
     case 'G':
     case 'R':
       if (p <= 0) return Sign(d) + std::to_string(magnitude);
-      return FormatGeneral(negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude), p);
+      return FormatGeneral(
+          negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude), p);
   }
   throw FormatError("Format specifier was invalid: " + std::string(f));
 }
 
 std::string FormatReal(double value, bool isFloat, std::string_view f) {
-  if (!std::isfinite(value)) return isFloat ? FormatFloat(static_cast<float>(value)) : FormatDouble(value);
+  if (!std::isfinite(value))
+    return isFloat ? FormatFloat(static_cast<float>(value)) : FormatDouble(value);
   int significant = isFloat ? 7 : 15;
   Decimal d = FromReal(value, significant);
   char letter;
@@ -338,10 +349,15 @@ std::string FormatReal(double value, bool isFloat, std::string_view f) {
   if (f.empty()) return isFloat ? FormatFloat(static_cast<float>(value)) : FormatDouble(value);
   if (!IsStandard(f, letter, p)) return Custom(d, f);
   switch (std::toupper(static_cast<unsigned char>(letter))) {
-    case 'F': return Fixed(d, p < 0 ? 2 : p, false);
-    case 'N': return Fixed(d, p < 0 ? 2 : p, true);
-    case 'E': return Scientific(d, p < 0 ? 6 : p, letter);
-    case 'P': Scale(d, 2); return Fixed(d, p < 0 ? 2 : p, true) + " %";
+    case 'F':
+      return Fixed(d, p < 0 ? 2 : p, false);
+    case 'N':
+      return Fixed(d, p < 0 ? 2 : p, true);
+    case 'E':
+      return Scientific(d, p < 0 ? 6 : p, letter);
+    case 'P':
+      Scale(d, 2);
+      return Fixed(d, p < 0 ? 2 : p, true) + " %";
     case 'G':
       if (p <= 0) return isFloat ? FormatFloat(static_cast<float>(value)) : FormatDouble(value);
       return FormatGeneral(value, p);

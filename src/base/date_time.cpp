@@ -221,8 +221,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
                    DateTimeKind kind)
     : DateTime(year, month, day, hour, minute, second, 0, kind) {}
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second,
-                   int millisecond, DateTimeKind kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                   DateTimeKind kind)
     : ticks_(TicksOfDate(year, month, day) + TicksOfTime(hour, minute, second, millisecond)),
       kind_(kind) {}
 
@@ -245,11 +245,15 @@ int DateTime::DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDaysIn[month - 1];
 }
 
-int DateTime::Year() const { return CivilFromDays(ticks_ / TimeSpan::kTicksPerDay - kDaysTo1970).year; }
+int DateTime::Year() const {
+  return CivilFromDays(ticks_ / TimeSpan::kTicksPerDay - kDaysTo1970).year;
+}
 int DateTime::Month() const {
   return CivilFromDays(ticks_ / TimeSpan::kTicksPerDay - kDaysTo1970).month;
 }
-int DateTime::Day() const { return CivilFromDays(ticks_ / TimeSpan::kTicksPerDay - kDaysTo1970).day; }
+int DateTime::Day() const {
+  return CivilFromDays(ticks_ / TimeSpan::kTicksPerDay - kDaysTo1970).day;
+}
 
 int DateTime::DayOfYear() const {
   int64_t days = ticks_ / TimeSpan::kTicksPerDay;
@@ -269,13 +273,27 @@ int64_t DateTime::ToUnixMilliseconds() const {
   return (ticks_ - kUnixEpochTicks) / TimeSpan::kTicksPerMillisecond;
 }
 
-DateTime DateTime::Add(TimeSpan span) const { return AddTicks(span.Ticks()); }
-DateTime DateTime::AddTicks(int64_t ticks) const { return DateTime(ticks_ + ticks, kind_); }
-DateTime DateTime::AddMilliseconds(double v) const { return AddTicks(MillisTicks(v, 1.0)); }
-DateTime DateTime::AddSeconds(double v) const { return AddTicks(MillisTicks(v, 1000.0)); }
-DateTime DateTime::AddMinutes(double v) const { return AddTicks(MillisTicks(v, 60000.0)); }
-DateTime DateTime::AddHours(double v) const { return AddTicks(MillisTicks(v, 3600000.0)); }
-DateTime DateTime::AddDays(double v) const { return AddTicks(MillisTicks(v, 86400000.0)); }
+DateTime DateTime::Add(TimeSpan span) const {
+  return AddTicks(span.Ticks());
+}
+DateTime DateTime::AddTicks(int64_t ticks) const {
+  return DateTime(ticks_ + ticks, kind_);
+}
+DateTime DateTime::AddMilliseconds(double v) const {
+  return AddTicks(MillisTicks(v, 1.0));
+}
+DateTime DateTime::AddSeconds(double v) const {
+  return AddTicks(MillisTicks(v, 1000.0));
+}
+DateTime DateTime::AddMinutes(double v) const {
+  return AddTicks(MillisTicks(v, 60000.0));
+}
+DateTime DateTime::AddHours(double v) const {
+  return AddTicks(MillisTicks(v, 3600000.0));
+}
+DateTime DateTime::AddDays(double v) const {
+  return AddTicks(MillisTicks(v, 86400000.0));
+}
 
 DateTime DateTime::AddMonths(int months) const {
   if (months < -120000 || months > 120000) throw std::out_of_range("DateTime: months out of range");
@@ -306,7 +324,9 @@ TimeSpan DateTime::LocalOffset() const {
   return kind_ == DateTimeKind::Utc ? OffsetAtUtc(ticks_) : OffsetAtLocal(ticks_);
 }
 
-void DateTime::SetLocalOffsetOverride(std::optional<TimeSpan> offset) { OffsetOverride() = offset; }
+void DateTime::SetLocalOffsetOverride(std::optional<TimeSpan> offset) {
+  OffsetOverride() = offset;
+}
 
 std::string DateTime::ToIsoString() const {
   if (ticks_ == 0) return "0001-01-01T00:00:00";
@@ -336,8 +356,7 @@ std::string DateTime::ToIsoString() const {
 std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
   Reader r(text);
   int year, month, day, hour = 0, minute = 0, second = 0;
-  if (!r.Digits(4, year) || !r.Eat('-') || !r.Digits(2, month) || !r.Eat('-') ||
-      !r.Digits(2, day))
+  if (!r.Digits(4, year) || !r.Eat('-') || !r.Digits(2, month) || !r.Eat('-') || !r.Digits(2, day))
     return std::nullopt;
   int64_t fractionTicks = 0;
   if (r.Eat('T')) {
@@ -361,7 +380,8 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
       hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
-  int64_t wall = TicksOfDate(year, month, day) + TicksOfTime(hour, minute, second, 0) + fractionTicks;
+  int64_t wall =
+      TicksOfDate(year, month, day) + TicksOfTime(hour, minute, second, 0) + fractionTicks;
 
   if (r.AtEnd()) return DateTime(wall, DateTimeKind::Unspecified);
   if (r.Eat('Z') || r.Eat('z')) {
@@ -378,14 +398,17 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
     if (!r.Digits(2, om) || !r.AtEnd()) return std::nullopt;
   }
   if (oh > 14 || om > 59) return std::nullopt;
-  int64_t utc = wall - (sign == '-' ? -1 : 1) * (oh * TimeSpan::kTicksPerHour + om * TimeSpan::kTicksPerMinute);
+  int64_t utc = wall - (sign == '-' ? -1 : 1) *
+                           (oh * TimeSpan::kTicksPerHour + om * TimeSpan::kTicksPerMinute);
   if (utc < 0 || utc > kMaxTicks) return std::nullopt;
   return DateTime(utc, DateTimeKind::Utc).ToLocalTime();
 }
 
 std::optional<DateTime> DateTime::ParseRfc1123(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   Reader r(text);
   int day, year, h, m, s, offset;
   if (std::isalpha(static_cast<unsigned char>(r.Peek()))) {

@@ -73,7 +73,8 @@ class DateTime {
   DateTime AddMinutes(double value) const;
   DateTime AddHours(double value) const;
   DateTime AddDays(double value) const;
-  // Calendar months and years; the day is clamped to the target month (31 Jan + 1 month = 28/29 Feb).
+  // Calendar months and years; the day is clamped to the target month (31 Jan + 1 month = 28/29
+  // Feb).
   DateTime AddMonths(int months) const;
   DateTime AddYears(int years) const;
   DateTime operator+(TimeSpan span) const { return Add(span); }

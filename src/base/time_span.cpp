@@ -20,11 +20,21 @@ TimeSpan Interval(double value, double millisecondsPerUnit) {
 
 }  // namespace
 
-TimeSpan TimeSpan::FromDays(double days) { return Interval(days, 86'400'000.0); }
-TimeSpan TimeSpan::FromHours(double hours) { return Interval(hours, 3'600'000.0); }
-TimeSpan TimeSpan::FromMinutes(double minutes) { return Interval(minutes, 60'000.0); }
-TimeSpan TimeSpan::FromSeconds(double seconds) { return Interval(seconds, 1000.0); }
-TimeSpan TimeSpan::FromMilliseconds(double milliseconds) { return Interval(milliseconds, 1.0); }
+TimeSpan TimeSpan::FromDays(double days) {
+  return Interval(days, 86'400'000.0);
+}
+TimeSpan TimeSpan::FromHours(double hours) {
+  return Interval(hours, 3'600'000.0);
+}
+TimeSpan TimeSpan::FromMinutes(double minutes) {
+  return Interval(minutes, 60'000.0);
+}
+TimeSpan TimeSpan::FromSeconds(double seconds) {
+  return Interval(seconds, 1000.0);
+}
+TimeSpan TimeSpan::FromMilliseconds(double milliseconds) {
+  return Interval(milliseconds, 1.0);
+}
 
 std::string TimeSpan::ToString() const {
   // The magnitude is taken as unsigned so that MinValue does not overflow.

@@ -62,8 +62,14 @@ class TimeSpan {
   constexpr TimeSpan operator-() const { return TimeSpan(-ticks_); }
   constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan(ticks_ + o.ticks_); }
   constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks_ - o.ticks_); }
-  constexpr TimeSpan& operator+=(TimeSpan o) { ticks_ += o.ticks_; return *this; }
-  constexpr TimeSpan& operator-=(TimeSpan o) { ticks_ -= o.ticks_; return *this; }
+  constexpr TimeSpan& operator+=(TimeSpan o) {
+    ticks_ += o.ticks_;
+    return *this;
+  }
+  constexpr TimeSpan& operator-=(TimeSpan o) {
+    ticks_ -= o.ticks_;
+    return *this;
+  }
   constexpr auto operator<=>(const TimeSpan&) const = default;
 
   // The constant text form "[-][d.]hh:mm:ss[.fffffff]" (01:02:03, 1.02:03:04.5000000).

@@ -2,18 +2,21 @@
 // change of the wall clock moves dates but never the tick count.
 #include "platform/clock.h"
 
-#include <stdexcept>
 #include <time.h>
+#include <stdexcept>
 
 namespace platform {
 
-std::shared_ptr<Clock> Clock::MakeDefault() { return std::make_shared<SystemClock>(); }
+std::shared_ptr<Clock> Clock::MakeDefault() {
+  return std::make_shared<SystemClock>();
+}
 
 base::DateTime SystemClock::UtcNow() const {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   int64_t ticks = base::DateTime::kUnixEpochTicks +
-                  static_cast<int64_t>(now.tv_sec) * base::TimeSpan::kTicksPerSecond + now.tv_nsec / 100;
+                  static_cast<int64_t>(now.tv_sec) * base::TimeSpan::kTicksPerSecond +
+                  now.tv_nsec / 100;
   return base::DateTime(ticks, base::DateTimeKind::Utc);
 }
 
@@ -38,6 +41,8 @@ void FakeClock::Advance(base::TimeSpan span) {
   sub_ms_ticks_ = ticks % base::TimeSpan::kTicksPerMillisecond;
 }
 
-void FakeClock::Set(base::DateTime now) { utc_ = now.ToUniversalTime(); }
+void FakeClock::Set(base::DateTime now) {
+  utc_ = now.ToUniversalTime();
+}
 
 }  // namespace platform

@@ -24,7 +24,8 @@ std::string Run(std::string_view input, std::string_view key, std::string_view i
   CheckKey(key, iv);
   CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   if (!ctx) throw CryptoError("Cannot create a cipher context");
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, Bytes(key), Bytes(iv), encrypt ? 1 : 0) != 1)
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, Bytes(key), Bytes(iv),
+                        encrypt ? 1 : 0) != 1)
     throw CryptoError("Cannot initialise AES-128-CBC");
   std::string out(input.size() + 16, '\0');
   int written = 0, last = 0;
@@ -32,19 +33,22 @@ std::string Run(std::string_view input, std::string_view key, std::string_view i
   if (EVP_CipherUpdate(ctx.get(), dst, &written, Bytes(input), static_cast<int>(input.size())) != 1)
     throw CryptoError(encrypt ? "Encryption failed" : "Decryption failed");
   if (EVP_CipherFinal_ex(ctx.get(), dst + written, &last) != 1)
-    throw CryptoError(encrypt ? "Encryption failed" : "Padding is invalid and cannot be removed (bad padding)");
+    throw CryptoError(encrypt ? "Encryption failed"
+                              : "Padding is invalid and cannot be removed (bad padding)");
   out.resize(static_cast<size_t>(written + last));
   return out;
 }
 
 }  // namespace
 
-std::string Crypto::AesCbcEncrypt(std::string_view plain, std::string_view key, std::string_view iv) {
+std::string Crypto::AesCbcEncrypt(std::string_view plain, std::string_view key,
+                                  std::string_view iv) {
   if (plain.size() > static_cast<size_t>(INT32_MAX) - 32) throw CryptoError("Input too large");
   return Run(plain, key, iv, true);
 }
 
-std::string Crypto::AesCbcDecrypt(std::string_view cipher, std::string_view key, std::string_view iv) {
+std::string Crypto::AesCbcDecrypt(std::string_view cipher, std::string_view key,
+                                  std::string_view iv) {
   CheckKey(key, iv);
   if (cipher.empty() || cipher.size() % 16 != 0)
     throw CryptoError("Length of the data to decrypt is invalid (bad length): " +

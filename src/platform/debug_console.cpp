@@ -15,8 +15,7 @@ namespace platform {
 namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -41,8 +40,10 @@ template <class F>
 bool ParseReal(std::string_view text, F& out) {
   std::string lower = Lower(text);
   if (lower == "nan") return out = std::numeric_limits<F>::quiet_NaN(), true;
-  if (lower == "inf" || lower == "+inf" || lower == "infinity") return out = std::numeric_limits<F>::infinity(), true;
-  if (lower == "-inf" || lower == "-infinity") return out = -std::numeric_limits<F>::infinity(), true;
+  if (lower == "inf" || lower == "+inf" || lower == "infinity")
+    return out = std::numeric_limits<F>::infinity(), true;
+  if (lower == "-inf" || lower == "-infinity")
+    return out = -std::numeric_limits<F>::infinity(), true;
   const char* begin = text.data();
   const char* end = begin + text.size();
   if (begin != end && *begin == '+') ++begin;
@@ -57,12 +58,18 @@ bool ParseReal(std::string_view text, F& out) {
 
 std::string_view ConsoleArgTypeName(ConsoleArgType type) {
   switch (type) {
-    case ConsoleArgType::Int: return "int";
-    case ConsoleArgType::Long: return "long";
-    case ConsoleArgType::Float: return "float";
-    case ConsoleArgType::Double: return "double";
-    case ConsoleArgType::Bool: return "bool";
-    case ConsoleArgType::String: return "string";
+    case ConsoleArgType::Int:
+      return "int";
+    case ConsoleArgType::Long:
+      return "long";
+    case ConsoleArgType::Float:
+      return "float";
+    case ConsoleArgType::Double:
+      return "double";
+    case ConsoleArgType::Bool:
+      return "bool";
+    case ConsoleArgType::String:
+      return "string";
   }
   return "?";
 }
@@ -76,21 +83,24 @@ std::string ConsoleCommandInfo::Signature() const {
   return s + ")";
 }
 
-void DebugConsole::Add(const void* owner, std::string name, const std::vector<ConsoleArgType>& types,
-                       std::vector<std::string> names, Invoker invoke) {
+void DebugConsole::Add(const void* owner, std::string name,
+                       const std::vector<ConsoleArgType>& types, std::vector<std::string> names,
+                       Invoker invoke) {
   auto entry = std::make_shared<Entry>();
   entry->info.name = std::move(name);
   entry->info.owner = owner;
   for (size_t i = 0; i < types.size(); ++i)
-    entry->info.parameters.push_back(
-        {types[i], i < names.size() && !names[i].empty() ? names[i] : "arg" + std::to_string(i + 1)});
+    entry->info.parameters.push_back({types[i], i < names.size() && !names[i].empty()
+                                                    ? names[i]
+                                                    : "arg" + std::to_string(i + 1)});
   entry->invoke = std::move(invoke);
   for (auto& existing : entries_) {
     if (EqualsIgnoreCase(existing->info.name, entry->info.name) &&
         existing->info.parameters.size() == types.size()) {
       if (existing->info.owner != owner)
-        engine::Log::Warning("Console command {} registered again by another object; the new one wins",
-                             entry->info.Signature());
+        engine::Log::Warning(
+            "Console command {} registered again by another object; the new one wins",
+            entry->info.Signature());
       existing = std::move(entry);
       return;
     }
@@ -152,7 +162,8 @@ bool DebugConsole::Tokenize(std::string_view line, std::vector<std::string>& tok
         return false;
       }
     } else {
-      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) token += line[i++];
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+        token += line[i++];
     }
     tokens.push_back(std::move(token));
   }

@@ -182,8 +182,7 @@ class DebugConsole {
 
   // Splits a command line into tokens (see the quoting rules above). Returns false and sets
   // [error] for an unterminated quote.
-  static bool Tokenize(std::string_view line, std::vector<std::string>& tokens,
-                       std::string& error);
+  static bool Tokenize(std::string_view line, std::vector<std::string>& tokens, std::string& error);
   // Parses one argument text as [type]; false when the text is not a value of that type.
   static bool ParseArgument(std::string_view text, ConsoleArgType type, ConsoleValue& out);
 

@@ -3,14 +3,14 @@
 // temporary file beside the target, are synced, and replace the target with one rename.
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -57,7 +57,8 @@ Files::Files(fs::path dataDirectory, fs::path resourceRoot)
 
 fs::path Files::ResolveDataDirectory(const std::optional<fs::path>& commandLine) {
   if (commandLine && !commandLine->empty()) return *commandLine;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "printer-idle";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "printer-idle";
   if (const char* home = std::getenv("HOME"); home && *home)
     return fs::path(home) / ".local" / "share" / "printer-idle";
   return fs::path("printer-idle-data");
@@ -74,8 +75,12 @@ fs::path Files::DataPath(std::string_view relative) const {
   return data_dir_ / rel;
 }
 
-bool Files::DataExists(std::string_view relative) const { return Exists(DataPath(relative)); }
-std::string Files::ReadData(std::string_view relative) const { return ReadFile(DataPath(relative)); }
+bool Files::DataExists(std::string_view relative) const {
+  return Exists(DataPath(relative));
+}
+std::string Files::ReadData(std::string_view relative) const {
+  return ReadFile(DataPath(relative));
+}
 void Files::WriteData(std::string_view relative, std::string_view bytes) const {
   WriteFile(DataPath(relative), bytes);
 }
@@ -127,7 +132,8 @@ void Files::WriteFile(const fs::path& path, std::string_view bytes) {
       throw FileError(Describe("Cannot close", path, errno));
     }
     fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw FileError(Describe("Cannot replace", path, errno));
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+      throw FileError(Describe("Cannot replace", path, errno));
   } catch (...) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());

@@ -10,7 +10,15 @@
 
 namespace platform {
 
-enum class HapticKind { Selection, Success, Warning, Failure, LightImpact, MediumImpact, HeavyImpact };
+enum class HapticKind {
+  Selection,
+  Success,
+  Warning,
+  Failure,
+  LightImpact,
+  MediumImpact,
+  HeavyImpact
+};
 
 class Haptics {
  public:

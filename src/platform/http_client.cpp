@@ -15,7 +15,8 @@ namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -43,11 +44,14 @@ HttpClient::Id HttpClient::Head(std::string url, double timeoutSeconds, Callback
 
 HttpClient::Id HttpClient::Post(std::string url, std::string body, HttpHeaders headers,
                                 double timeoutSeconds, Callback done) {
-  return Send({HttpMethod::Post, std::move(url), std::move(headers), std::move(body), timeoutSeconds},
-              std::move(done));
+  return Send(
+      {HttpMethod::Post, std::move(url), std::move(headers), std::move(body), timeoutSeconds},
+      std::move(done));
 }
 
-std::shared_ptr<HttpClient> HttpClient::MakeDefault() { return std::make_shared<CurlHttpClient>(); }
+std::shared_ptr<HttpClient> HttpClient::MakeDefault() {
+  return std::make_shared<CurlHttpClient>();
+}
 
 struct CurlHttpClient::Impl {
   struct Transfer {
@@ -110,7 +114,8 @@ struct CurlHttpClient::Impl {
       r.errorKind = HttpErrorKind::Network;
       r.error = "Response body larger than " + std::to_string(kMaxBodyBytes) + " bytes";
     } else if (result != CURLE_OK) {
-      r.errorKind = result == CURLE_OPERATION_TIMEDOUT ? HttpErrorKind::Timeout : HttpErrorKind::Network;
+      r.errorKind =
+          result == CURLE_OPERATION_TIMEDOUT ? HttpErrorKind::Timeout : HttpErrorKind::Network;
       r.error = curl_easy_strerror(result);
       if (t.errorBuffer[0] != '\0') r.error += std::string(": ") + t.errorBuffer;
     } else if (status >= 400) {
@@ -165,10 +170,14 @@ HttpClient::Id CurlHttpClient::Send(HttpRequest request, Callback done) {
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_USERAGENT, "printer-idle");
   if (rq.timeoutSeconds > 0)
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, rq.timeoutSeconds * 1000.0)));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max(1.0, rq.timeoutSeconds * 1000.0)));
   switch (rq.method) {
-    case HttpMethod::Get: break;
-    case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+    case HttpMethod::Get:
+      break;
+    case HttpMethod::Head:
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      break;
     case HttpMethod::Post:
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, rq.body.data());
@@ -235,7 +244,9 @@ void CurlHttpClient::Poll() {
   }
 }
 
-size_t CurlHttpClient::Pending() const { return impl_->active.size() + impl_->failedEarly.size(); }
+size_t CurlHttpClient::Pending() const {
+  return impl_->active.size() + impl_->failedEarly.size();
+}
 
 void CurlHttpClient::WaitForActivity(int milliseconds) {
   if (impl_->active.empty()) return;

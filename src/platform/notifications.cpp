@@ -15,10 +15,14 @@ namespace {
 
 using nlohmann::json;
 
-base::DateTime AsUtc(const base::DateTime& t) { return t.ToUniversalTime(); }
+base::DateTime AsUtc(const base::DateTime& t) {
+  return t.ToUniversalTime();
+}
 
 json ToJson(const NotificationChannel& c) {
-  return {{"id", c.id}, {"name", c.name}, {"description", c.description},
+  return {{"id", c.id},
+          {"name", c.name},
+          {"description", c.description},
           {"importance", static_cast<int>(c.importance)}};
 }
 
@@ -64,7 +68,8 @@ std::shared_ptr<Notifications> Notifications::MakeDefault() {
   return std::make_shared<DesktopNotifications>(ServiceSlot<Files>::Shared());
 }
 
-DesktopNotifications::DesktopNotifications(std::shared_ptr<Files> files) : files_(std::move(files)) {
+DesktopNotifications::DesktopNotifications(std::shared_ptr<Files> files)
+    : files_(std::move(files)) {
   Load();
 }
 
@@ -75,7 +80,8 @@ void DesktopNotifications::Load() {
     for (const auto& c : doc.value("channels", json::array()))
       channels_.push_back({c.value("id", ""), c.value("name", ""), c.value("description", ""),
                            static_cast<NotificationImportance>(c.value("importance", 2))});
-    for (const auto& n : doc.value("scheduled", json::array())) scheduled_.push_back(NotificationFrom(n));
+    for (const auto& n : doc.value("scheduled", json::array()))
+      scheduled_.push_back(NotificationFrom(n));
     for (const auto& n : scheduled_) nextId_ = std::max(nextId_, n.id + 1);
     SortByFireTime(scheduled_);
   } catch (const std::exception& e) {
@@ -120,7 +126,9 @@ void DesktopNotifications::CancelAll() {
   Persist();
 }
 
-std::vector<LocalNotification> DesktopNotifications::Scheduled() const { return scheduled_; }
+std::vector<LocalNotification> DesktopNotifications::Scheduled() const {
+  return scheduled_;
+}
 
 std::vector<LocalNotification> DesktopNotifications::TakeDue(base::DateTime utcNow) {
   const base::DateTime now = AsUtc(utcNow);

@@ -5,8 +5,9 @@
 // The desktop stand-in keeps the schedule in notifications.json in the data directory (replaced
 // atomically at every change, read back at construction), so a plan made before quitting
 // survives; TakeDue(now) hands over the notifications whose time has come (repeating ones move
-// to their next time), and Poll() shows them through the desktop's notifications. The recording double keeps every call in memory for tests.
-// All calls are synchronous; nothing here calls back into the game.
+// to their next time), and Poll() shows them through the desktop's notifications. The recording
+// double keeps every call in memory for tests. All calls are synchronous; nothing here calls back
+// into the game.
 #pragma once
 
 #include "base/date_time.h"
@@ -83,7 +84,8 @@ class DesktopNotifications : public Notifications {
   std::vector<LocalNotification> TakeDue(base::DateTime utcNow);
 
   // Shows what is due at Clock::Instance()'s time by running `presenter -- title body` for each
-  // (detached, no shell; "--" keeps a title starting with "-" from reading as an option). Main thread, once per frame; does nothing when the presenter is empty.
+  // (detached, no shell; "--" keeps a title starting with "-" from reading as an option). Main
+  // thread, once per frame; does nothing when the presenter is empty.
   void Poll();
   // The program Poll runs; "notify-send" by default.
   void SetPresenter(std::string program) { presenter_ = std::move(program); }
@@ -101,9 +103,7 @@ class DesktopNotifications : public Notifications {
 
 class RecordingNotifications : public Notifications {
  public:
-  void RegisterChannel(const NotificationChannel& channel) override {
-    channels.push_back(channel);
-  }
+  void RegisterChannel(const NotificationChannel& channel) override { channels.push_back(channel); }
   int Schedule(const LocalNotification& notification) override {
     scheduled.push_back(notification);
     scheduled.back().id = nextId++;

@@ -2,9 +2,9 @@
 // an orphan adopted by init and the game has nothing to wait for.
 #include "platform/process.h"
 
-#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace platform {
 

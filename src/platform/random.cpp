@@ -14,7 +14,9 @@ uint64_t SplitMix(uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 template <class T>
 T Lerp(T a, T b, T t) {
@@ -23,7 +25,9 @@ T Lerp(T a, T b, T t) {
 
 }  // namespace
 
-Random::Random(uint64_t seed) { Random::Reseed(seed); }
+Random::Random(uint64_t seed) {
+  Random::Reseed(seed);
+}
 
 void Random::Reseed(uint64_t seed) {
   for (uint64_t& s : state_) s = SplitMix(seed);
@@ -56,7 +60,9 @@ float Random::Value() {
   return static_cast<float>(NextUInt64() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-double Random::NextDouble() { return static_cast<double>(NextUInt64() >> 11) * 0x1.0p-53; }
+double Random::NextDouble() {
+  return static_cast<double>(NextUInt64() >> 11) * 0x1.0p-53;
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
   return Lerp(minInclusive, maxInclusive, Value());
@@ -97,6 +103,8 @@ double ScriptedRandom::Range(double minInclusive, double maxInclusive) {
 double ScriptedRandom::NextDouble() {
   return reals_.empty() ? Random::NextDouble() : Range(0.0, 1.0);
 }
-float ScriptedRandom::Value() { return reals_.empty() ? Random::Value() : Range(0.0f, 1.0f); }
+float ScriptedRandom::Value() {
+  return reals_.empty() ? Random::Value() : Range(0.0f, 1.0f);
+}
 
 }  // namespace platform

@@ -63,14 +63,15 @@ const RegexGroup& RegexMatch::Group(std::string_view name) const {
   return EmptyGroup();
 }
 
-Regex::Regex(std::string_view pattern, RegexOptions options) : pattern_(pattern), options_(options) {
+Regex::Regex(std::string_view pattern, RegexOptions options)
+    : pattern_(pattern), options_(options) {
   int error = 0;
   PCRE2_SIZE offset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(),
                                    CompileOptions(options), &error, &offset, nullptr);
   if (!code)
-    throw RegexError("Invalid pattern '" + pattern_ + "' at offset " + std::to_string(offset) + ": " +
-                     ErrorText(error));
+    throw RegexError("Invalid pattern '" + pattern_ + "' at offset " + std::to_string(offset) +
+                     ": " + ErrorText(error));
   auto shared = std::make_shared<Code>();
   shared->code = code;
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // an optimisation only; the interpreter remains
@@ -96,7 +97,8 @@ Regex& Regex::operator=(Regex&&) noexcept = default;
 
 std::optional<RegexMatch> Regex::Match(std::string_view subject, size_t start) const {
   if (start > subject.size()) return std::nullopt;
-  MatchData data(pcre2_match_data_create_from_pattern(code_->code, nullptr), &pcre2_match_data_free);
+  MatchData data(pcre2_match_data_create_from_pattern(code_->code, nullptr),
+                 &pcre2_match_data_free);
   if (!data) throw RegexError("Out of memory for a match");
   int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                        start, 0, data.get(), nullptr);
@@ -119,7 +121,9 @@ std::optional<RegexMatch> Regex::Match(std::string_view subject, size_t start) c
   return match;
 }
 
-bool Regex::IsMatch(std::string_view subject) const { return Match(subject).has_value(); }
+bool Regex::IsMatch(std::string_view subject) const {
+  return Match(subject).has_value();
+}
 
 std::vector<RegexMatch> Regex::Matches(std::string_view subject) const {
   std::vector<RegexMatch> all;
@@ -151,7 +155,8 @@ std::string Regex::Replace(std::string_view subject, const Evaluator& evaluator,
   return out;
 }
 
-std::string Regex::Replace(std::string_view subject, std::string_view replacement, int count) const {
+std::string Regex::Replace(std::string_view subject, std::string_view replacement,
+                           int count) const {
   const size_t groupCount = code_->captureCount + 1;
   return Replace(
       subject,
@@ -173,8 +178,8 @@ std::string Regex::Replace(std::string_view subject, std::string_view replacemen
           } else if (std::isdigit(static_cast<unsigned char>(next))) {
             // The longest run of digits that names an existing group.
             size_t j = i + 1, number = 0, best = 0, bestEnd = 0;
-            while (j < replacement.size() && std::isdigit(static_cast<unsigned char>(replacement[j])) &&
-                   j - i <= 3) {
+            while (j < replacement.size() &&
+                   std::isdigit(static_cast<unsigned char>(replacement[j])) && j - i <= 3) {
               number = number * 10 + (replacement[j] - '0');
               ++j;
               if (number < groupCount) best = number, bestEnd = j;
@@ -222,10 +227,18 @@ std::string Regex::Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\f': out += "\\f"; break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (std::string_view("\\*+?|{}[]()^$.# ").find(c) != std::string_view::npos) out += '\\';
         out += c;

@@ -18,9 +18,12 @@ void Deliver(std::vector<std::pair<RewardedVideo::Callback, VideoResult>>& due) 
 
 std::string_view VideoResultName(VideoResult result) {
   switch (result) {
-    case VideoResult::Finished: return "Finished";
-    case VideoResult::Skipped: return "Skipped";
-    case VideoResult::Failed: return "Failed";
+    case VideoResult::Finished:
+      return "Finished";
+    case VideoResult::Skipped:
+      return "Skipped";
+    case VideoResult::Failed:
+      return "Failed";
   }
   return "?";
 }
@@ -37,7 +40,9 @@ void DesktopRewardedVideo::Initialize(std::string_view) {
   engine::Log::Info("Rewarded videos: desktop house videos ready");
 }
 
-bool DesktopRewardedVideo::IsReady(std::string_view) const { return initialized_ && !playing_; }
+bool DesktopRewardedVideo::IsReady(std::string_view) const {
+  return initialized_ && !playing_;
+}
 
 void DesktopRewardedVideo::Show(std::string_view placement, Callback done) {
   if (!IsReady(placement)) {
@@ -87,6 +92,8 @@ void ScriptedRewardedVideo::Show(std::string_view placement, Callback done) {
   due_.emplace_back(std::move(done), result);
 }
 
-void ScriptedRewardedVideo::Poll() { Deliver(due_); }
+void ScriptedRewardedVideo::Poll() {
+  Deliver(due_);
+}
 
 }  // namespace platform

@@ -20,7 +20,8 @@ void SdkJournal::Append(std::string_view sdk, std::string_view call, nlohmann::j
   if (http_ && !collectorUrl_.empty()) {
     http_->Post(collectorUrl_, text, {{"Content-Type", "application/json"}}, 5,
                 [](const HttpResponse& r) {
-                  if (!r.ok) engine::Log::Warning("SDK event not posted to the collector: {}", r.error);
+                  if (!r.ok)
+                    engine::Log::Warning("SDK event not posted to the collector: {}", r.error);
                 });
   }
   try {

@@ -24,7 +24,9 @@ void DesktopSocial::Initialize(InitCallback done) {
   });
 }
 
-void DesktopSocial::ActivateApp() { journal_->Append("social", "ActivateApp"); }
+void DesktopSocial::ActivateApp() {
+  journal_->Append("social", "ActivateApp");
+}
 
 void DesktopSocial::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
                                 const EventParameters& parameters) {
@@ -53,7 +55,8 @@ void DesktopSocial::LogOut() {
   journal_->Append("social", "LogOut");
 }
 
-void DesktopSocial::GraphRequest(std::string_view path, std::string_view method, GraphCallback done) {
+void DesktopSocial::GraphRequest(std::string_view path, std::string_view method,
+                                 GraphCallback done) {
   journal_->Append("social", "GraphRequest", {{"path", path}, {"method", method}});
   Defer([this, path = std::string(path), done = std::move(done)] {
     SocialGraphResult result;

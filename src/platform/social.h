@@ -26,7 +26,7 @@ namespace platform {
 
 struct SocialLoginResult {
   bool cancelled = false;
-  std::string error;                                // empty when the SDK reported none
+  std::string error;                                 // empty when the SDK reported none
   std::map<std::string, std::string> resultEntries;  // "user_id" on success
 };
 
@@ -77,8 +77,8 @@ class QueuedSocialSdk : public SocialSdk {
 class DesktopSocial : public QueuedSocialSdk {
  public:
   struct Identity {
-    std::string appId;     // the app id the sync server knows (a setting)
-    std::string userId;    // empty: nobody is configured and logins fail
+    std::string appId;   // the app id the sync server knows (a setting)
+    std::string userId;  // empty: nobody is configured and logins fail
     std::string userName;
   };
   DesktopSocial(std::shared_ptr<SdkJournal> journal, Identity identity)

@@ -21,9 +21,9 @@ TEST(DateTime, CalendarFieldsRoundTripThroughTicks) {
   struct Case {
     int y, mo, d, h, mi, s, ms;
   };
-  for (Case c : {Case{1, 1, 1, 0, 0, 0, 0}, Case{1970, 1, 1, 0, 0, 0, 0},
-                 Case{2000, 2, 29, 23, 59, 59, 999}, Case{2026, 12, 22, 22, 12, 51, 5},
-                 Case{9999, 12, 31, 23, 59, 59, 999}}) {
+  for (Case c :
+       {Case{1, 1, 1, 0, 0, 0, 0}, Case{1970, 1, 1, 0, 0, 0, 0}, Case{2000, 2, 29, 23, 59, 59, 999},
+        Case{2026, 12, 22, 22, 12, 51, 5}, Case{9999, 12, 31, 23, 59, 59, 999}}) {
     DateTime t(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms);
     DateTime back(t.Ticks());
     EXPECT_EQ(back.Year(), c.y);
@@ -110,8 +110,9 @@ TEST(DateTime, SaveTextWithAnotherOffsetBecomesTheSameInstantInLocalTime) {
             DateTime(2026, 12, 22, 13, 30, 0));
   EXPECT_EQ(*DateTime::ParseIso("2026-12-22"), DateTime(2026, 12, 22));
   // Digits beyond a tick are dropped, not rounded into the next second.
-  EXPECT_EQ(DateTime::ParseIso("2026-12-22T10:00:00.123456789Z")->Ticks() % TimeSpan::kTicksPerSecond,
-            1'234'567);
+  EXPECT_EQ(
+      DateTime::ParseIso("2026-12-22T10:00:00.123456789Z")->Ticks() % TimeSpan::kTicksPerSecond,
+      1'234'567);
 }
 
 TEST(DateTime, MalformedSaveTextsAreRejected) {
@@ -142,10 +143,10 @@ TEST(DateTime, HttpDateHeadersParseAsUtc) {
 }
 
 TEST(DateTime, BadHttpDatesAreRejected) {
-  for (const char* text :
-       {"", "yesterday", "Tue, 32 Dec 2026 22:12:51 GMT", "Tue, 22 Foo 2026 22:12:51 GMT",
-        "Tue, 22 Dec 2026 22:12 GMT", "Tue, 22 Dec 2026 22:12:51 PST", "Xyz, 22 Dec 2026 22:12:51 GMT",
-        "Tue, 29 Feb 2026 10:00:00 GMT", "Tue, 22 Dec 2026 22:12:51 GMT extra"})
+  for (const char* text : {"", "yesterday", "Tue, 32 Dec 2026 22:12:51 GMT",
+                           "Tue, 22 Foo 2026 22:12:51 GMT", "Tue, 22 Dec 2026 22:12 GMT",
+                           "Tue, 22 Dec 2026 22:12:51 PST", "Xyz, 22 Dec 2026 22:12:51 GMT",
+                           "Tue, 29 Feb 2026 10:00:00 GMT", "Tue, 22 Dec 2026 22:12:51 GMT extra"})
     EXPECT_FALSE(DateTime::ParseRfc1123(text)) << text;
 }
 

@@ -29,12 +29,14 @@ TEST(AppInfo, OpenerGetsTheAddressAsOneArgumentWithoutAShell) {
   const auto script = dir.path() / "opener";
   const auto out = dir.path() / "args";
   // Records how many arguments it got and what they were.
-  platform::Files::WriteFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + out.string() + ".tmp\"\nmv \"" +
-                                         out.string() + ".tmp\" \"" + out.string() + "\"\n");
+  platform::Files::WriteFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + out.string() +
+                                         ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" +
+                                         out.string() + "\"\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   AppInfo app;
   app.SetOpener(script.string());
-  const std::string url = "https://example.org/a b;touch " + (dir.path() / "pwned").string() + "&x=$(id)";
+  const std::string url =
+      "https://example.org/a b;touch " + (dir.path() / "pwned").string() + "&x=$(id)";
   ASSERT_TRUE(app.OpenUrl(url));
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!platform::Files::Exists(out) && std::chrono::steady_clock::now() < give_up)

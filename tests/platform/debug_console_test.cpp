@@ -79,12 +79,15 @@ TEST(DebugConsole, FailuresComeBackAsClearMessagesAndWarnings) {
   };
   for (const Case& c : {
            Case{"Prnt 1 2 3", "Unknown command: Prnt"},
-           Case{"Print 1 x 3", "Bad argument 2 (startLayer) of Print(int modelId, int startLayer, float "
-                               "startHeight): \"x\" is not a valid int"},
-           Case{"Print 1 2 3.5.1", "Bad argument 3 (startHeight) of Print(int modelId, int startLayer, "
-                                   "float startHeight): \"3.5.1\" is not a valid float"},
-           Case{"Print 1 2", "Print takes Print(int modelId, int startLayer, float startHeight); got 2 "
-                             "arguments"},
+           Case{"Print 1 x 3",
+                "Bad argument 2 (startLayer) of Print(int modelId, int startLayer, float "
+                "startHeight): \"x\" is not a valid int"},
+           Case{"Print 1 2 3.5.1",
+                "Bad argument 3 (startHeight) of Print(int modelId, int startLayer, "
+                "float startHeight): \"3.5.1\" is not a valid float"},
+           Case{"Print 1 2",
+                "Print takes Print(int modelId, int startLayer, float startHeight); got 2 "
+                "arguments"},
            Case{"Print \"1", "Unterminated quoted argument: Print \"1"},
            Case{"   ", "Empty command line"},
        }) {

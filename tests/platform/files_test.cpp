@@ -37,7 +37,8 @@ TEST(Files, DataDirectoryFromCommandLineThenXdgThenHome) {
   EXPECT_EQ(Files::ResolveDataDirectory(fs::path("/custom")), fs::path("/custom"));
   EXPECT_EQ(Files::ResolveDataDirectory(std::nullopt), fs::path("/xdg/printer-idle"));
   ScopedEnv noXdg("XDG_DATA_HOME", "");
-  EXPECT_EQ(Files::ResolveDataDirectory(std::nullopt), fs::path("/home/player/.local/share/printer-idle"));
+  EXPECT_EQ(Files::ResolveDataDirectory(std::nullopt),
+            fs::path("/home/player/.local/share/printer-idle"));
 }
 
 TEST(Files, WholeFileReplaceIsAtomicAndLeavesNoTemporaryFiles) {

@@ -35,17 +35,17 @@ class LocalServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       res.set_content("late", "text/plain");
     });
-    server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/text");
-    });
+    server_.Get("/moved",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Date", "Tue, 22 Dec 2026 22:12:51 GMT");
       res.set_header("X-Extra", "1");
       res.set_content("root body", "text/html");
     });
     server_.Post("/sync", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content("{\"got\":" + req.body + ",\"type\":\"" + req.get_header_value("Content-Type") +
-                          "\",\"query\":\"" + req.get_param_value("uid") + "\"}",
+      res.set_content("{\"got\":" + req.body + ",\"type\":\"" +
+                          req.get_header_value("Content-Type") + "\",\"query\":\"" +
+                          req.get_param_value("uid") + "\"}",
                       "application/json");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -115,7 +115,8 @@ TEST(HttpClient, PostSendsBodyAndHeaders) {
   PollUntil(client, response);
   EXPECT_TRUE(response->ok);
   EXPECT_EQ(response->body,
-            "{\"got\":[{\"name\":\"Prestige\",\"value\":1.5}],\"type\":\"application/json\",\"query\":\"42\"}");
+            "{\"got\":[{\"name\":\"Prestige\",\"value\":1.5}],\"type\":\"application/"
+            "json\",\"query\":\"42\"}");
 }
 
 TEST(HttpClient, RedirectsAreFollowed) {

@@ -38,7 +38,8 @@ TEST(DesktopNotifications, ScheduleSurvivesARestartInFireOrder) {
   auto files = std::make_shared<Files>(dir.path(), dir.path());
   {
     DesktopNotifications n(files);
-    n.RegisterChannel({"channel_id", "Printer", "Gameplay", platform::NotificationImportance::High});
+    n.RegisterChannel(
+        {"channel_id", "Printer", "Gameplay", platform::NotificationImportance::High});
     n.Schedule(Note("later", kNoon.AddHours(5), TimeSpan(24, 0, 0)));
     n.Schedule(Note("sooner", kNoon.AddHours(1).AddTicks(1234567)));
   }
@@ -83,8 +84,9 @@ TEST(DesktopNotifications, PollShowsDueNotificationsThroughThePresenter) {
   platform_test::TempDir dir;
   const auto script = dir.path() / "presenter";
   const auto out = dir.path() / "shown";
-  Files::WriteFile(script, "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$#\" \"$1\" \"$2\" \"$3\" > \"" + out.string() +
-                               ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" + out.string() + "\"\n");
+  Files::WriteFile(script, "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$#\" \"$1\" \"$2\" \"$3\" > \"" +
+                               out.string() + ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" +
+                               out.string() + "\"\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   auto clock = std::make_shared<platform::FakeClock>(kNoon.AddMinutes(-1));
   platform::ScopedService<platform::Clock> installed(clock);

@@ -20,14 +20,16 @@ TEST(Regex, LookBehindWithCallbackReplacement) {
   // Alias names follow a "$"; only the name is replaced, the marker stays.
   Regex alias(R"((?<=\$)\w+)");
   int calls = 0;
-  std::string out = alias.Replace("$Game.Level = $Economy.Upgrades[0]; cost$", [&](const RegexMatch& m) {
-    ++calls;
-    return Upper(m.Value());
-  });
+  std::string out =
+      alias.Replace("$Game.Level = $Economy.Upgrades[0]; cost$", [&](const RegexMatch& m) {
+        ++calls;
+        return Upper(m.Value());
+      });
   EXPECT_EQ(out, "$GAME.Level = $ECONOMY.Upgrades[0]; cost$");
   EXPECT_EQ(calls, 2);
   // Negative look-behind: numbers not preceded by a minus sign.
-  EXPECT_EQ(Regex(R"((?<!-)\b\d+)").Replace("3 -4 5", [](const RegexMatch& m) { return "<" + m.Value() + ">"; }),
+  EXPECT_EQ(Regex(R"((?<!-)\b\d+)")
+                .Replace("3 -4 5", [](const RegexMatch& m) { return "<" + m.Value() + ">"; }),
             "<3> -4 <5>");
 }
 
@@ -42,7 +44,8 @@ TEST(Regex, LookAheadLazyAndSingleLine) {
 
   const std::string block = "/*first\nsecond*/x";
   EXPECT_FALSE(Regex(R"(/\*.*?\*/)").IsMatch(block));
-  EXPECT_EQ(Regex(R"(/\*.*?\*/)", RegexOptions::Singleline).Match(block)->Value(), "/*first\nsecond*/");
+  EXPECT_EQ(Regex(R"(/\*.*?\*/)", RegexOptions::Singleline).Match(block)->Value(),
+            "/*first\nsecond*/");
   EXPECT_TRUE(Regex("^second", RegexOptions::Multiline).IsMatch(block));
   EXPECT_TRUE(Regex("PRINT", RegexOptions::IgnoreCase).IsMatch("print"));
 }
@@ -88,7 +91,8 @@ TEST(Regex, BadPatternNamesThePositionAndReason) {
     Regex r("(unclosed");
     FAIL() << "compiled";
   } catch (const RegexError& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid pattern '(unclosed' at offset 9: missing closing parenthesis");
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid pattern '(unclosed' at offset 9: missing closing parenthesis");
   }
   Regex original("a+");
   Regex copy = original;

@@ -45,7 +45,8 @@ TEST_F(Journaled, AnalyticsCallsBecomeJsonLines) {
   analytics.LogDesignEvent("ObjectCompleted", 3.0f);
   auto lines = Lines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], json({{"sdk", "analytics"}, {"call", "Initialize"}, {"time", "2026-12-22T10:00:00Z"}}));
+  EXPECT_EQ(lines[0],
+            json({{"sdk", "analytics"}, {"call", "Initialize"}, {"time", "2026-12-22T10:00:00Z"}}));
   EXPECT_EQ(lines[1]["name"], "RefreshPanel");
   EXPECT_FALSE(lines[1].contains("value"));
   EXPECT_EQ(lines[2]["value"], 3.0);
