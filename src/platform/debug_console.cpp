@@ -227,6 +227,12 @@ ConsoleResult DebugConsole::Execute(std::string_view line) {
     candidates.push_back(e->info.Signature());
     if (e->info.parameters.size() == count) chosen = e;
   }
+  if (candidates.empty() && EqualsIgnoreCase(name, "help") && count == 0) {
+    // A console without its own help command lists what it offers.
+    std::string list;
+    for (const auto& info : Commands()) list += (list.empty() ? "" : "\n") + info.Signature();
+    return ConsoleResult{true, list};
+  }
   if (candidates.empty()) return fail("Unknown command: " + name);
   if (!chosen) {
     std::string message = name + " takes " + (candidates.size() == 1 ? "" : "one of ");

@@ -12,6 +12,8 @@
 //   string                       any token; "" is the empty string
 // Names are matched without regard to case. Several commands may share a name when their
 // argument counts differ (LoadSave() and LoadSave(string)); the count picks one.
+// "help" (unless a component registers its own) answers with every command's signature, one a
+// line.
 //
 // Invariant: Execute never throws. Every failure (unknown command, wrong count, a bad argument,
 // an exception from the command) comes back as a result with ok = false and a message naming

@@ -133,6 +133,8 @@ TEST(DebugConsole, UnregisterRemovesOnlyThatOwnersCommands) {
   EXPECT_EQ(console.Commands()[0].Signature(), "Other()");
   EXPECT_EQ(console.Commands()[1].Signature(), "Print(int arg1, int arg2, float arg3)");
 
+  EXPECT_EQ(console.Execute("help").message,
+            "Other()\nPrint(int arg1, int arg2, float arg3)\nSetColor(int arg1, string arg2)");
   console.Unregister(&a, "print");
   EXPECT_FALSE(console.Has("Print"));
   EXPECT_TRUE(console.Has("SetColor"));
