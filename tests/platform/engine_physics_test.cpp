@@ -2,6 +2,9 @@
 // layer masks, following transforms and active state.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/engine/collider.h"
 #include "platform/engine/layers.h"
 #include "platform/engine/mesh_renderer.h"
@@ -156,6 +159,43 @@ TEST_F(EnginePhysics, OverlapSphereAndPrimitiveColliders) {
   box->SetCenter({0, 1, 0});
   ASSERT_TRUE(physics.Raycast({0, 10, 5}, {0, -1, 0}, &hit, 100, Layers::GetMask({"Avoid"})));
   EXPECT_NEAR(hit.point.y, 2, 1e-3);
+}
+
+TEST_F(EnginePhysics, UnitAndScaledMeshesAgreeOnSphereSweeps) {
+  // The same vase twice: built at unit scale, and built at double size then scaled by a half
+  // (which Bullet sweeps with its general method).
+  auto vase = [](float k) {
+    std::vector<engine::Vector2> profile;
+    for (int i = 0; i <= 12; ++i) {
+      float y = static_cast<float>(i) * 0.5f;
+      profile.push_back({(1.5f + 0.8f * std::sin(y * 1.3f)) * k, y * k});
+    }
+    return engine::Mesh::Lathe(profile, 24);
+  };
+  model->SetActive(false);
+  SceneObject* a = world.CreateObject("Unit");
+  a->SetLayer(8);
+  a->AddComponent<engine::MeshCollider>()->SetMesh(vase(1));
+  SceneObject* b = world.CreateObject("Scaled");
+  b->SetLayer(9);
+  b->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+  b->AddComponent<engine::MeshCollider>()->SetMesh(vase(2));
+  int hits = 0;
+  for (int i = 0; i < 40; ++i) {
+    Vector3 origin{4, 0.1f + 0.15f * static_cast<float>(i), -1.5f + 0.08f * static_cast<float>(i)};
+    RaycastHit ha, hb;
+    bool ga = physics.SphereCast(origin, 0.2f, {-1, 0, 0}, &ha, 8, Layers::MaskOf(8));
+    bool gb = physics.SphereCast(origin, 0.2f, {-1, 0, 0}, &hb, 8, Layers::MaskOf(9));
+    ASSERT_EQ(ga, gb) << i;
+    if (!ga) continue;
+    ++hits;
+    EXPECT_EQ(ha.object, a);
+    EXPECT_NEAR(ha.distance, hb.distance, 2e-3) << i;
+    // Bullet's general sweep places its contact point less exactly than its distance.
+    EXPECT_NEAR(Vector3::Distance(ha.point, hb.point), 0, 2e-2) << i;
+    EXPECT_NEAR(Vector3::Dot(ha.normal, hb.normal), 1, 1e-2) << i;
+  }
+  EXPECT_GT(hits, 20);
 }
 
 TEST_F(EnginePhysics, SphereStartingInsideIsNotAHit) {

@@ -48,7 +48,17 @@ std::string Key(std::string_view name) {
 float Evaluate(Ease ease, float t) {
   if (!(t > 0)) return 0;
   if (t >= 1) return 1;
-  auto powIn = [](float p) { return [p](float x) { return std::pow(x, p); }; };
+  // The eases the game uses most, before the general table.
+  if (ease == Ease::Linear) return t;
+  if (ease == Ease::InOutQuad) return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+  // Integer powers by multiplication: std::pow would dominate a tween's step.
+  auto powIn = [](int p) {
+    return [p](float x) {
+      float r = x;
+      for (int i = 1; i < p; ++i) r *= x;
+      return r;
+    };
+  };
   auto sineIn = [](float x) { return 1 - std::cos(x * kPi / 2); };
   auto expoIn = [](float x) { return x <= 0 ? 0.0f : std::pow(2.0f, 10 * x - 10); };
   auto circIn = [](float x) { return 1 - std::sqrt(std::max(0.0f, 1 - x * x)); };

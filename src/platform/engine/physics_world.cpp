@@ -58,6 +58,88 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 };
+// Sweeps a sphere against the triangles Bullet's tree hands over, in closed form. Bullet's
+// general convex sweep costs microseconds per triangle; this costs a few dozen nanoseconds.
+// Triangles the sphere already touches at the start are skipped, as in the general path.
+struct SphereSweep : btTriangleCallback {
+  btVector3 p0, d;  // start and unit direction, mesh space
+  btScalar length = 0, r = 0;
+  btScalar bestT;   // distance along d of the first contact so far
+  btVector3 point, normal;
+  bool hit = false;
+
+  SphereSweep(btVector3 from, btVector3 dir, btScalar len, btScalar radius)
+      : p0(from), d(dir), length(len), r(radius), bestT(len) {}
+
+  void Consider(btScalar t, const btVector3& contact) {
+    if (t <= btScalar(1e-6) || t >= bestT) return;
+    bestT = t;
+    point = contact;
+    normal = (p0 + d * t - contact) / r;
+    hit = true;
+  }
+
+  void Vertex(const btVector3& v) {
+    btVector3 m = p0 - v;
+    btScalar b = m.dot(d), c = m.dot(m) - r * r;
+    if (c <= 0 || b > 0) return;  // already touching, or moving away
+    btScalar disc = b * b - c;
+    if (disc < 0) return;
+    Consider(-b - std::sqrt(disc), v);
+  }
+
+  void Edge(const btVector3& v0, const btVector3& v1) {
+    btVector3 e = v1 - v0, m = p0 - v0;
+    btScalar ee = e.dot(e), md = m.dot(e), nd = d.dot(e);
+    btScalar a = ee - nd * nd;
+    if (ee <= 0 || a <= btScalar(1e-12) * ee) return;  // parallel: the end points decide
+    btScalar b = ee * m.dot(d) - nd * md;
+    btScalar c = ee * (m.dot(m) - r * r) - md * md;
+    if (c <= 0) return;  // starts within the edge's cylinder
+    btScalar disc = b * b - a * c;
+    if (disc < 0) return;
+    btScalar t = (-b - std::sqrt(disc)) / a;
+    btScalar s = (md + t * nd) / ee;
+    if (s < 0 || s > 1) return;
+    Consider(t, v0 + e * s);
+  }
+
+  void processTriangle(btVector3* tri, int, int) override {
+    const btVector3 &a = tri[0], &b = tri[1], &c = tri[2];
+    btVector3 n = (b - a).cross(c - a);
+    if (n.length2() <= btScalar(1e-20)) return;
+    n.normalize();
+    btScalar dist = (p0 - a).dot(n);
+    btScalar side = dist >= 0 ? 1 : -1;
+    btScalar approach = -d.dot(n) * side;  // speed towards the plane
+    if (std::abs(dist) > r && approach > 0) {
+      btScalar t = (std::abs(dist) - r) / approach;
+      btVector3 q = p0 + d * t - n * (side * r);  // where the sphere touches the plane
+      // Inside the triangle: the face is touched first, nothing on its border can come earlier.
+      if ((b - a).cross(q - a).dot(n) >= 0 && (c - b).cross(q - b).dot(n) >= 0 &&
+          (a - c).cross(q - c).dot(n) >= 0) {
+        Consider(t, q);
+        return;
+      }
+    }
+    Edge(a, b);
+    Edge(b, c);
+    Edge(c, a);
+    Vertex(a);
+    Vertex(b);
+    Vertex(c);
+  }
+};
+
+// Leaves plain triangle meshes to the closed-form sweep.
+struct SweepSkippingMeshes : SkipStartOverlap {
+  using SkipStartOverlap::SkipStartOverlap;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    return SkipStartOverlap::needsCollision(proxy);
+  }
+};
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -90,7 +172,12 @@ struct PhysicsWorld::Impl {
         b.mesh = mesh;
         b.meshVersion = mesh->Version();
       }
-      b.shape = std::make_unique<btScaledBvhTriangleMeshShape>(b.meshShape.get(), Bt(scale));
+      // Bullet's sweep and ray tests walk the tree only for a plain mesh shape; a scaled one
+      // takes its slow path, so the common unit scale gets the plain shape.
+      if (scale == Vector3::One())
+        b.shape.reset();
+      else
+        b.shape = std::make_unique<btScaledBvhTriangleMeshShape>(b.meshShape.get(), Bt(scale));
     } else {
       return false;
     }
@@ -106,7 +193,8 @@ struct PhysicsWorld::Impl {
     if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) center = sphere->Center();
     const Mesh* mesh = nullptr;
     if (auto* mc = dynamic_cast<MeshCollider*>(&c)) mesh = mc->EffectiveMesh();
-    bool rebuild = b.shapeVersion != c.ShapeVersion() || !(b.scale == scale) || !b.shape ||
+    bool rebuild = b.shapeVersion != c.ShapeVersion() || !(b.scale == scale) ||
+                   b.object.getCollisionShape() == nullptr ||
                    (mesh != nullptr && (mesh != b.mesh || mesh->Version() != b.meshVersion)) ||
                    (mesh == nullptr && b.mesh != nullptr);
     if (rebuild) {
@@ -115,8 +203,11 @@ struct PhysicsWorld::Impl {
       b.shapeVersion = c.ShapeVersion();
       b.scale = scale;
       if (mesh == nullptr) b.mesh = nullptr;
-      if (!BuildShape(c, b, scale)) return;
-      b.object.setCollisionShape(b.shape.get());
+      if (!BuildShape(c, b, scale)) {
+        b.object.setCollisionShape(nullptr);
+        return;
+      }
+      b.object.setCollisionShape(b.shape ? b.shape.get() : b.meshShape.get());
     }
     btTransform xf;
     xf.setOrigin(Bt(t.TransformPoint(center)));
@@ -229,13 +320,40 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
   btSphereShape sphere(radius);
   btTransform from(btQuaternion::getIdentity(), Bt(origin));
   btTransform to(btQuaternion::getIdentity(), Bt(origin + dir * maxDistance));
-  SkipStartOverlap cb(from.getOrigin(), to.getOrigin());
+  SweepSkippingMeshes cb(from.getOrigin(), to.getOrigin());
   cb.m_collisionFilterGroup = -1;
   cb.m_collisionFilterMask = static_cast<int>(layerMask);
   impl_->world.convexSweepTest(&sphere, from, to, cb);
-  if (!cb.hasHit()) return false;
-  Fill(hit, cb.m_hitCollisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld,
-       cb.m_closestHitFraction * maxDistance, dir);
+  float bestDistance = cb.hasHit() ? cb.m_closestHitFraction * maxDistance : maxDistance;
+  const btCollisionObject* bestObject = cb.hasHit() ? cb.m_hitCollisionObject : nullptr;
+  btVector3 bestPoint = cb.m_hitPointWorld, bestNormal = cb.m_hitNormalWorld;
+
+  // Plain triangle meshes: candidates from the mesh's tree, then the closed-form sweep.
+  btVector3 sweepMin = from.getOrigin(), sweepMax = from.getOrigin();
+  sweepMin.setMin(to.getOrigin());
+  sweepMax.setMax(to.getOrigin());
+  btVector3 pad(radius, radius, radius);
+  for (Collider* c : impl_->colliders) {
+    ColliderBody& b = *c->body_;
+    if (!b.inWorld || b.object.getCollisionShape() != b.meshShape.get() || !b.meshShape) continue;
+    if ((Layers::MaskOf(c->Owner().Layer()) & layerMask) == 0) continue;
+    const btBroadphaseProxy* proxy = b.object.getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(sweepMin - pad, sweepMax + pad, proxy->m_aabbMin, proxy->m_aabbMax))
+      continue;
+    const btTransform& xf = b.object.getWorldTransform();
+    btTransform inv = xf.inverse();
+    btVector3 localFrom = inv * from.getOrigin();
+    btVector3 localDir = inv.getBasis() * Bt(dir);
+    SphereSweep sweep(localFrom, localDir, bestDistance, radius);
+    b.meshShape->performConvexcast(&sweep, localFrom, localFrom + localDir * bestDistance, -pad, pad);
+    if (!sweep.hit) continue;
+    bestDistance = sweep.bestT;
+    bestObject = &b.object;
+    bestPoint = xf * sweep.point;
+    bestNormal = xf.getBasis() * sweep.normal;
+  }
+  if (bestObject == nullptr) return false;
+  Fill(hit, bestObject, bestPoint, bestNormal, bestDistance, dir);
   return true;
 }
 

@@ -34,6 +34,8 @@ struct TweenState {
   bool paused = false;
   std::function<void()> onStart, onUpdate, onComplete, onKill;
 
+  bool* anyFinished = nullptr;  // the manager's flag, so it compacts only when needed
+
   bool Backwards() const { return loopType == LoopType::Yoyo && (completedLoops % 2) == 1; }
 
   void ApplyAt(double u) {
@@ -54,6 +56,7 @@ struct TweenState {
   void Finish(bool complete) {
     if (finished) return;
     finished = true;
+    if (anyFinished) *anyFinished = true;
     completed = complete;
     if (complete && onComplete) onComplete();
     if (onKill) onKill();
@@ -65,8 +68,7 @@ struct TweenState {
     if (finished) return false;
     if (paused) return true;
     if (!tweener->Alive()) {
-      finished = true;  // the target is gone: stop without completing
-      if (onKill) onKill();
+      Finish(false);  // the target is gone: stop without completing
       return false;
     }
     double rest = dt;
@@ -187,6 +189,28 @@ class ValueTweener : public Guarded {
   V from_{};
   V end_{};
   bool hasFrom_ = false;
+};
+
+// Local moves are the most common tween by far; writing the transform directly saves the
+// setter's indirect call.
+class LocalMoveTweener : public Guarded {
+ public:
+  LocalMoveTweener(SceneObject& o, Vector3 to) : Guarded(&o), object_(&o), to_(to) {}
+  void Begin(bool relative) override {
+    from_ = object_->GetTransform().LocalPosition();
+    end_ = relative ? from_ + to_ : to_;
+  }
+  void Apply(float t) override { object_->GetTransform().SetLocalPosition(Lerp(from_, end_, t)); }
+  float Length() const override { return Distance(from_, end_); }
+  void Advance() override {
+    Vector3 change = end_ - from_;
+    from_ = end_;
+    end_ = end_ + change;
+  }
+
+ private:
+  SceneObject* object_;
+  Vector3 to_, from_, end_;
 };
 
 // Turns by Euler angles: the shortest way to an absolute target, or exactly the given angles
@@ -417,13 +441,18 @@ const void* Tween::Target() const { return s_ ? s_->target : nullptr; }
 // ---- manager ----
 
 TweenManager::TweenManager() = default;
-TweenManager::~TweenManager() = default;
+TweenManager::~TweenManager() {
+  // Handles may outlive the manager; they must not reach back into it.
+  for (auto& s : tweens_) s->anyFinished = nullptr;
+  for (auto& s : pending_) s->anyFinished = nullptr;
+}
 
 Tween TweenManager::Add(std::unique_ptr<Tweener> tweener, double duration, const void* target) {
   auto s = std::make_shared<detail::TweenState>();
   s->tweener = std::move(tweener);
   s->duration = std::max(0.0, duration);
   s->target = target;
+  s->anyFinished = &anyFinished_;
   pending_.push_back(s);
   return Tween(std::move(s));
 }
@@ -441,11 +470,7 @@ Tween TweenManager::Move(SceneObject& o, Vector3 to, double duration) {
 }
 
 Tween TweenManager::MoveLocal(SceneObject& o, Vector3 to, double duration) {
-  SceneObject* p = &o;
-  return Add(MakeValue<Vector3>(
-                 p, [p] { return p->GetTransform().LocalPosition(); },
-                 [p](Vector3 v) { p->GetTransform().SetLocalPosition(v); }, to),
-             duration, p);
+  return Add(std::make_unique<LocalMoveTweener>(o, to), duration, &o);
 }
 
 Tween TweenManager::MoveY(SceneObject& o, float to, double duration) {
@@ -671,7 +696,8 @@ void TweenManager::Update(double deltaTime, double unscaledDeltaTime) {
 void TweenManager::FixedStep(double fixedDeltaTime) { StepAll(UpdateMode::Fixed, fixedDeltaTime); }
 
 void TweenManager::Compact() {
-  if (stepping_ > 0) return;
+  if (stepping_ > 0 || !anyFinished_) return;
+  anyFinished_ = false;
   std::erase_if(tweens_, [](const auto& s) { return s->finished; });
   std::erase_if(pending_, [](const auto& s) { return s->finished; });
 }

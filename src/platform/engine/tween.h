@@ -184,6 +184,7 @@ class TweenManager {
   std::vector<std::shared_ptr<detail::TweenState>> pending_;
   double unscaledDt_ = 0;
   int stepping_ = 0;
+  bool anyFinished_ = false;
 };
 
 }  // namespace engine
