@@ -2,6 +2,8 @@
 // exact error and log lines of the failures.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "script_test_support.h"
 
 namespace qob {
@@ -335,6 +337,63 @@ TEST(EvalTest, RunawayRecursionIsAnErrorNotACrash) {
   }
   engine::Log::SetConsoleEnabled(true);
   EXPECT_EQ(innermost.rfind("Script call depth exceeded 1000 nested calls", 0), 0u) << innermost;
+}
+
+// Compiling and running malformed text ends in a ScriptError or in a normal run, never in a
+// crash or another kind of failure. Loop keywords stay out of the generated soup, so every
+// input finishes.
+void RunMalformed(const std::string& source) {
+  ScriptContext context;
+  try {
+    Script script(source);
+    script.Run(&context);
+  } catch (const ScriptError&) {
+    // The expected outcome of most inputs.
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not a script error: " << e.what();
+  }
+}
+
+TEST(MalformedInputTest, FixedCasesFailCleanly) {
+  engine::Log::SetConsoleEnabled(false);
+  const std::vector<std::string> cases = {
+      "(((((", ")))))", "{{{{", "}}}}", "[[[", "]]]", "x = ;", "= 5;", "1 = 2;", "new ;",
+      "new int[", "new int[-1];", "int[] a = new int[2]; a[5] = 1;", "int[] a = new int[2]; a[0, 1] = 1;",
+      "99999999999999999999;", "1e400;", "$r = 1.0e400 * 10;", "\"unterminated", "'", "@", "@/",
+      "$", "a.b.c.d;", "null.x;", "null();", "((int)) 5;", "switch (1) { case : }", "if () {}",
+      "int F( { }", "F(1,,2);", "x => => x;", "using ;", "using A.;", "typeof();",
+      "int R(int n) { return R(n); } R(1);", "int[,] g = new int[,] { { 1 }, { 1, 2 } };",
+      std::string(5000, '('), std::string(5000, '{') + std::string(5000, '}'),
+      std::string(300, '-') + "1;", "$r = \"" + std::string(100000, 'x') + "\";"};
+  for (const std::string& source : cases) {
+    SCOPED_TRACE(source.substr(0, 60));
+    RunMalformed(source);
+  }
+  engine::Log::SetConsoleEnabled(true);
+}
+
+TEST(MalformedInputTest, RandomBytesAndTokenSoupFailCleanly) {
+  engine::Log::SetConsoleEnabled(false);
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 200; ++i) {
+    std::string bytes(1 + random() % 120, ' ');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    RunMalformed(bytes);
+  }
+  const std::vector<std::string> tokens = {
+      "x", "y", "$g", "=", "+=", "(", ")", "{", "}", "[", "]", "1", "2.5", "\"s\"", "null",
+      "+", "-", "*", "/", "%", "==", "&&", "!", "?", ":", ";", ",", ".", "if", "else", "switch",
+      "case", "default", "break", "continue", "return", "new", "int", "string", "List<int>",
+      "function", "=>", "int F(int a) { return a; }", "F", "Math", "Abs", "is", "as", "@HUD",
+      "using", "Test.TestObject", "typeof", "++", "--", "~"};
+  for (int i = 0; i < 300; ++i) {
+    std::string soup;
+    int length = 1 + random() % 30;
+    for (int t = 0; t < length; ++t) soup += tokens[random() % tokens.size()] + " ";
+    SCOPED_TRACE(soup);
+    RunMalformed(soup);
+  }
+  engine::Log::SetConsoleEnabled(true);
 }
 
 }  // namespace
