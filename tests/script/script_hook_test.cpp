@@ -263,5 +263,17 @@ TEST_F(ScriptHookTest, SceneNamesInScripts) {
   EXPECT_EQ(absent.result, "null");
 }
 
+TEST_F(ScriptHookTest, StructureReturnedByAPropertyIsACopy) {
+  ScriptContext context;
+  auto r = testing::RunIn(context,
+                          "@HookTarget.position = new Vector3(1, 2, 3);\n"
+                          "@HookTarget.position.x = 5;\n"
+                          "Vector3 v = @HookTarget.position; v.y = 7;\n"
+                          "$result = @HookTarget.position.x + \",\" + @HookTarget.position.y + "
+                          "\",\" + v.y;");
+  ASSERT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.result, "1,2,7");
+}
+
 }  // namespace
 }  // namespace qob
