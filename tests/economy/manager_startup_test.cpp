@@ -1,0 +1,273 @@
+// The manager's start-up, its wait on the configuration, pause and resume, and unreadable saves.
+#include "economy_test_support.h"
+#include "script/runtime/script_context.h"
+
+namespace {
+
+// A script callable that records the arguments of every call.
+class RecordingCallable : public qob::ICallable {
+ public:
+  qob::ScriptValue Call(qob::ScriptContext&, const std::vector<qob::ScriptValue>& args) override {
+    calls.push_back(args);
+    return {};
+  }
+  std::vector<std::vector<qob::ScriptValue>> calls;
+};
+
+std::shared_ptr<RecordingCallable> Listen(qob::ScriptEventSlot& slot) {
+  auto callable = std::make_shared<RecordingCallable>();
+  slot = std::make_shared<qob::ScriptEvent>();
+  slot->SetCallback(callable);
+  return callable;
+}
+
+std::string SaveWithScenes(int count) {
+  std::string scenes;
+  for (int i = 0; i < count; ++i) {
+    if (i) scenes += ",";
+    scenes += R"({"upgradesLevel":[2,1,1],"LastVisit":"2026-01-01T12:00:00Z"})";
+  }
+  return R"({"Level":4,"scenes":[)" + scenes + "]}";
+}
+
+class ManagerStartupTest : public ManagerFixture {};
+
+TEST_F(ManagerStartupTest, AFreshInstallStartsInSceneZeroWithinTheFirstStep) {
+  engine::LogCapture capture;
+  Create();
+  auto initialized = Listen(manager->ScriptOnInitialized);
+  manager->Start();
+  EXPECT_TRUE(manager->IsInitialized());
+  EXPECT_TRUE(IdleManagerBase::IsGameInitialized());
+  EXPECT_EQ(manager->Save->UnlockedScenesCount(), 1);
+  EXPECT_EQ(manager->CurrentScene()->SceneIndex, 0);
+  EXPECT_EQ(manager->CurrentScene()->ObjectName(), "Scene(Clone)");
+  EXPECT_EQ(manager->CurrentSceneSave()->upgradesLevel, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(manager->Save->HardCurrencyBalance, 30);
+  EXPECT_EQ(initialized->calls.size(), 1u);
+  EXPECT_TRUE(SaveExists());  // restoring the permanent bonuses saved the new game
+  EXPECT_NE(manager->PendingBonusTimer(), 0u);
+  EXPECT_TRUE(capture.Contains("JSON> Loading save.json"));
+  EXPECT_TRUE(capture.Contains("JSON> File not found save.json"));
+  EXPECT_EQ(hud.log, (std::vector<std::string>{"ShowLoading", "OnSceneChanged", "Initialize"}));
+  Frame();
+  EXPECT_EQ(hud.log.back(), "HideLoading");  // at the end of the first frame
+  EXPECT_TRUE(platform::DebugConsole::Instance().Has("UpgradeEverything"));
+}
+
+TEST_F(ManagerStartupTest, PlayResumesInTheLastUnlockedScene) {
+  WriteSave(SaveWithScenes(3));
+  Boot();
+  EXPECT_EQ(manager->Save->Level, 4);
+  EXPECT_EQ(manager->CurrentScene()->SceneIndex, 2);
+  EXPECT_EQ(manager->CurrentScene()->Template(), manager->Scenes[2].get());
+  EXPECT_EQ(manager->CurrentSceneSave(), manager->Save->GetSceneSave(2, false));
+}
+
+TEST_F(ManagerStartupTest, InitialisationWaitsForTheConfigurationFlag) {
+  config.loaded = false;
+  engine::LogCapture capture;
+  Create();
+  manager->Start();
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_FALSE(manager->IsInitialized());
+  EXPECT_TRUE(manager->IsWaitingForConfiguration());
+  EXPECT_EQ(manager->GetSave(), nullptr);
+  EXPECT_FALSE(capture.Contains("JSON> Loading save.json"));
+  EXPECT_EQ(hud.log, (std::vector<std::string>{"ShowLoading"}));
+
+  config.loaded = true;
+  Frame();  // the check at the end of this frame completes the start-up
+  EXPECT_TRUE(manager->IsInitialized());
+  EXPECT_EQ(hud.log, (std::vector<std::string>{"ShowLoading", "OnSceneChanged", "Initialize"}));
+  Frame();
+  EXPECT_EQ(hud.log.back(), "HideLoading");
+  EXPECT_EQ(config.decidedFrom, (std::vector<std::string>{"NotSet"}));
+  EXPECT_EQ(config.applied, (std::vector<std::string>{"NotSet"}));
+}
+
+TEST_F(ManagerStartupTest, AChangedPanelIsSavedAndReportedAnUnchangedOneIsNot) {
+  config.panel = "PanelA";
+  Boot();
+  EXPECT_EQ(tracker.Names(), (std::vector<std::string>{"RefreshPanel", "JoinPanel"}));
+  EXPECT_EQ(tracker.events[0].channel, TrackingChannel::Default);
+  EXPECT_EQ(config.applied, (std::vector<std::string>{"PanelA"}));
+  EXPECT_NE(ReadSave().find("\"ABTestPanel\":\"PanelA\""), std::string::npos);
+
+  // Next run: same panel, already joined.
+  manager->OnDestroy();
+  manager.reset();
+  tracker.events.clear();
+  Boot();
+  EXPECT_EQ(tracker.Names(), (std::vector<std::string>{"RefreshPanel"}));
+}
+
+TEST_F(ManagerStartupTest, TheTutorialsPassedAreRecordedAtStart) {
+  WriteSave(R"({"LastTutoPassed":2,"TutoPassed":[5]})");
+  Boot();
+  EXPECT_EQ(manager->Save->TutoPassed, (std::set<int>{0, 1, 2, 5}));
+}
+
+TEST_F(ManagerStartupTest, PauseAndResume) {
+  config.panel = "PanelA";
+  Boot();
+  auto pauses = Listen(manager->ScriptOnApplicationPause);
+  tracker.events.clear();
+  base::DateTime started = manager->StartTime();
+  GameTime::TimerId timer = manager->PendingBonusTimer();
+
+  clock_->AdvanceSeconds(600);
+  manager->OnApplicationPause(true);
+  EXPECT_EQ(manager->StartTime(), started);
+  EXPECT_EQ(manager->PendingBonusTimer(), timer);
+  EXPECT_TRUE(tracker.events.empty());
+
+  manager->OnApplicationPause(false);
+  EXPECT_EQ(manager->StartTime(), EconomyUtcNow());
+  EXPECT_NE(manager->PendingBonusTimer(), timer);
+  EXPECT_EQ(tracker.Names(), (std::vector<std::string>{"RefreshPanel"}));
+
+  // Resuming while an ad plays keeps the play period and the bonus timer.
+  ads.onScreen = true;
+  base::DateTime restarted = manager->StartTime();
+  timer = manager->PendingBonusTimer();
+  clock_->AdvanceSeconds(60);
+  manager->OnApplicationPause(false);
+  EXPECT_EQ(manager->StartTime(), restarted);
+  EXPECT_EQ(manager->PendingBonusTimer(), timer);
+  EXPECT_EQ(tracker.Names(), (std::vector<std::string>{"RefreshPanel", "RefreshPanel"}));
+
+  ASSERT_EQ(pauses->calls.size(), 3u);
+  EXPECT_TRUE(pauses->calls[0][0].AsBool());
+  EXPECT_FALSE(pauses->calls[1][0].AsBool());
+  EXPECT_FALSE(pauses->calls[2][0].AsBool());
+}
+
+TEST_F(ManagerStartupTest, AnUnreadableSaveStartsANewGameAndKeepsTheFile) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"truncated", R"({"Level":12,"Xp":{"mantis":1.5,"exp)"},
+      {"not JSON", "this is not a save\n"},
+      {"wrong types", R"({"Level":"twelve","HardCurrencyBalance":[1]})"},
+      {"wrong scene types", R"({"Level":12,"scenes":[{"upgradesLevel":"1,2,3"}]})"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (manager) {
+      manager->OnDestroy();
+      manager.reset();
+    }
+    std::filesystem::remove_all(DataDir());
+    WriteSave(c.text);
+    clock_->AdvanceSeconds(1);
+    base::DateTime now = EconomyUtcNow();
+    std::string copy = fmt::format("save.json.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z",
+                                   now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(),
+                                   now.Second());
+    engine::LogCapture capture;
+    Boot();
+    EXPECT_TRUE(manager->IsInitialized());
+    EXPECT_EQ(manager->Save->Level, 1);
+    EXPECT_EQ(manager->CurrentScene()->SceneIndex, 0);
+    ASSERT_TRUE(platform::Files::Instance().DataExists(copy));
+    EXPECT_EQ(platform::Files::Instance().ReadData(copy), c.text);
+    // The new game replaced the broken file with a readable one.
+    EXPECT_TRUE(JSONUtils::FromJson<IdleGameSave<PrinterSceneSave>>(ReadSave()));
+    bool warned = false;
+    for (const auto& line : capture.Lines()) {
+      if (line.level == engine::LogLevel::Warning &&
+          line.text.rfind("The save file save.json could not be read (", 0) == 0 &&
+          line.text.find("); starting a new game, the unreadable file is kept as " + copy) !=
+              std::string::npos)
+        warned = true;
+    }
+    EXPECT_TRUE(warned);
+  }
+}
+
+TEST_F(ManagerStartupTest, ConsoleCommandsOnTheSave) {
+  Boot();
+  platform::DebugConsole& console = platform::DebugConsole::Instance();
+  {
+    engine::LogCapture capture;
+    console.Execute("LoadSave \"\"");
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"File must be a file name under " +
+                                                         DataDir().string()}));
+  }
+  {
+    engine::LogCapture capture;
+    console.Execute("LoadSave other.json");
+    EXPECT_EQ(capture.Texts(),
+              (std::vector<std::string>{(DataDir() / "other.json").string() + " does not exists."}));
+  }
+  {
+    engine::LogCapture capture;
+    EXPECT_TRUE(console.Execute("DumpSave copy.json").ok);
+    ASSERT_EQ(capture.Texts().size(), 2u);
+    EXPECT_EQ(capture.Texts()[0], JSONUtils::ToJson(*manager->Save));
+    EXPECT_EQ(capture.Texts()[1], "Saved to " + (DataDir() / "copy.json").string());
+  }
+  console.Execute("SetLevel 6");
+  console.Execute("SetHC 99");
+  EXPECT_NE(ReadSave().find("\"Level\":6,"), std::string::npos);
+  EXPECT_NE(ReadSave().find("\"HardCurrencyBalance\":99,"), std::string::npos);
+  {
+    engine::LogCapture capture;
+    console.Execute("SpawnBonusChosen 0");
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Index out of bounds"}));
+  }
+  console.Execute("SetBalance 1.5 2");
+  EXPECT_EQ(manager->CurrentSceneBalance(), HugeNumber(1.5, 2));
+  console.Execute("UnlockAllScenes");
+  EXPECT_EQ(manager->Save->UnlockedScenesCount(), 3);
+  {
+    engine::LogCapture capture;
+    console.Execute("GetLevelUpXP 1 3");
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"950"}));
+  }
+  manager->OnDestroy();
+  EXPECT_FALSE(console.Has("SetLevel"));
+}
+
+TEST_F(ManagerStartupTest, TheConfigurationTemplateListsEveryTunedValue) {
+  Create();
+  manager->ObjectName = "GameManager";
+  manager->Scenes[1]->UnlockCost = HugeNumber(1.5, 3);
+  std::string text = manager->ConfigBoilerPlateText();
+  std::string expectedStart =
+      "#alias Game   GameManager\n"
+      "#alias Economy    Game.EconomySettings\n"
+      "#alias Upgrades   Economy.Upgrades\n"
+      "#alias Scenes   Game.Scenes\n"
+      "\n\n// Game Manager config :\n"
+      "Game.MinSecondsAway = 30\n"
+      "Game.MaxSecondsAway = 3600\n"
+      "Game.BonusMinDelay =  1\n"
+      "Game.BonusMaxDelay =  2\n"
+      "\n\n// Economy :\n"
+      "Economy.SceneUpgradeRatio =  5\n"
+      "Economy.HardCurrencyBaseAmount =  30\n"
+      "Economy.MultiplyBonusBeforeLevel =  -1\n"
+      "Economy.StartGameBonusMultiplier =  2\n"
+      "Economy.LevelUpXPNeeded =  200\n"
+      "Economy.LevelUpXPMultiply =  1.5\n"
+      "Economy.LevelUpBonusGainSeconds =  60\n"
+      "Economy.CashBonusGainSeconds =  30\n"
+      "\n\n// Upgrades :\n"
+      "\n// 0 Upgrade 0\n"
+      "Upgrades[0].MaxUpgrade =  25\n"
+      "Upgrades[0].BaseCost =    10\n"
+      "Upgrades[0].UpgradeMultiply = 1.2\n"
+      "Upgrades[0].Offset =  0\n";
+  EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_NE(text.find("\n\n// Scenes :\n\n// 0 Printer 0\nScenes[0].UnlockAtLevel =  0\n"
+                      "Scenes[0].UnlockCost =    1#1\n\n// 1 Printer 1\n"
+                      "Scenes[1].UnlockAtLevel =  3\nScenes[1].UnlockCost =    1.5#3\n"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
