@@ -14,6 +14,7 @@ namespace {
 // the generated rules' error recovery lets it through to Parse.
 struct NestingTooDeep {
   size_t line;
+  const char* limit;  // which cap: "rules", "lookahead" or "complexity"
 };
 
 // Collects errors instead of printing them.
@@ -32,17 +33,77 @@ class CollectingErrorListener : public antlr4::BaseErrorListener {
   bool _fromLexer;
 };
 
+// Prediction with caps of its own. Lookahead runs before the parser enters the rules it looks
+// into, so the rule cap cannot protect it: the closure over epsilon edges recurses once per
+// rule it leaves at the same token, and some inputs make every decision read far ahead
+// (a<a<a<... without a closing ">" reads to the end from each name, with ever deeper
+// contexts). So the closure recursion is capped, and the total lookahead work of one parse,
+// counted both in tokens read ahead and in closure steps, is capped at a multiple of the
+// parse's length: ordinary scripts use a tenth of it, a pathological one stops in linear time.
+class GuardedSimulator : public antlr4::atn::ParserATNSimulator {
+ public:
+  GuardedSimulator(antlr4::Parser* parser, const antlr4::atn::ATN& atn,
+                   std::vector<antlr4::dfa::DFA>& decisionToDFA,
+                   antlr4::atn::PredictionContextCache& sharedContextCache, size_t tokenCount)
+      : ParserATNSimulator(parser, atn, decisionToDFA, sharedContextCache),
+        _parser(parser),
+        _stepBudget(ScriptParser::kLookaheadStepsPerToken * tokenCount +
+                    ScriptParser::kLookaheadStepsBase),
+        _closureBudget(ScriptParser::kClosureStepsPerToken * tokenCount +
+                       ScriptParser::kClosureStepsBase) {}
+
+  void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config,
+                                antlr4::atn::ATNConfigSet* configs,
+                                antlr4::atn::ATNConfig::Set& closureBusy, bool collectPredicates,
+                                bool fullCtx, int depth, bool treatEofAsEpsilon) override {
+    if (_closureDepth >= ScriptParser::kMaxLookaheadDepth) Refuse("lookahead");
+    if (++_closureSteps > _closureBudget) Refuse("complexity");
+    ++_closureDepth;
+    struct Leave {
+      size_t& depth;
+      ~Leave() { --depth; }
+    } leave{_closureDepth};
+    ParserATNSimulator::closureCheckingStopState(config, configs, closureBusy, collectPredicates,
+                                                 fullCtx, depth, treatEofAsEpsilon);
+  }
+
+  antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previousD,
+                                                size_t t) override {
+    if (++_steps > _stepBudget) Refuse("complexity");
+    return ParserATNSimulator::getExistingTargetState(previousD, t);
+  }
+
+ private:
+  [[noreturn]] void Refuse(const char* limit) const {
+    throw NestingTooDeep{_parser->getCurrentToken()->getLine(), limit};
+  }
+
+  antlr4::Parser* _parser;
+  size_t _closureDepth = 0;
+  size_t _closureSteps = 0;
+  size_t _steps = 0;
+  const size_t _stepBudget;
+  const size_t _closureBudget;
+};
+
 // The generated parser with a cap on rule nesting. Open rule contexts are tracked as a stack
 // that is unwound lazily: a newly entered rule's parent is always on it, so everything above
 // the parent has exited. Amortised O(1) per rule.
 class DepthLimitedParser : public gen::CSharpParser {
  public:
-  using gen::CSharpParser::CSharpParser;
+  DepthLimitedParser(antlr4::TokenStream* input, size_t tokenCount) : gen::CSharpParser(input) {
+    // setInterpreter deletes the generated simulator; the generated destructor deletes ours.
+    auto* generated = getInterpreter<antlr4::atn::ParserATNSimulator>();
+    setInterpreter(new GuardedSimulator(this, getATN(), generated->decisionToDFA,
+                                        generated->getSharedContextCache(), tokenCount));
+  }
 
   void enterRule(antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override {
     auto* parent = localctx->parent;
     while (!_open.empty() && _open.back() != parent) _open.pop_back();
-    if (_open.size() >= ScriptParser::kMaxRuleDepth) throw NestingTooDeep{_input->LT(1)->getLine()};
+    if (_open.size() >= ScriptParser::kMaxRuleDepth) {
+      throw NestingTooDeep{_input->LT(1)->getLine(), "rules"};
+    }
     _open.push_back(localctx);
     gen::CSharpParser::enterRule(localctx, state, ruleIndex);
   }
@@ -57,12 +118,76 @@ class DepthLimitedParser : public gen::CSharpParser {
   std::vector<antlr4::tree::ParseTree*> _open;
 };
 
-// The first opening bracket at which [tokens] nest deeper than the limit, or null.
-antlr4::Token* FirstTooDeepBracket(antlr4::CommonTokenStream& tokens) {
+bool IsPrefixOperator(size_t type) {
+  switch (type) {
+    case gen::CSharpLexer::PLUS:
+    case gen::CSharpLexer::MINUS:
+    case gen::CSharpLexer::BANG:
+    case gen::CSharpLexer::TILDE:
+    case gen::CSharpLexer::OP_INC:
+    case gen::CSharpLexer::OP_DEC:
+    case gen::CSharpLexer::AMP:
+    case gen::CSharpLexer::STAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Tokens that can all stand inside one type argument list (List<Dictionary<string, int[]>>).
+bool CanBeInTypeArguments(size_t type) {
+  switch (type) {
+    case gen::CSharpLexer::IDENTIFIER:
+    case gen::CSharpLexer::BOOL:
+    case gen::CSharpLexer::BYTE:
+    case gen::CSharpLexer::CHAR:
+    case gen::CSharpLexer::DECIMAL:
+    case gen::CSharpLexer::DOUBLE:
+    case gen::CSharpLexer::FLOAT:
+    case gen::CSharpLexer::INT:
+    case gen::CSharpLexer::LONG:
+    case gen::CSharpLexer::OBJECT:
+    case gen::CSharpLexer::SBYTE:
+    case gen::CSharpLexer::SHORT:
+    case gen::CSharpLexer::STRING:
+    case gen::CSharpLexer::UINT:
+    case gen::CSharpLexer::ULONG:
+    case gen::CSharpLexer::USHORT:
+    case gen::CSharpLexer::DOT:
+    case gen::CSharpLexer::COMMA:
+    case gen::CSharpLexer::OPEN_BRACKET:
+    case gen::CSharpLexer::CLOSE_BRACKET:
+    case gen::CSharpLexer::INTERR:
+    case gen::CSharpLexer::LT:
+    case gen::CSharpLexer::GT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The first token at which [tokens] nest deeper than kMaxBracketDepth, or null: an opening
+// bracket inside that many others; the next operator of a run of that many prefix operators
+// (each nests the rest of the expression one level deeper); or the next "<" of a stretch that
+// could be that many nested type argument lists (a<b<c<... , which the parser's lookahead
+// explores as nested generics from every name).
+antlr4::Token* FirstTooDeepNesting(antlr4::CommonTokenStream& tokens) {
   size_t depth = 0;
+  size_t prefixRun = 0;
+  size_t openAngles = 0;
   for (antlr4::Token* t : tokens.getTokens()) {
     if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
-    switch (t->getType()) {
+    const size_t type = t->getType();
+    prefixRun = IsPrefixOperator(type) ? prefixRun + 1 : 0;
+    if (prefixRun > ScriptParser::kMaxBracketDepth) return t;
+    if (!CanBeInTypeArguments(type)) {
+      openAngles = 0;
+    } else if (type == gen::CSharpLexer::LT) {
+      if (++openAngles > ScriptParser::kMaxBracketDepth) return t;
+    } else if (type == gen::CSharpLexer::GT && openAngles > 0) {
+      --openAngles;
+    }
+    switch (type) {
       case gen::CSharpLexer::OPEN_PARENS:
       case gen::CSharpLexer::OPEN_BRACKET:
       case gen::CSharpLexer::OPEN_BRACE:
@@ -83,61 +208,65 @@ antlr4::Token* FirstTooDeepBracket(antlr4::CommonTokenStream& tokens) {
 }  // namespace
 
 struct ParsedScript::Parts {
+  // Lexing everything first costs nothing extra (the parser buffers every token anyway), lets
+  // the bracket check run before any lookahead and sizes the lookahead budget.
   explicit Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink)
-      : stream(source),
-        lexer(&stream),
-        tokens(&lexer),
-        parser(&tokens),
-        lexerErrors(sink, true),
+      : stream(source), lexer(&stream), tokens(&lexer), lexerErrors(sink, true),
         parserErrors(sink, false) {
     lexer.removeErrorListeners();
     lexer.addErrorListener(&lexerErrors);
-    parser.removeErrorListeners();
-    parser.addErrorListener(&parserErrors);
+    tokens.fill();
+    parser = std::make_unique<DepthLimitedParser>(&tokens, tokens.size());
+    parser->removeErrorListeners();
+    parser->addErrorListener(&parserErrors);
   }
 
   ScriptCharStream stream;
   gen::CSharpLexer lexer;
   antlr4::CommonTokenStream tokens;
-  DepthLimitedParser parser;
   CollectingErrorListener lexerErrors;
   CollectingErrorListener parserErrors;
+  std::unique_ptr<DepthLimitedParser> parser;
 };
 
 ParsedScript::ParsedScript() = default;
 ParsedScript::~ParsedScript() = default;
 
 antlr4::CommonTokenStream& ParsedScript::tokens() const { return _parts->tokens; }
-gen::CSharpParser& ParsedScript::parser() const { return _parts->parser; }
+gen::CSharpParser& ParsedScript::parser() const { return *_parts->parser; }
 
 std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, ScriptStartRule rule) {
   std::unique_ptr<ParsedScript> result(new ParsedScript());
   result->_parts = std::make_unique<ParsedScript::Parts>(source, result->_diagnostics);
   auto& parts = *result->_parts;
 
-  // Lexing everything first costs nothing extra (the parser buffers every token anyway) and
-  // lets the bracket check run before any lookahead.
-  parts.tokens.fill();
-  if (antlr4::Token* deep = FirstTooDeepBracket(parts.tokens)) {
+  if (antlr4::Token* deep = FirstTooDeepNesting(parts.tokens)) {
     throw ScriptError("Script nesting too deep at line " + std::to_string(deep->getLine()) +
-                      ": more than " + std::to_string(kMaxBracketDepth) + " nested brackets");
+                      ": more than " + std::to_string(kMaxBracketDepth) +
+                      " nested brackets, type arguments or prefix operators");
   }
 
   try {
     switch (rule) {
       case ScriptStartRule::StatementList:
-        result->_tree = parts.parser.statement_list();
+        result->_tree = parts.parser->statement_list();
         break;
       case ScriptStartRule::Expression:
-        result->_tree = parts.parser.expression();
+        result->_tree = parts.parser->expression();
         break;
       case ScriptStartRule::Assignment:
-        result->_tree = parts.parser.assignment();
+        result->_tree = parts.parser->assignment();
         break;
     }
   } catch (const NestingTooDeep& e) {
-    throw ScriptError("Script nesting too deep at line " + std::to_string(e.line) +
-                      ": more than " + std::to_string(kMaxRuleDepth) + " grammar levels");
+    const std::string line = std::to_string(e.line);
+    if (std::string_view(e.limit) == "complexity") {
+      throw ScriptError("Script too complex to parse at line " + line);
+    }
+    throw ScriptError("Script nesting too deep at line " + line + ": more than " +
+                      (std::string_view(e.limit) == "rules"
+                           ? std::to_string(kMaxRuleDepth) + " grammar levels"
+                           : std::to_string(kMaxLookaheadDepth) + " levels of lookahead"));
   }
   return result;
 }

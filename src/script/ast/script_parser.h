@@ -6,15 +6,18 @@
 // as error nodes). The result owns everything the parse tree points into (character stream,
 // lexer, token stream, parser), so the tree is valid exactly as long as the ParsedScript.
 //
-// Limits, because the parser and the tree builder recurse once per grammar level:
-//   - kMaxRuleDepth nested grammar rules. One level of parentheses, a call argument or an
-//     index costs about 18 rules, a nested block 4, an "else if" 2, a prefix operator 1; so
-//     the limit admits roughly 110 nested parentheses or 500 nested blocks, far beyond what a
-//     script needs, and keeps the stack use of parsing, building and evaluating well under a
-//     megabyte. A deeper source is refused as a whole.
-//   - kMaxBracketDepth nested "(", "[" and "{", checked on the tokens before parsing, since the
-//     parser's lookahead walks nested brackets before it enters the rules.
-// A refused source raises ScriptError; a syntax error does not.
+// Limits. The parser and the tree builder recurse once per grammar level and the parser's
+// lookahead can read far ahead, so a source is refused as a whole (ScriptError, never a crash
+// or a stall) when it passes one of these:
+//   - kMaxBracketDepth: "(", "[" and "{" nested inside each other, a run of prefix operators
+//     (- - - x) or a stretch of "<" that could be nested type arguments (a<b<c<...), checked
+//     on the tokens before parsing.
+//   - kMaxRuleDepth nested grammar rules while parsing. A level of parentheses costs about 18
+//     rules, a nested block 4, an "else if" 2, a chained assignment or "??" 2; so about 55
+//     nested parentheses, 250 nested blocks or 500 chained else-ifs, far beyond real scripts.
+//   - kMaxLookaheadDepth levels of the lookahead's own recursion, and a budget of lookahead
+//     work proportional to the number of tokens (ordinary scripts use a tenth of it).
+// Within these limits parsing and building a tree use well under a megabyte of stack.
 #pragma once
 
 #include <cstddef>
@@ -72,8 +75,13 @@ class ParsedScript {
 
 class ScriptParser {
  public:
-  static constexpr size_t kMaxRuleDepth = 2000;
-  static constexpr size_t kMaxBracketDepth = 100;
+  static constexpr size_t kMaxRuleDepth = 1000;
+  static constexpr size_t kMaxBracketDepth = 64;
+  static constexpr size_t kMaxLookaheadDepth = 4000;
+  static constexpr size_t kLookaheadStepsPerToken = 32;
+  static constexpr size_t kLookaheadStepsBase = 50000;
+  static constexpr size_t kClosureStepsPerToken = 128;
+  static constexpr size_t kClosureStepsBase = 250000;
 
   // Parses [source] (UTF-8; invalid bytes are read as U+FFFD) from [rule]. Raises ScriptError
   // only when the source passes one of the nesting limits above.
