@@ -442,3 +442,31 @@ TEST(SystemTypes, AbsurdRequestsFailInsteadOfExhaustingMemory) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+struct Tracker {
+  engine::Handle<engine::SceneObject> target;
+};
+
+TEST(EngineBinding, HandleFieldsReadNullOnceTheObjectIsDestroyed) {
+  bind::RegisterOnce("host_binding_test_handles", [] {
+    bind::Class<Tracker>("HbTest.Tracker").Field("target", &Tracker::target).Constructor<>();
+  });
+  engine::World world;
+  engine::SceneObject* obj = world.CreateObject("Target");
+  const HostType* trackerType = TypeTable::Find("HbTest.Tracker");
+  ScriptValue tracker = trackerType->CreateDefault();
+  const HostField* target = trackerType->GetField("target");
+  EXPECT_EQ(target->FieldType()->FullName(), "Engine.SceneObject");
+  EXPECT_TRUE(target->GetValue(tracker).IsNull());
+  target->SetValue(tracker, bind::Value(obj));
+  EXPECT_EQ(static_cast<Tracker*>(tracker.RawPointer())->target.Get(), obj);
+  EXPECT_EQ(target->GetValue(tracker).RawPointer(), obj);
+  obj->Destroy();
+  EXPECT_TRUE(target->GetValue(tracker).IsNull());
+}
+
+}  // namespace
+}  // namespace qob

@@ -13,9 +13,10 @@
 // Marshalling rules (C++ type -> script type): bool -> System.Boolean, char / char16_t ->
 // System.Char, the fixed-size integers by size and sign, float / double, qob::Decimal,
 // std::string (and std::string_view parameters) -> System.String, ScriptValue -> System.Object
-// (passed through untouched), registered enums / structs / classes (by value, reference or
-// shared_ptr) -> their HostType, const HostType* -> a type value, std::shared_ptr<ICallable> ->
-// QobScript.ICallable. Methods receive arguments already converted to their parameter types.
+// (passed through untouched), registered enums / structs / classes (by value, reference,
+// pointer, shared_ptr or engine::Handle) -> their HostType, const HostType* -> a type value,
+// std::shared_ptr<ICallable> -> QobScript.ICallable. Methods receive arguments already
+// converted to their parameter types.
 //
 // A type must be registered before a member that uses it is registered; a use before that is a
 // std::logic_error at start-up (a binding bug), never a silent wrong type. To break a cycle,
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/object.h"
 #include "script/runtime/host_type.h"
 #include "script/runtime/script_value.h"
 
@@ -307,6 +309,18 @@ struct Marshal<T*, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<std::r
     if (!sp) sp = std::shared_ptr<U>(std::shared_ptr<U>(), raw);
     return Marshal<std::shared_ptr<U>>::ToScript(sp);
   }
+};
+
+// Engine handles: a destroyed or expired object reads as null; a script value stored into a
+// handle field becomes a weak reference again.
+template <class T>
+struct Marshal<engine::Handle<T>> {
+  static constexpr bool kUserType = false;
+  static const HostType* Type() { return Marshal<T>::Type(); }
+  static engine::Handle<T> FromScript(const ScriptValue& v) {
+    return engine::Handle<T>(Marshal<std::shared_ptr<T>>::FromScript(v));
+  }
+  static ScriptValue ToScript(const engine::Handle<T>& h) { return Marshal<std::shared_ptr<T>>::ToScript(h.Lock()); }
 };
 
 template <class T>
