@@ -94,12 +94,21 @@ std::shared_ptr<Mesh> Mesh::Lathe(const std::vector<Vector2>& profile, int segme
   auto at = [segments](std::size_t r, int s) {
     return static_cast<std::uint32_t>(r * (segments + 1) + s);
   };
+  // A ring on the axis is a single point: its half of each quad would have no area.
+  auto onAxis = [&](std::size_t r) { return profile[r].x <= 1e-6f; };
   for (std::size_t r = 0; r + 1 < rings; ++r)
     for (int s = 0; s < segments; ++s) {
-      AddTriangle(*m, at(r, s), at(r, s + 1), at(r + 1, s + 1));
-      AddTriangle(*m, at(r, s), at(r + 1, s + 1), at(r + 1, s));
+      if (!onAxis(r)) AddTriangle(*m, at(r, s), at(r, s + 1), at(r + 1, s + 1));
+      if (!onAxis(r + 1)) AddTriangle(*m, at(r, s), at(r + 1, s + 1), at(r + 1, s));
     }
   m->RecalculateNormals();
+  // Points on the axis take the axis as their normal, pointing away from the body.
+  for (std::size_t r = 0; r < rings; ++r)
+    if (onAxis(r)) {
+      bool top = r + 1 == rings ? profile[r].y >= profile[r - 1].y : profile[r].y > profile[r + 1].y;
+      for (int s = 0; s <= segments; ++s)
+        if (m->normals[at(r, s)].Magnitude() < 0.5f) m->normals[at(r, s)] = {0, top ? 1.0f : -1.0f, 0};
+    }
   // Caps where the profile ends away from the axis.
   auto cap = [&](std::size_t r, bool top) {
     if (profile[r].x <= 1e-6f) return;

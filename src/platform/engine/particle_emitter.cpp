@@ -43,7 +43,8 @@ void ParticleEmitter::Simulate(float dt) {
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   if (emitting && rateOverTime > 0) {
     emitDebt_ += rateOverTime * dt;
-    int n = static_cast<int>(emitDebt_);
+    // A hair of slack, so 30 per second over ten 0.01 s frames makes 3, not 2.999….
+    int n = static_cast<int>(emitDebt_ + 1e-4f);
     emitDebt_ -= static_cast<float>(n);
     Emit(n);
   }
