@@ -82,10 +82,12 @@ void PopUpFastForwardBonus::Show(HugeNumber bonus, int time, const Picture& icon
   // The skipped time plays fast for a moment.
   engine::World* w = &world;
   tweens.Value(1, 20, 1.5, [w](float s) { w->SetTimeScale(s); })
+      .SetEase(engine::Ease::Linear)
       .SetUnscaled()
       .SetTarget(this)
       .OnComplete([w, &tweens, self] {
         tweens.Value(20, 1, 0.5, [w](float s) { w->SetTimeScale(s); })
+            .SetEase(engine::Ease::Linear)
             .SetDelay(2)
             .SetUnscaled()
             .SetTarget(self.Raw());
@@ -94,6 +96,7 @@ void PopUpFastForwardBonus::Show(HugeNumber bonus, int time, const Picture& icon
   tweens.Value(0, 1, 3, [self](float f) {
           if (PopUpFastForwardBonus* p = self.Get()) p->SetProgress(f);
         })
+      .SetEase(engine::Ease::Linear)
       .SetUnscaled()
       .SetTarget(this)
       .OnComplete([self, &tweens] {
