@@ -108,7 +108,9 @@ void AddScriptCommands(CLI::App& app, int& exitCode) {
   // CLI11 writes the options after this function returns; they live for the process.
   static std::vector<std::string> files;
   CLI::App* run = script->add_subcommand("run", "Run each file in the global script context");
-  run->add_option("FILE", files, "Script files, run in order")->required()->check(CLI::ExistingFile);
+  run->add_option("FILE", files, "Script files, run in order")
+      ->required()
+      ->check(CLI::ExistingFile);
   run->callback([&exitCode] { exitCode = RunFiles(files); });
 
   static std::string testFile;

@@ -28,8 +28,7 @@ void RunProgram(benchmark::State& state, const char* setup, const char* program)
 }
 
 void BM_RecursiveFib25(benchmark::State& state) {
-  RunProgram(state,
-             "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }",
+  RunProgram(state, "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }",
              "$result = fib(25);");
 }
 BENCHMARK(BM_RecursiveFib25)->Unit(benchmark::kMillisecond);
@@ -66,8 +65,10 @@ std::string TwoHundredLines() {
     text += "for (int i = 0; i < 3; i++) {\n";
     text += "  v" + n + " += F" + n + "(i, v" + n + ");\n";
     text += "}\n";
-    text += "string s" + n + " = \"value \" + v" + n + " + (v" + n + " > 10 ? \" big\" : \" small\");\n";
-    text += "switch (v" + n + " % 3) { case 0: v" + n + "++; break; default: v" + n + "--; break; }\n";
+    text += "string s" + n + " = \"value \" + v" + n + " + (v" + n +
+            " > 10 ? \" big\" : \" small\");\n";
+    text +=
+        "switch (v" + n + " % 3) { case 0: v" + n + "++; break; default: v" + n + "--; break; }\n";
   }
   return text;
 }

@@ -10,7 +10,9 @@ namespace qob {
 namespace {
 
 using qob::testing::RunIn;
-qob::testing::RunResult RunScript(const std::string& s) { return qob::testing::Run(s); }
+qob::testing::RunResult RunScript(const std::string& s) {
+  return qob::testing::Run(s);
+}
 
 struct ResultCase {
   const char* script;
@@ -18,7 +20,9 @@ struct ResultCase {
   const char* type;  // nullptr: do not check
 };
 
-void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.script;
+}
 
 class ResultTest : public ::testing::TestWithParam<ResultCase> {};
 
@@ -27,38 +31,39 @@ TEST_P(ResultTest, GivesResult) {
   auto r = RunScript(c.script);
   ASSERT_FALSE(r.failed) << r.error;
   EXPECT_EQ(r.result, c.result);
-  if (c.type) EXPECT_EQ(r.resultType, c.type);
+  if (c.type) {
+    EXPECT_EQ(r.resultType, c.type);
+  }
 }
 
 // Arithmetic, comparison and the truth of values.
 INSTANTIATE_TEST_SUITE_P(
     Operators, ResultTest,
-    ::testing::Values(
-        ResultCase{"$result = 1 + 2 * 3;", "7", "System.Int64"},
-        ResultCase{"$result = 1 + 2 + 3 - 10;", "-4", "System.Int64"},
-        ResultCase{"$result = 7 / 2;", "3", "System.Int64"},
-        ResultCase{"$result = 7 / 2.0;", "3.5", "System.Double"},
-        ResultCase{"$result = 7 / 0;", "0", "System.Int64"},
-        ResultCase{"$result = 7 % 0;", "7", "System.Int64"},
-        ResultCase{"$result = -7 % 3;", "-1", "System.Int64"},
-        ResultCase{"int x = 3; $result = -x;", "-3", "System.Int64"},
-        ResultCase{"$result = ~0;", "-1", "System.Int64"},
-        ResultCase{"$result = !true;", "False", "System.Boolean"},
-        ResultCase{"$result = \"a\" + 1;", "a1", "System.String"},
-        ResultCase{"$result = 1 + \"a\";", "1a", "System.String"},
-        ResultCase{"$result = \"1\" == 1;", "True", "System.Boolean"},
-        ResultCase{"$result = 1 < 2 && 2 < 3;", "True", "System.Boolean"},
-        ResultCase{"$result = 1 > 2 || \" TRUE \";", "True", "System.Boolean"},
-        ResultCase{"$result = 1 == 1 ? \"yes\" : \"no\";", "yes", nullptr},
-        ResultCase{"$result = null ?? \"fallback\";", "fallback", nullptr},
-        ResultCase{"$result = \"set\" ?? \"fallback\";", "set", nullptr},
-        ResultCase{"$result = (int)2.5;", "2", "System.Int32"},
-        ResultCase{"$result = (int)3.5;", "4", "System.Int32"},
-        ResultCase{"$result = 5 is int;", "True", nullptr},
-        ResultCase{"$result = \"abc\" is int;", "False", nullptr},
-        ResultCase{"$result = null is string;", "True", nullptr},
-        ResultCase{"$result = 5 as string;", "null", "null"},
-        ResultCase{"$result = \"abc\" as string;", "abc", "System.String"}));
+    ::testing::Values(ResultCase{"$result = 1 + 2 * 3;", "7", "System.Int64"},
+                      ResultCase{"$result = 1 + 2 + 3 - 10;", "-4", "System.Int64"},
+                      ResultCase{"$result = 7 / 2;", "3", "System.Int64"},
+                      ResultCase{"$result = 7 / 2.0;", "3.5", "System.Double"},
+                      ResultCase{"$result = 7 / 0;", "0", "System.Int64"},
+                      ResultCase{"$result = 7 % 0;", "7", "System.Int64"},
+                      ResultCase{"$result = -7 % 3;", "-1", "System.Int64"},
+                      ResultCase{"int x = 3; $result = -x;", "-3", "System.Int64"},
+                      ResultCase{"$result = ~0;", "-1", "System.Int64"},
+                      ResultCase{"$result = !true;", "False", "System.Boolean"},
+                      ResultCase{"$result = \"a\" + 1;", "a1", "System.String"},
+                      ResultCase{"$result = 1 + \"a\";", "1a", "System.String"},
+                      ResultCase{"$result = \"1\" == 1;", "True", "System.Boolean"},
+                      ResultCase{"$result = 1 < 2 && 2 < 3;", "True", "System.Boolean"},
+                      ResultCase{"$result = 1 > 2 || \" TRUE \";", "True", "System.Boolean"},
+                      ResultCase{"$result = 1 == 1 ? \"yes\" : \"no\";", "yes", nullptr},
+                      ResultCase{"$result = null ?? \"fallback\";", "fallback", nullptr},
+                      ResultCase{"$result = \"set\" ?? \"fallback\";", "set", nullptr},
+                      ResultCase{"$result = (int)2.5;", "2", "System.Int32"},
+                      ResultCase{"$result = (int)3.5;", "4", "System.Int32"},
+                      ResultCase{"$result = 5 is int;", "True", nullptr},
+                      ResultCase{"$result = \"abc\" is int;", "False", nullptr},
+                      ResultCase{"$result = null is string;", "True", nullptr},
+                      ResultCase{"$result = 5 as string;", "null", "null"},
+                      ResultCase{"$result = \"abc\" as string;", "abc", "System.String"}));
 
 // Variables, scopes, assignment order and increments.
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "$result = s;",
                    "02", nullptr},
         ResultCase{"int i = 0; for (;;) { i++; if (i == 5) break; } $result = i;", "5", nullptr},
-        ResultCase{"int i = 0; while (i < 10) { i++; if (i > 3) break; } $result = i;", "4", nullptr},
+        ResultCase{"int i = 0; while (i < 10) { i++; if (i > 3) break; } $result = i;", "4",
+                   nullptr},
         ResultCase{"int i = 0; do { i++; } while (i < 3); $result = i;", "3", nullptr},
         ResultCase{"int i = 10; do { i++; } while (false); $result = i;", "11", nullptr},
         ResultCase{"int n = 0; for (int i = 0; i < 3; i++) { for (int j = 0; j < 3; j++) { "
@@ -111,9 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"string s = \"\"; switch (2) { case 1: case 2: s += \"12\"; break; "
                    "case 3: s += \"3\"; break; } $result = s;",
                    "12", nullptr},
-        ResultCase{"string s = \"\"; for (int i = 0; i < 2; i++) { switch (i) { case 0: continue; } "
-                   "s += i; } $result = s;",
-                   "01", nullptr},
+        ResultCase{
+            "string s = \"\"; for (int i = 0; i < 2; i++) { switch (i) { case 0: continue; } "
+            "s += i; } $result = s;",
+            "01", nullptr},
         ResultCase{"int F() { for (int i = 0; i < 10; i++) { if (i == 4) return i; } return -1; } "
                    "$result = F();",
                    "4", nullptr},
@@ -128,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"function f = (int a) => a + 1; $result = f(1);", "null", "null"},
         ResultCase{"function g = (int a) => { return a + 1; }; $result = g(1);", "2", nullptr},
         ResultCase{"int F(int a, int b = 10) { return a + b; } $result = F(1);", "11", nullptr},
-        ResultCase{"int F(int a, int b = 10) { return a + b; } $result = F(1, 2, 3);", "3", nullptr},
+        ResultCase{"int F(int a, int b = 10) { return a + b; } $result = F(1, 2, 3);", "3",
+                   nullptr},
         ResultCase{"int F(int a, int b = a * 3) { return a + b; } $result = F(2);", "8", nullptr},
         ResultCase{"int Fib(int n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2); } "
                    "$result = Fib(15);",
@@ -136,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"int top = 7; int F() { return top; } $result = F();", "7", nullptr},
         ResultCase{"void F() { $inside = 3; } F(); $result = $inside;", "3", nullptr},
         ResultCase{"int F() { int k = 1; break; return 5; } $result = F();", "null", "null"},
-        ResultCase{"function f = (int a) => { return a + 1; }; function g = f; $result = g(4);", "5",
-                   nullptr}));
+        ResultCase{"function f = (int a) => { return a + 1; }; function g = f; $result = g(4);",
+                   "5", nullptr}));
 
 // Host objects: fields, methods, statics, generics, structures and collections.
 INSTANTIATE_TEST_SUITE_P(
@@ -162,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "TestObject.StaticProperty = \"p\"; "
                    "$result = TestObject.StaticField + TestObject.StaticProperty;",
                    "fp", nullptr},
-        ResultCase{"using Test.TestObject; TestObject o = new TestObject(); o.t = new TestObject(); "
-                   "o.t.a = 9; $result = o.t.a;",
-                   "9", nullptr},
+        ResultCase{
+            "using Test.TestObject; TestObject o = new TestObject(); o.t = new TestObject(); "
+            "o.t.a = 9; $result = o.t.a;",
+            "9", nullptr},
         ResultCase{"using Test.TestObject; TestObject o = new TestObject(); object m = o.foo; "
                    "$result = m(1, 2);",
                    "3", nullptr},
@@ -186,21 +195,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "TestStruct a = new TestStruct(1, 2, TestEnum.A); "
                    "TestStruct b = new TestStruct(1, 2, TestEnum.A); $result = a == b;",
                    "True", nullptr},
-        ResultCase{"using Test.TestObject; $result = new TestObject() == new TestObject();", "False",
-                   nullptr},
+        ResultCase{"using Test.TestObject; $result = new TestObject() == new TestObject();",
+                   "False", nullptr},
         ResultCase{"using Test.TestEnum; $result = TestEnum.A | TestEnum.B;", "3", "System.Int64"},
-        ResultCase{"List<int> l = new List<int> { 1, 2, 3 }; int s = 0; foreach (int v in l) s += v; "
-                   "$result = s;",
-                   "6", nullptr},
-        ResultCase{"List<long> l = new List<long> { 4 }; foreach (int v in l) { $result = v; }", "4",
-                   "System.Int64"},
+        ResultCase{
+            "List<int> l = new List<int> { 1, 2, 3 }; int s = 0; foreach (int v in l) s += v; "
+            "$result = s;",
+            "6", nullptr},
+        ResultCase{"List<long> l = new List<long> { 4 }; foreach (int v in l) { $result = v; }",
+                   "4", "System.Int64"},
         ResultCase{"List<int> l = new List<int> { 1, 2 }; l[1] = 5; $result = l[0] + l[1];", "6",
                    nullptr},
         ResultCase{"int[,] a = new int[2, 3]; $result = a[1, 2];", "0", "System.Int32"},
-        ResultCase{"int[,] a = new int[,] { { 1, 2 }, { 3, 4 } }; $result = a[1, 0] * 10 + a[0, 1];",
-                   "32", nullptr},
-        ResultCase{"int[] a = new int[5] { 1, 2 }; int n = 0; foreach (int v in a) n++; $result = n;",
-                   "2", nullptr},
+        ResultCase{
+            "int[,] a = new int[,] { { 1, 2 }, { 3, 4 } }; $result = a[1, 0] * 10 + a[0, 1];", "32",
+            nullptr},
+        ResultCase{
+            "int[] a = new int[5] { 1, 2 }; int n = 0; foreach (int v in a) n++; $result = n;", "2",
+            nullptr},
         ResultCase{"int[] a = new int[] { 1, 2, 3 }; a[0] = 7.4; $result = a[0];", "7",
                    "System.Int32"},
         ResultCase{"int[][] a = new int[2][]; a[1] = new int[] { 4 }; $result = a[1][0];", "4",
@@ -217,7 +229,9 @@ struct ErrorCase {
   std::vector<std::string> log;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.script;
+}
 
 class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -247,21 +261,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"int x = 4; x %= 3;",
                   "Unhandled operator %=",
                   {"Script error at line 1 Evaluating AssignmentNode : Operator: %="}},
-        ErrorCase{"F();\nint F() { return 1; }",
-                  "Invalid identifier F",
-                  {"Script error at line 1 Evaluating IdentifierNode : Identifier: F",
-                   "Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(0)"}},
+        ErrorCase{
+            "F();\nint F() { return 1; }",
+            "Invalid identifier F",
+            {"Script error at line 1 Evaluating IdentifierNode : Identifier: F",
+             "Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(0)"}},
         ErrorCase{"$result = null + \"a\";",
                   "Unhandled null operation",
                   {"Script error at line 1 Evaluating BinaryOperatorNode : Operator: +",
                    "Script error at line 1 Evaluating AssignmentNode : Operator: ="}},
-        ErrorCase{"object n = null; n(1);",
-                  "Unresolved Method on null with parametters (System.Int64)",
-                  {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(1)"}},
-        ErrorCase{"using Test.TestObject; TestObject o = new TestObject(); o.foo(\"a\", true);",
-                  "Unresolved Signature Test.TestObject.foo (1 overloads) with parametters "
-                  "(System.String, System.Boolean)",
-                  {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(2)"}},
+        ErrorCase{
+            "object n = null; n(1);",
+            "Unresolved Method on null with parametters (System.Int64)",
+            {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(1)"}},
+        ErrorCase{
+            "using Test.TestObject; TestObject o = new TestObject(); o.foo(\"a\", true);",
+            "Unresolved Signature Test.TestObject.foo (1 overloads) with parametters "
+            "(System.String, System.Boolean)",
+            {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(2)"}},
         ErrorCase{"using Test.TestObject; TestObject o = new TestObject(); $result = o.nothing;",
                   "Invalid Member nothing on Test.TestObject",
                   {"Script error at line 1 Evaluating MemberAccessNode : nothing",
@@ -274,21 +291,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unresolved constructor Test.TestStruct(System.String)",
                   {"Script error at line 1 Evaluating ObjectCreationNode : Test.TestStruct",
                    "Script error at line 1 Evaluating LocalVariableDefinition"}},
-        ErrorCase{"using Test.TestObject; object o = new TestObject(); object m = o.foo;\n"
-                  "if (true) { m(1, 2); }",
-                  "Method call failed Test.TestObject.foo (1 overloads) with parametters "
-                  "(System.Int64, System.Int64)",
-                  {"Script error at line 2 Evaluating MethodCallNode : System.Int32 foo(System.Int32, "
-                   "System.Int32) Params(2)",
-                   "Script error at line 2 Evaluating ConditionalNode"}},
-        ErrorCase{"int F(int a) { return a; }\nF(\"x\");",
-                  "Script function call failed System.Int32 function(System.Int32 a) with "
-                  "parametters (System.String)",
-                  {"Script error at line 2 Evaluating MethodCallNode : Unresolved Method Params(1)"}},
-        ErrorCase{"int F(int a) { return a; } F();",
-                  "Script function call failed System.Int32 function(System.Int32 a) with "
-                  "parametters ()",
-                  {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(0)"}}));
+        ErrorCase{
+            "using Test.TestObject; object o = new TestObject(); object m = o.foo;\n"
+            "if (true) { m(1, 2); }",
+            "Method call failed Test.TestObject.foo (1 overloads) with parametters "
+            "(System.Int64, System.Int64)",
+            {"Script error at line 2 Evaluating MethodCallNode : System.Int32 foo(System.Int32, "
+             "System.Int32) Params(2)",
+             "Script error at line 2 Evaluating ConditionalNode"}},
+        ErrorCase{
+            "int F(int a) { return a; }\nF(\"x\");",
+            "Script function call failed System.Int32 function(System.Int32 a) with "
+            "parametters (System.String)",
+            {"Script error at line 2 Evaluating MethodCallNode : Unresolved Method Params(1)"}},
+        ErrorCase{
+            "int F(int a) { return a; } F();",
+            "Script function call failed System.Int32 function(System.Int32 a) with "
+            "parametters ()",
+            {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(0)"}}));
 
 TEST(EvalTest, FailureKeepsEarlierAssignmentsAndTheNextRunStartsClean) {
   ScriptContext context;
@@ -356,15 +376,46 @@ void RunMalformed(const std::string& source) {
 
 TEST(MalformedInputTest, FixedCasesFailCleanly) {
   engine::Log::SetConsoleEnabled(false);
-  const std::vector<std::string> cases = {
-      "(((((", ")))))", "{{{{", "}}}}", "[[[", "]]]", "x = ;", "= 5;", "1 = 2;", "new ;",
-      "new int[", "new int[-1];", "int[] a = new int[2]; a[5] = 1;", "int[] a = new int[2]; a[0, 1] = 1;",
-      "99999999999999999999;", "1e400;", "$r = 1.0e400 * 10;", "\"unterminated", "'", "@", "@/",
-      "$", "a.b.c.d;", "null.x;", "null();", "((int)) 5;", "switch (1) { case : }", "if () {}",
-      "int F( { }", "F(1,,2);", "x => => x;", "using ;", "using A.;", "typeof();",
-      "int R(int n) { return R(n); } R(1);", "int[,] g = new int[,] { { 1 }, { 1, 2 } };",
-      std::string(5000, '('), std::string(5000, '{') + std::string(5000, '}'),
-      std::string(300, '-') + "1;", "$r = \"" + std::string(100000, 'x') + "\";"};
+  const std::vector<std::string> cases = {"(((((",
+                                          ")))))",
+                                          "{{{{",
+                                          "}}}}",
+                                          "[[[",
+                                          "]]]",
+                                          "x = ;",
+                                          "= 5;",
+                                          "1 = 2;",
+                                          "new ;",
+                                          "new int[",
+                                          "new int[-1];",
+                                          "int[] a = new int[2]; a[5] = 1;",
+                                          "int[] a = new int[2]; a[0, 1] = 1;",
+                                          "99999999999999999999;",
+                                          "1e400;",
+                                          "$r = 1.0e400 * 10;",
+                                          "\"unterminated",
+                                          "'",
+                                          "@",
+                                          "@/",
+                                          "$",
+                                          "a.b.c.d;",
+                                          "null.x;",
+                                          "null();",
+                                          "((int)) 5;",
+                                          "switch (1) { case : }",
+                                          "if () {}",
+                                          "int F( { }",
+                                          "F(1,,2);",
+                                          "x => => x;",
+                                          "using ;",
+                                          "using A.;",
+                                          "typeof();",
+                                          "int R(int n) { return R(n); } R(1);",
+                                          "int[,] g = new int[,] { { 1 }, { 1, 2 } };",
+                                          std::string(5000, '('),
+                                          std::string(5000, '{') + std::string(5000, '}'),
+                                          std::string(300, '-') + "1;",
+                                          "$r = \"" + std::string(100000, 'x') + "\";"};
   for (const std::string& source : cases) {
     SCOPED_TRACE(source.substr(0, 60));
     RunMalformed(source);
@@ -380,12 +431,61 @@ TEST(MalformedInputTest, RandomBytesAndTokenSoupFailCleanly) {
     for (char& c : bytes) c = static_cast<char>(random() % 256);
     RunMalformed(bytes);
   }
-  const std::vector<std::string> tokens = {
-      "x", "y", "$g", "=", "+=", "(", ")", "{", "}", "[", "]", "1", "2.5", "\"s\"", "null",
-      "+", "-", "*", "/", "%", "==", "&&", "!", "?", ":", ";", ",", ".", "if", "else", "switch",
-      "case", "default", "break", "continue", "return", "new", "int", "string", "List<int>",
-      "function", "=>", "int F(int a) { return a; }", "F", "Math", "Abs", "is", "as", "@HUD",
-      "using", "Test.TestObject", "typeof", "++", "--", "~"};
+  const std::vector<std::string> tokens = {"x",
+                                           "y",
+                                           "$g",
+                                           "=",
+                                           "+=",
+                                           "(",
+                                           ")",
+                                           "{",
+                                           "}",
+                                           "[",
+                                           "]",
+                                           "1",
+                                           "2.5",
+                                           "\"s\"",
+                                           "null",
+                                           "+",
+                                           "-",
+                                           "*",
+                                           "/",
+                                           "%",
+                                           "==",
+                                           "&&",
+                                           "!",
+                                           "?",
+                                           ":",
+                                           ";",
+                                           ",",
+                                           ".",
+                                           "if",
+                                           "else",
+                                           "switch",
+                                           "case",
+                                           "default",
+                                           "break",
+                                           "continue",
+                                           "return",
+                                           "new",
+                                           "int",
+                                           "string",
+                                           "List<int>",
+                                           "function",
+                                           "=>",
+                                           "int F(int a) { return a; }",
+                                           "F",
+                                           "Math",
+                                           "Abs",
+                                           "is",
+                                           "as",
+                                           "@HUD",
+                                           "using",
+                                           "Test.TestObject",
+                                           "typeof",
+                                           "++",
+                                           "--",
+                                           "~"};
   for (int i = 0; i < 300; ++i) {
     std::string soup;
     int length = 1 + random() % 30;

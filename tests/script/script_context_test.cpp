@@ -147,7 +147,9 @@ struct TestFileCase {
   std::vector<std::string> log;
 };
 
-void PrintTo(const TestFileCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const TestFileCase& c, std::ostream* os) {
+  *os << c.file;
+}
 
 class RunTestsTest : public ::testing::TestWithParam<TestFileCase> {};
 
@@ -165,15 +167,21 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RunTestsTest,
     ::testing::Values(
         TestFileCase{"$result = \"a\" + 1;\nEXPECT \"a1\"\n", 1, 0, {"Test OK"}},
-        TestFileCase{"$result = 2.5;\nEXPECT \" 2,5 \"\n", 0, 1,
+        TestFileCase{"$result = 2.5;\nEXPECT \" 2,5 \"\n",
+                     0,
+                     1,
                      {"Test Failed  2,5 \n Incorrect Output : null"}},
         TestFileCase{"$result = \"\" + 2.5;\n  EXPECT \"2,5\" trailing words\n", 1, 0, {"Test OK"}},
-        TestFileCase{"$result = \"x\";\nEXPECT \"y\"\n", 0, 1,
-                     {"Test Failed y\n Incorrect Output : x"}},
+        TestFileCase{
+            "$result = \"x\";\nEXPECT \"y\"\n", 0, 1, {"Test Failed y\n Incorrect Output : x"}},
         TestFileCase{"$result = \"kept\";\nEXPECT \"kept\"\nint unrelated = 1;\nEXPECT \"kept\"\n",
-                     2, 0, {"Test OK", "Test OK"}},
+                     2,
+                     0,
+                     {"Test OK", "Test OK"}},
         TestFileCase{"\r\n$result = \"crlf\";\r\n\r\nEXPECT \"crlf\"\r\n$result = \"never run\";\n",
-                     1, 0, {"Test OK"}}));
+                     1,
+                     0,
+                     {"Test OK"}}));
 
 TEST(RunTestsTest, AFailingScriptIsAFailedTestAndTheRunGoesOn) {
   ScriptContext context;

@@ -96,12 +96,13 @@ TEST(ScriptEventTest, ChangingTheListFromACallbackEndsTheFiringWithAnError) {
 
 TEST(ScriptEventTest, ScriptFunctionsReceiveLeadingArgumentsAndDefaultsForTheRest) {
   ScriptContext& global = ScriptContext::GlobalContext();
-  auto r = testing::RunIn(global,
-                          "string Two(int a, string b = \"default\") { $evTwo = a + b; return b; }\n"
-                          "string One(int a) { $evOne = a; return \"\"; }\n"
-                          "ScriptEvent evWithArgs = new ScriptEvent();\n"
-                          "evWithArgs.AddCallback(Two);\n"
-                          "evWithArgs.AddCallback(One);");
+  auto r =
+      testing::RunIn(global,
+                     "string Two(int a, string b = \"default\") { $evTwo = a + b; return b; }\n"
+                     "string One(int a) { $evOne = a; return \"\"; }\n"
+                     "ScriptEvent evWithArgs = new ScriptEvent();\n"
+                     "evWithArgs.AddCallback(Two);\n"
+                     "evWithArgs.AddCallback(One);");
   ASSERT_FALSE(r.failed) << r.error;
   ScriptValue ev = global.GetVariable("evWithArgs");
   ASSERT_TRUE(ev.IsObject());

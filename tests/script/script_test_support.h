@@ -16,8 +16,8 @@ struct RunResult {
   std::string result;      // text form of $result, "null" when null or missing
   std::string resultType;  // full type name of $result, "null" when null
   bool failed = false;
-  std::string error;               // message of the error the run raised
-  std::vector<std::string> log;    // every line logged during compile and run
+  std::string error;             // message of the error the run raised
+  std::vector<std::string> log;  // every line logged during compile and run
 };
 
 inline RunResult RunIn(ScriptContext& context, const std::string& source) {

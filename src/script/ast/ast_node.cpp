@@ -13,7 +13,9 @@
 namespace qob {
 
 namespace {
-std::string TypeNameOrNull(const HostType* t) { return t ? t->FullName() : "null"; }
+std::string TypeNameOrNull(const HostType* t) {
+  return t ? t->FullName() : "null";
+}
 }  // namespace
 
 ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
@@ -92,7 +94,9 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   _op = TypeConversions::ParseOperator(operatorStr);
 }
 
-std::string BinaryOperatorNode::ErrorContext() const { return "Operator: " + operatorStr; }
+std::string BinaryOperatorNode::ErrorContext() const {
+  return "Operator: " + operatorStr;
+}
 
 std::string CastOperatorNode::ErrorContext() const {
   return "CastType: " + TypeNameOrNull(castType);

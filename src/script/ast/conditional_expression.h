@@ -7,8 +7,7 @@ namespace qob {
 
 class ConditionalExpression : public ASTNode {
  public:
-  ConditionalExpression(ASTNodePtr condition, ASTNodePtr trueExpression,
-                        ASTNodePtr falseExpression)
+  ConditionalExpression(ASTNodePtr condition, ASTNodePtr trueExpression, ASTNodePtr falseExpression)
       : condition(std::move(condition)),
         trueExpression(std::move(trueExpression)),
         falseExpression(std::move(falseExpression)) {}

@@ -20,7 +20,6 @@ class IdentifierNode : public ASTNode {
   }
   const char* ClassName() const override { return "IdentifierNode"; }
 
-
  private:
   enum class Form { ScenePathAt, ScenePath, Global, Plain };
   Form _form;

@@ -11,8 +11,8 @@ enum class LoopType : int32_t { WhileLoop = 0, ForLoop = 1, DoWhileLoop = 2 };
 
 class LoopNode : public ASTNode {
  public:
-  LoopNode(LoopType loopType, ASTNodePtr initialization, ASTNodePtr condition,
-           ASTNodePtr increment, ASTNodePtr statements)
+  LoopNode(LoopType loopType, ASTNodePtr initialization, ASTNodePtr condition, ASTNodePtr increment,
+           ASTNodePtr statements)
       : loopType(loopType),
         initialization(std::move(initialization)),
         condition(std::move(condition)),

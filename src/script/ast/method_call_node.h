@@ -15,8 +15,8 @@ class MethodCallNode : public ASTNode {
   MethodCallNode(ASTNodePtr method, ASTNodeList parametters)
       : method(std::move(method)), parametters(std::move(parametters)) {}
 
-  ASTNodePtr method;        // the callee expression
-  ASTNodeList parametters;  // the argument expressions
+  ASTNodePtr method;                        // the callee expression
+  ASTNodeList parametters;                  // the argument expressions
   const HostMethod* _methodInfo = nullptr;  // the chosen overload; none until the first call
 
   ScriptValue _Evaluate(ExecutionContext& context) override;

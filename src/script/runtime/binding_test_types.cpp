@@ -9,7 +9,9 @@ namespace qob::Test {
 std::string TestObject::StaticField;
 std::string TestObject::StaticPropertyValue;
 
-void TestObject::InternalMethod() { engine::Log::Info("Internal Method"); }
+void TestObject::InternalMethod() {
+  engine::Log::Info("Internal Method");
+}
 
 void RegisterTestTypes() {
   bind::RegisterOnce("Test types", [] {

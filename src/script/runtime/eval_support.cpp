@@ -22,8 +22,7 @@ ScriptValue SceneObjectValue(engine::SceneObject* object) {
   const HostType* type = SceneObjectType();
   if (type->CppType() != std::type_index(typeid(engine::SceneObject)))
     throw ScriptError("Engine.SceneObject is bound to another native type");
-  return ScriptValue::Object(type,
-                             std::shared_ptr<void>(object->shared_from_this(), object));
+  return ScriptValue::Object(type, std::shared_ptr<void>(object->shared_from_this(), object));
 }
 
 engine::SceneObject* AsSceneObject(const ScriptValue& v) {
@@ -51,7 +50,9 @@ ScriptValue FindSceneObjectByName(std::string_view name) {
   return SceneObjectValue(world->Find(name));
 }
 
-bool IsSceneObject(const ScriptValue& v) { return AsSceneObject(v) != nullptr; }
+bool IsSceneObject(const ScriptValue& v) {
+  return AsSceneObject(v) != nullptr;
+}
 
 ScriptValue ComponentByTypeName(const ScriptValue& v, std::string_view typeName) {
   engine::SceneObject* object = AsSceneObject(v);

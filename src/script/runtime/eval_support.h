@@ -18,7 +18,9 @@ class SceneObject;
 
 namespace qob::eval {
 
-inline const CoreTypes& Core() { return TypeTable::Core(); }
+inline const CoreTypes& Core() {
+  return TypeTable::Core();
+}
 
 // A missing wanted type (an unresolved or absent declaration type) leaves the value as it is.
 inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
@@ -44,7 +46,9 @@ inline int ConversionScore(const HostType* a, const HostType* b) {
 inline ScriptValue ShallowCopyValues(const ScriptValue& obj, const ScriptValue& dest) {
   return TypeConversions::ShallowCopyValues(obj, dest);
 }
-inline bool isStruct(const HostType* t) { return TypeConversions::isStruct(t); }
+inline bool isStruct(const HostType* t) {
+  return TypeConversions::isStruct(t);
+}
 
 // A part that a syntax error left out builds to none; it evaluates to null so the construct
 // fails with the ordinary message of a null operand instead of crashing.

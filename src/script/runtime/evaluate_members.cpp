@@ -217,15 +217,17 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
     return _methodInfo->Invoke(context.callerInstance,
                                std::span<const ScriptValue>(converted.data, params.size()));
   } catch (...) {
-    throw ScriptError("Method call failed " + group->ToString() + " with parametters " +
-                          TypeList(args),
-                      std::current_exception());
+    throw ScriptError(
+        "Method call failed " + group->ToString() + " with parametters " + TypeList(args),
+        std::current_exception());
   }
 }
 
 // --- Indexers.
 
-IndexerAccessNode::~IndexerAccessNode() { ScriptContext::RemoveFromCleanupList(this); }
+IndexerAccessNode::~IndexerAccessNode() {
+  ScriptContext::RemoveFromCleanupList(this);
+}
 
 void IndexerAccessNode::ResolveIndexerProperty(HostTypeRef varType,
                                                const std::vector<ScriptValue>& indices) {
@@ -252,7 +254,8 @@ namespace {
 std::vector<int64_t> ArrayIndices(const ASTNodeList& expressions, ExecutionContext& context) {
   std::vector<int64_t> indices;
   indices.reserve(expressions.size());
-  for (const ASTNodePtr& e : expressions) indices.push_back(eval::IntegerValue(eval::Eval(e, context)));
+  for (const ASTNodePtr& e : expressions)
+    indices.push_back(eval::IntegerValue(eval::Eval(e, context)));
   return indices;
 }
 void CheckRank(const ScriptArray& array, size_t count) {
@@ -336,7 +339,8 @@ std::vector<int64_t> InitializerLengths(const ASTNodeList& initializer, int rank
   std::vector<int64_t> lengths{static_cast<int64_t>(initializer.size())};
   const ASTNodeList* level = &initializer;
   for (int d = 1; d < rank; ++d) {
-    auto* nested = level->empty() ? nullptr : dynamic_cast<ExpressionsListNode*>(level->front().get());
+    auto* nested =
+        level->empty() ? nullptr : dynamic_cast<ExpressionsListNode*>(level->front().get());
     if (!nested) throw ScriptError(fmt::format("A nested array initializer is expected"));
     level = &nested->expressions;
     lengths.push_back(static_cast<int64_t>(level->size()));
@@ -369,7 +373,8 @@ ScriptValue CreateArray(const HostType* arrayType, const std::optional<ASTNodeLi
   } else {
     if (!dimensions || static_cast<int>(dimensions->size()) != rank)
       throw ScriptError("Array creation must have array size or array initializer");
-    for (const ASTNodePtr& d : *dimensions) lengths.push_back(eval::IntegerValue(eval::Eval(d, context)));
+    for (const ASTNodePtr& d : *dimensions)
+      lengths.push_back(eval::IntegerValue(eval::Eval(d, context)));
   }
   int64_t total = 1;
   for (int64_t n : lengths) {
@@ -399,7 +404,8 @@ ScriptValue CreateArray(const HostType* arrayType, const std::optional<ASTNodeLi
 
 ScriptValue ObjectCreationNode::_Evaluate(ExecutionContext& context) {
   if (!objectType) throw ScriptError("Unresolved Type");
-  if (objectType->IsArray()) return CreateArray(objectType, arrayDimentions, arrayInitializer, context);
+  if (objectType->IsArray())
+    return CreateArray(objectType, arrayDimentions, arrayInitializer, context);
 
   ScriptValue created;
   if (parametters && !parametters->empty()) {

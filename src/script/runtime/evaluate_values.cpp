@@ -82,16 +82,26 @@ ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
     auto y = static_cast<uint64_t>(b.AsInt64Bits());
     auto sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
     switch (op) {
-      case BinaryOp::Add: return ScriptValue::Int64(static_cast<int64_t>(x + y));
-      case BinaryOp::Subtract: return ScriptValue::Int64(static_cast<int64_t>(x - y));
-      case BinaryOp::Multiply: return ScriptValue::Int64(static_cast<int64_t>(x * y));
-      case BinaryOp::Less: return ScriptValue::Boolean(sx < sy);
-      case BinaryOp::Greater: return ScriptValue::Boolean(sx > sy);
-      case BinaryOp::LessEqual: return ScriptValue::Boolean(sx <= sy);
-      case BinaryOp::GreaterEqual: return ScriptValue::Boolean(sx >= sy);
-      case BinaryOp::Equal: return ScriptValue::Boolean(sx == sy);
-      case BinaryOp::NotEqual: return ScriptValue::Boolean(sx != sy);
-      default: break;
+      case BinaryOp::Add:
+        return ScriptValue::Int64(static_cast<int64_t>(x + y));
+      case BinaryOp::Subtract:
+        return ScriptValue::Int64(static_cast<int64_t>(x - y));
+      case BinaryOp::Multiply:
+        return ScriptValue::Int64(static_cast<int64_t>(x * y));
+      case BinaryOp::Less:
+        return ScriptValue::Boolean(sx < sy);
+      case BinaryOp::Greater:
+        return ScriptValue::Boolean(sx > sy);
+      case BinaryOp::LessEqual:
+        return ScriptValue::Boolean(sx <= sy);
+      case BinaryOp::GreaterEqual:
+        return ScriptValue::Boolean(sx >= sy);
+      case BinaryOp::Equal:
+        return ScriptValue::Boolean(sx == sy);
+      case BinaryOp::NotEqual:
+        return ScriptValue::Boolean(sx != sy);
+      default:
+        break;
     }
   }
   return TypeConversions::Operation(a, b, op);
@@ -99,11 +109,17 @@ ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
 
 }  // namespace eval
 
-ScriptValue LitteralNode::_Evaluate(ExecutionContext&) { return value; }
+ScriptValue LitteralNode::_Evaluate(ExecutionContext&) {
+  return value;
+}
 
-ScriptValue NoOpNode::_Evaluate(ExecutionContext&) { return ScriptValue(); }
+ScriptValue NoOpNode::_Evaluate(ExecutionContext&) {
+  return ScriptValue();
+}
 
-ScriptValue TypeNode::_Evaluate(ExecutionContext&) { return ScriptValue::Type(baseType); }
+ScriptValue TypeNode::_Evaluate(ExecutionContext&) {
+  return ScriptValue::Type(baseType);
+}
 
 ScriptValue ExpressionsListNode::_Evaluate(ExecutionContext&) {
   throw ScriptError("The method or operation is not implemented.");
@@ -193,8 +209,7 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
     case Kind::As: {
       ScriptValue a = eval::Eval(expressionA, context);
       auto* typeNode = dynamic_cast<TypeNode*>(expressionB.get());
-      if (!typeNode)
-        throw ScriptError("The right side of '" + operatorStr + "' must be a type");
+      if (!typeNode) throw ScriptError("The right side of '" + operatorStr + "' must be a type");
       int score = eval::ConversionScore(a.GetType(), typeNode->baseType);
       if (_kind == Kind::Is) return ScriptValue::Boolean(score < 6);
       return score > 5 ? ScriptValue() : eval::ConvertType(a, typeNode->baseType);

@@ -90,9 +90,8 @@ ExecutionContext::NameId ExecutionContext::FindName(std::string_view name) {
 }
 
 LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId id) {
-  ExecutionContext& target = (!variable.identifier.empty() && variable.identifier[0] == '$')
-                                 ? Top()
-                                 : *this;
+  ExecutionContext& target =
+      (!variable.identifier.empty() && variable.identifier[0] == '$') ? Top() : *this;
   if (!id) id = InternName(variable.identifier);
   for (Slot& slot : target._localVariables) {
     if (slot.id == id) {

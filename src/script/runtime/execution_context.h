@@ -60,7 +60,9 @@ class ExecutionContext {
   const ScriptValue& ReturnValue() const { return _returnValue; }
   bool BreakRequested() const { return _break; }
   // A new child with the same script context. Children must not outlive this context.
-  ExecutionContext CreateSubContext(bool loop, bool call) { return ExecutionContext(this, loop, call); }
+  ExecutionContext CreateSubContext(bool loop, bool call) {
+    return ExecutionContext(this, loop, call);
+  }
 
   // An interned name: equal names give the same pointer for the life of the process.
   using NameId = const std::string*;

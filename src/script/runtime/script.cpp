@@ -35,7 +35,8 @@ ScriptStartRule StartRule(CompileOptions options) {
 
 // One warning per error node, in tree order.
 void LogErrorNodes(antlr4::tree::ParseTree* tree) {
-  for (antlr4::tree::ErrorNode* error : BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(tree))
+  for (antlr4::tree::ErrorNode* error :
+       BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(tree))
     engine::Log::Warning("Script Syntex error line " +
                          std::to_string(error->getSymbol()->getLine()) + " " + error->getText());
 }

@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "platform/engine/log.h"
+#include "script/runtime/binding_test_types.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/icleanable.h"
-#include "script/runtime/binding_test_types.h"
 #include "script/runtime/script.h"
 #include "script/runtime/script_runtime_types.h"
 #include "script/runtime/type_conversions.h"
@@ -86,7 +86,9 @@ ScriptValue ScriptContext::GetVariable(const std::string& identifier) const {
   return v ? v->currentValue : ScriptValue();
 }
 
-void ScriptContext::ResetFlowControl() { _context->ResetFlowControl(); }
+void ScriptContext::ResetFlowControl() {
+  _context->ResetFlowControl();
+}
 
 const std::vector<std::string>& ScriptContext::DefaultUsings() {
   static const std::vector<std::string> usings = {
@@ -116,7 +118,9 @@ void ScriptContext::AddUsing(const std::string& fullClassPath) {
   ++usingsVersion;
 }
 
-uint64_t ScriptContext::UsingsVersion() { return usingsVersion; }
+uint64_t ScriptContext::UsingsVersion() {
+  return usingsVersion;
+}
 
 std::string ScriptContext::ResolveUsing(const std::string& shortName) {
   EnsureUsings();
@@ -131,7 +135,9 @@ void ScriptContext::ResetUsings() {
   for (const std::string& path : DefaultUsings()) AddUsing(path);
 }
 
-void ScriptContext::AddToCLeanupList(ICleanable* cleanable) { CleanupList().insert(cleanable); }
+void ScriptContext::AddToCLeanupList(ICleanable* cleanable) {
+  CleanupList().insert(cleanable);
+}
 
 void ScriptContext::RemoveFromCleanupList(ICleanable* cleanable) {
   CleanupList().erase(cleanable);

@@ -37,7 +37,9 @@ const std::map<std::string, HookClass, std::less<>>& HookTypes() {
   return types;
 }
 
-void DestroyHook(ScriptHook& hook) { hook.GetWorld().Destroy(&hook); }
+void DestroyHook(ScriptHook& hook) {
+  hook.GetWorld().Destroy(&hook);
+}
 
 }  // namespace
 
@@ -115,12 +117,13 @@ void RegisterScriptHookType() {
                         ScriptHook::RemoveHook(TargetOf(target), name, c);
                       })
         .ParamTypes({sceneObject, TypeTable::Core().String, TypeTable::Core().ICallable})
-        .StaticMethod("GetHook",
-                      [](ScriptValue target, std::string name, bool create) -> std::shared_ptr<ScriptHook> {
-                        ScriptHook* hook = ScriptHook::GetHook(TargetOf(target), name, create);
-                        if (!hook) return nullptr;
-                        return std::shared_ptr<ScriptHook>(hook->shared_from_this(), hook);
-                      })
+        .StaticMethod(
+            "GetHook",
+            [](ScriptValue target, std::string name, bool create) -> std::shared_ptr<ScriptHook> {
+              ScriptHook* hook = ScriptHook::GetHook(TargetOf(target), name, create);
+              if (!hook) return nullptr;
+              return std::shared_ptr<ScriptHook>(hook->shared_from_this(), hook);
+            })
         .ParamTypes({sceneObject, TypeTable::Core().String, TypeTable::Core().Boolean})
         .StaticMethod("ClearHook",
                       [](ScriptValue target, std::string name) {
