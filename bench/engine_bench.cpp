@@ -80,7 +80,8 @@ void BM_SphereCastTenThousandTriangles(benchmark::State& state) {
     hits += physics.SphereCast({4, y, z}, 0.15f, {-1, 0, 0}, &hit, 8, 256) ? 1 : 0;
     benchmark::DoNotOptimize(hit);
   }
-  state.counters["triangles"] = static_cast<double>(model->GetComponent<engine::MeshRenderer>()->mesh->TriangleCount());
+  state.counters["triangles"] =
+      static_cast<double>(model->GetComponent<engine::MeshRenderer>()->mesh->TriangleCount());
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SphereCastTenThousandTriangles)->Unit(benchmark::kMicrosecond);

@@ -42,7 +42,8 @@ class EnginePhysics : public ::testing::Test {
 TEST_F(EnginePhysics, SphereCastAcrossTheMeshReportsFirstContact) {
   RaycastHit hit;
   // From +X towards −X, as the row search casts.
-  ASSERT_TRUE(physics.SphereCast({5, 0, 0}, 0.5f, {-1, 0, 0}, &hit, 10, Layers::MaskOf(kPrintable)));
+  ASSERT_TRUE(
+      physics.SphereCast({5, 0, 0}, 0.5f, {-1, 0, 0}, &hit, 10, Layers::MaskOf(kPrintable)));
   EXPECT_NEAR(hit.point.x, 1, 1e-3);
   EXPECT_NEAR(hit.distance, 3.5f, 1e-3) << "the centre stops a radius before the surface";
   EXPECT_NEAR(hit.normal.x, 1, 1e-3);
@@ -56,7 +57,8 @@ TEST_F(EnginePhysics, SphereCastAcrossTheMeshReportsFirstContact) {
   // Too short, passing beside, or masked out: no hit.
   EXPECT_FALSE(physics.SphereCast({5, 0, 0}, 0.5f, {-1, 0, 0}, &hit, 3, 256));
   EXPECT_FALSE(physics.SphereCast({5, 2, 0}, 0.5f, {-1, 0, 0}, &hit, 10, 256));
-  EXPECT_FALSE(physics.SphereCast({5, 0, 0}, 0.5f, {-1, 0, 0}, &hit, 10, Layers::GetMask({"Avoid"})));
+  EXPECT_FALSE(
+      physics.SphereCast({5, 0, 0}, 0.5f, {-1, 0, 0}, &hit, 10, Layers::GetMask({"Avoid"})));
 }
 
 TEST_F(EnginePhysics, RaycastHitsMeshAndRespectsMasks) {

@@ -44,8 +44,10 @@ TEST(EngineRoutine, RunsToFirstWaitThenResumesInItsPhase) {
 
 Routine Timed(double s, bool real, int& stage) {
   stage = 1;
-  if (real) co_await engine::RealSeconds(s);
-  else co_await engine::Seconds(s);
+  if (real)
+    co_await engine::RealSeconds(s);
+  else
+    co_await engine::Seconds(s);
   stage = 2;
 }
 
@@ -60,7 +62,7 @@ TEST(EngineRoutine, GameSecondsStopAtTimeScaleZeroRealSecondsDoNot) {
       {false, 1, 4, 1},  {false, 1, 5, 2},  // 0.5 game seconds after five frames
       {false, 0, 50, 1},                    // never at time scale 0
       {false, 2, 3, 2},                     // 0.6 game seconds in three frames
-      {true, 0, 5, 2},  {true, 0, 4, 1},  {true, 2, 4, 1},
+      {true, 0, 5, 2},   {true, 0, 4, 1},  {true, 2, 4, 1},
   };
   for (const Case& c : cases) {
     World world;
@@ -141,7 +143,8 @@ TEST(EngineRoutine, StartingOnAnInactiveComponentIsRefused) {
   engine::LogCapture capture;
   EXPECT_EQ(host->StartRoutine(Forever(count)), 0u);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Routine not started: Host on H is not active"}));
+  EXPECT_EQ(capture.Texts(),
+            (std::vector<std::string>{"Routine not started: Host on H is not active"}));
 }
 
 TEST(EngineRoutine, StopByIdAndSubRoutines) {
@@ -170,8 +173,8 @@ TEST(EngineRoutine, StopByIdAndSubRoutines) {
   world.Tick(0.03);
   EXPECT_EQ(log.size(), 2u);
   world.Tick(0.03);
-  EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "child end",
-                                           "parent end"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"parent start", "child start", "child end", "parent end"}));
 }
 
 TEST(EngineRoutine, ExceptionEndsTheRoutineWithALogLine) {

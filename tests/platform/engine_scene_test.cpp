@@ -44,8 +44,8 @@ TEST_F(EngineScene, LifecycleRunsInFrameOrder) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
   g_calls.clear();
   world.Tick(0.02);  // exactly one fixed step
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Start", "R.FixedUpdate", "R.Update",
-                                               "R.LateUpdate"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"R.Start", "R.FixedUpdate", "R.Update", "R.LateUpdate"}));
   g_calls.clear();
   world.Tick(0.01);  // no fixed step owed yet
   EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Update", "R.LateUpdate"}));

@@ -26,12 +26,12 @@ TEST(EngineEase, MidpointsAndEnds) {
   };
   // Values at t = 0.5 from the curves' definitions.
   const Case cases[] = {
-      {Ease::Linear, 0.5f},        {Ease::InQuad, 0.25f},      {Ease::OutQuad, 0.75f},
-      {Ease::InOutQuad, 0.5f},     {Ease::InCubic, 0.125f},    {Ease::OutCubic, 0.875f},
-      {Ease::InQuart, 0.0625f},    {Ease::OutQuart, 0.9375f},  {Ease::InSine, 0.29289f},
-      {Ease::OutSine, 0.70711f},   {Ease::InOutSine, 0.5f},    {Ease::InBack, -0.08770f},
-      {Ease::OutBack, 1.08770f},   {Ease::InOutBack, 0.5f},    {Ease::OutBounce, 0.765625f},
-      {Ease::InBounce, 0.234375f}, {Ease::InOutBounce, 0.5f},  {Ease::InExpo, 0.03125f},
+      {Ease::Linear, 0.5f},        {Ease::InQuad, 0.25f},     {Ease::OutQuad, 0.75f},
+      {Ease::InOutQuad, 0.5f},     {Ease::InCubic, 0.125f},   {Ease::OutCubic, 0.875f},
+      {Ease::InQuart, 0.0625f},    {Ease::OutQuart, 0.9375f}, {Ease::InSine, 0.29289f},
+      {Ease::OutSine, 0.70711f},   {Ease::InOutSine, 0.5f},   {Ease::InBack, -0.08770f},
+      {Ease::OutBack, 1.08770f},   {Ease::InOutBack, 0.5f},   {Ease::OutBounce, 0.765625f},
+      {Ease::InBounce, 0.234375f}, {Ease::InOutBounce, 0.5f}, {Ease::InExpo, 0.03125f},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(engine::Evaluate(c.ease, 0.5f), c.mid, 1e-4) << engine::EaseName(c.ease);
@@ -100,9 +100,9 @@ TEST_F(EngineTween, LoopsRestartYoyoAndEndless) {
     bool active;
   };
   const Case cases[] = {
-      {LoopType::Yoyo, 2, 1.25, 0.75f, true},    // on the way back
-      {LoopType::Yoyo, 2, 2.5, 0.0f, false},     // there and back: ends at the start
-      {LoopType::Yoyo, 3, 3.5, 1.0f, false},     // odd count ends at the end
+      {LoopType::Yoyo, 2, 1.25, 0.75f, true},  // on the way back
+      {LoopType::Yoyo, 2, 2.5, 0.0f, false},   // there and back: ends at the start
+      {LoopType::Yoyo, 3, 3.5, 1.0f, false},   // odd count ends at the end
       {LoopType::Restart, 2, 1.25, 0.25f, true},
       {LoopType::Restart, 2, 2.5, 1.0f, false},
       {LoopType::Incremental, 2, 1.5, 1.5f, true},
@@ -111,7 +111,8 @@ TEST_F(EngineTween, LoopsRestartYoyoAndEndless) {
   for (const Case& c : cases) {
     World w;
     SceneObject* o = w.CreateObject("O");
-    Tween t = w.Tweens().MoveLocal(*o, {1, 0, 0}, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type);
+    Tween t =
+        w.Tweens().MoveLocal(*o, {1, 0, 0}, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type);
     // Uneven frames, so loop ends fall inside frames.
     double left = c.elapsed;
     while (left > 1e-9) {
@@ -163,9 +164,10 @@ TEST_F(EngineTween, FixedUpdateTweensStepInFixedSteps) {
 TEST_F(EngineTween, KillTweensOfTargetStopsOnlyItsTweens) {
   engine::Image* image = world.CreateObject("Img")->AddComponent<engine::Image>();
   bool completed = false, killed = false;
-  Tween move = tweens.MoveLocal(*obj, {1, 0, 0}, 1).OnComplete([&] { completed = true; }).OnKill([&] {
-    killed = true;
-  });
+  Tween move =
+      tweens.MoveLocal(*obj, {1, 0, 0}, 1).OnComplete([&] { completed = true; }).OnKill([&] {
+        killed = true;
+      });
   tweens.Scale(*obj, 2.0f, 1);
   Tween fade = tweens.Fade(*image, 0, 1);
   world.Tick(0.1);

@@ -62,7 +62,7 @@ TEST_F(EngineUi, ScaleFactorMatchesWidthOrHeight) {
     float factor;
   };
   const Case cases[] = {
-      {1080, 1920, 0, 1},    {540, 960, 0, 0.5f},  {1080, 2400, 0, 1},
+      {1080, 1920, 0, 1},     {540, 960, 0, 0.5f},          {1080, 2400, 0, 1},
       {1080, 2400, 1, 1.25f}, {2160, 1920, 0.5f, 1.41421f},  // sqrt(2 × 1)
   };
   for (const Case& c : cases) {
@@ -91,15 +91,15 @@ TEST_F(EngineUi, LayoutThroughAnchorsPivotsScalesAndTheScaler) {
 
   // A plain object between passes its parent's rectangle through.
   SceneObject* group = world.CreateObject("Group", canvas);
-  SceneObject* centred = Element("Centred", group, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                 {0, 0}, {200, 200});
+  SceneObject* centred =
+      Element("Centred", group, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
   ExpectRect(centred->GetComponent<RectTransform>()->ScreenRect(), {220, 430, 100, 100}, "centred");
 }
 
 TEST_F(EngineUi, RaycastReturnsTopMostFirst) {
   SceneObject* back = Element("Back", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  SceneObject* button = Element("Button", back, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                                {300, 100});
+  SceneObject* button =
+      Element("Button", back, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
   SceneObject* label = world.CreateObject("Label", button);
   label->AddComponent<RectTransform>()->Stretch();
   label->AddComponent<engine::Text>()->raycastTarget = false;
@@ -127,16 +127,18 @@ TEST_F(EngineUi, RaycastReturnsTopMostFirst) {
 
 TEST_F(EngineUi, FingerTapsDeliverDownUpAndClickThroughParents) {
   std::vector<std::string> events;
-  SceneObject* button = Element("Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                {0, -300}, {300, 100});
+  SceneObject* button =
+      Element("Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -300}, {300, 100});
   SceneObject* label = world.CreateObject("Label", button);
   label->AddComponent<RectTransform>()->Stretch();
   label->AddComponent<engine::Text>();  // catches rays; the button's trigger still takes them
   auto* trigger = button->AddComponent<engine::EventTrigger>();
   using T = engine::EventTriggerType;
-  trigger->AddListener(T::PointerDown, [&](engine::PointerEventData&) { events.push_back("down"); });
+  trigger->AddListener(T::PointerDown,
+                       [&](engine::PointerEventData&) { events.push_back("down"); });
   trigger->AddListener(T::PointerUp, [&](engine::PointerEventData&) { events.push_back("up"); });
-  trigger->AddListener(T::PointerClick, [&](engine::PointerEventData&) { events.push_back("click"); });
+  trigger->AddListener(T::PointerClick,
+                       [&](engine::PointerEventData&) { events.push_back("click"); });
 
   engine::Finger finger(world);
   EXPECT_TRUE(finger.Tap("Canvas/Button"));
@@ -161,8 +163,8 @@ TEST_F(EngineUi, FingerTapsDeliverDownUpAndClickThroughParents) {
 
 TEST_F(EngineUi, ReleasingElsewhereIsNoClick) {
   int clicks = 0, ups = 0;
-  SceneObject* button = Element("Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                                {300, 100});
+  SceneObject* button =
+      Element("Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
   auto* trigger = button->AddComponent<engine::EventTrigger>();
   trigger->AddListener(engine::EventTriggerType::PointerClick, [&](auto&) { ++clicks; });
   trigger->AddListener(engine::EventTriggerType::PointerUp, [&](auto&) { ++ups; });
@@ -199,13 +201,16 @@ TEST_F(EngineUi, DragScrollsTheContainerAndCancelsTheButtonClick) {
   auto* scroll = view->AddComponent<engine::ScrollRect>();
   scroll->content = contentRt;
   scroll->horizontal = false;
-  SceneObject* item = Element("Item", content, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {600, 200});
+  SceneObject* item =
+      Element("Item", content, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {600, 200});
   int clicks = 0;
   item->AddComponent<engine::EventTrigger>()->AddListener(engine::EventTriggerType::PointerClick,
                                                           [&](auto&) { ++clicks; });
   // The item's trigger takes drags too, so forward them as a nested list would.
-  class Forward : public engine::Component, public engine::BeginDragHandler,
-                  public engine::DragHandler, public engine::EndDragHandler {
+  class Forward : public engine::Component,
+                  public engine::BeginDragHandler,
+                  public engine::DragHandler,
+                  public engine::EndDragHandler {
    public:
     engine::ScrollRect* to = nullptr;
     void OnBeginDrag(engine::PointerEventData& e) override { to->OnBeginDrag(e); }

@@ -6,9 +6,12 @@
 
 namespace engine {
 
-
-void Collider::OnEnable() { GetWorld().Physics().Add(*this); }
-void Collider::OnDisable() { GetWorld().Physics().Remove(*this); }
+void Collider::OnEnable() {
+  GetWorld().Physics().Add(*this);
+}
+void Collider::OnDisable() {
+  GetWorld().Physics().Remove(*this);
+}
 
 void Collider::ShapeChanged() {
   ++shapeVersion_;

@@ -39,9 +39,15 @@ class Collider : public Component {
 class BoxCollider : public Collider {
  public:
   Vector3 Center() const { return center_; }
-  void SetCenter(Vector3 c) { center_ = c; ShapeChanged(); }
+  void SetCenter(Vector3 c) {
+    center_ = c;
+    ShapeChanged();
+  }
   Vector3 Size() const { return size_; }
-  void SetSize(Vector3 s) { size_ = s; ShapeChanged(); }
+  void SetSize(Vector3 s) {
+    size_ = s;
+    ShapeChanged();
+  }
 
  private:
   Vector3 center_;
@@ -51,9 +57,15 @@ class BoxCollider : public Collider {
 class SphereCollider : public Collider {
  public:
   Vector3 Center() const { return center_; }
-  void SetCenter(Vector3 c) { center_ = c; ShapeChanged(); }
+  void SetCenter(Vector3 c) {
+    center_ = c;
+    ShapeChanged();
+  }
   float Radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+  }
 
  private:
   Vector3 center_;
@@ -65,7 +77,10 @@ class SphereCollider : public Collider {
 class MeshCollider : public Collider {
  public:
   const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
-  void SetMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); ShapeChanged(); }
+  void SetMesh(std::shared_ptr<Mesh> m) {
+    mesh_ = std::move(m);
+    ShapeChanged();
+  }
   // The mesh in use: its own, else the renderer's; null when there is neither.
   Mesh* EffectiveMesh() const;
 

@@ -17,9 +17,13 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Transform& Component::GetTransform() const {
+  return owner_->GetTransform();
+}
 
-World& Component::GetWorld() const { return owner_->GetWorld(); }
+World& Component::GetWorld() const {
+  return owner_->GetWorld();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -66,6 +70,8 @@ void Component::StopAllRoutines() {
   if (owner_ != nullptr) GetWorld().Routines().StopAllOf(this);
 }
 
-std::shared_ptr<Component> Component::Clone() const { return cloner_ ? cloner_(*this) : nullptr; }
+std::shared_ptr<Component> Component::Clone() const {
+  return cloner_ ? cloner_(*this) : nullptr;
+}
 
 }  // namespace engine

@@ -15,8 +15,14 @@ constexpr float kBack = 1.70158f;
 float OutBounce(float t) {
   constexpr float n = 7.5625f, d = 2.75f;
   if (t < 1 / d) return n * t * t;
-  if (t < 2 / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-  if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+  if (t < 2 / d) {
+    t -= 1.5f / d;
+    return n * t * t + 0.75f;
+  }
+  if (t < 2.5f / d) {
+    t -= 2.25f / d;
+    return n * t * t + 0.9375f;
+  }
   t -= 2.625f / d;
   return n * t * t + 0.984375f;
 }
@@ -28,12 +34,11 @@ float InOut(F in, float t) {
 }
 
 constexpr std::array<std::string_view, 31> kNames = {
-    "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",     "OutQuad",
-    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",   "InQuart",    "OutQuart",
-    "InOutQuart", "InQuint",  "OutQuint",   "InOutQuint",   "InExpo",     "OutExpo",
-    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc",    "InBack",     "OutBack",
-    "InOutBack", "InElastic", "OutElastic", "InOutElastic", "InBounce",   "OutBounce",
-    "InOutBounce"};
+    "Linear",    "InSine",     "OutSine",    "InOutSine", "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InBack",     "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+    "InBounce",  "OutBounce",  "InOutBounce"};
 
 std::string Key(std::string_view name) {
   std::string k;
@@ -71,41 +76,71 @@ float Evaluate(Ease ease, float t) {
   auto bounceIn = [](float x) { return 1 - OutBounce(1 - x); };
   auto out = [t](auto in) { return 1 - in(1 - t); };
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return sineIn(t);
-    case Ease::OutSine: return out(sineIn);
-    case Ease::InOutSine: return InOut(sineIn, t);
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return InOut(powIn(2), t);
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return out(powIn(3));
-    case Ease::InOutCubic: return InOut(powIn(3), t);
-    case Ease::InQuart: return powIn(4)(t);
-    case Ease::OutQuart: return out(powIn(4));
-    case Ease::InOutQuart: return InOut(powIn(4), t);
-    case Ease::InQuint: return powIn(5)(t);
-    case Ease::OutQuint: return out(powIn(5));
-    case Ease::InOutQuint: return InOut(powIn(5), t);
-    case Ease::InExpo: return expoIn(t);
-    case Ease::OutExpo: return out(expoIn);
-    case Ease::InOutExpo: return InOut(expoIn, t);
-    case Ease::InCirc: return circIn(t);
-    case Ease::OutCirc: return out(circIn);
-    case Ease::InOutCirc: return InOut(circIn, t);
-    case Ease::InBack: return backIn(t);
-    case Ease::OutBack: return out(backIn);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return sineIn(t);
+    case Ease::OutSine:
+      return out(sineIn);
+    case Ease::InOutSine:
+      return InOut(sineIn, t);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2 - t);
+    case Ease::InOutQuad:
+      return InOut(powIn(2), t);
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return out(powIn(3));
+    case Ease::InOutCubic:
+      return InOut(powIn(3), t);
+    case Ease::InQuart:
+      return powIn(4)(t);
+    case Ease::OutQuart:
+      return out(powIn(4));
+    case Ease::InOutQuart:
+      return InOut(powIn(4), t);
+    case Ease::InQuint:
+      return powIn(5)(t);
+    case Ease::OutQuint:
+      return out(powIn(5));
+    case Ease::InOutQuint:
+      return InOut(powIn(5), t);
+    case Ease::InExpo:
+      return expoIn(t);
+    case Ease::OutExpo:
+      return out(expoIn);
+    case Ease::InOutExpo:
+      return InOut(expoIn, t);
+    case Ease::InCirc:
+      return circIn(t);
+    case Ease::OutCirc:
+      return out(circIn);
+    case Ease::InOutCirc:
+      return InOut(circIn, t);
+    case Ease::InBack:
+      return backIn(t);
+    case Ease::OutBack:
+      return out(backIn);
     case Ease::InOutBack: {
       constexpr float c = kBack * 1.525f;
       auto in = [](float x) { return x * x * ((c + 1) * x - c); };
       return InOut(in, t);
     }
-    case Ease::InElastic: return elasticIn(t);
-    case Ease::OutElastic: return out(elasticIn);
-    case Ease::InOutElastic: return InOut(elasticIn, t);
-    case Ease::InBounce: return bounceIn(t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce: return InOut(bounceIn, t);
+    case Ease::InElastic:
+      return elasticIn(t);
+    case Ease::OutElastic:
+      return out(elasticIn);
+    case Ease::InOutElastic:
+      return InOut(elasticIn, t);
+    case Ease::InBounce:
+      return bounceIn(t);
+    case Ease::OutBounce:
+      return OutBounce(t);
+    case Ease::InOutBounce:
+      return InOut(bounceIn, t);
   }
   return t;
 }

@@ -59,8 +59,9 @@ std::vector<UiHit> EventSystem::Raycast(Vector2 p) const {
   std::vector<Canvas*> canvases;
   for (Canvas* c : world_.FindObjectsOfType<Canvas>())
     // Nested canvases are drawn with their root canvas.
-    if (c->IsActiveAndEnabled() && (c->OwnerPtr()->Parent() == nullptr ||
-                                    c->OwnerPtr()->Parent()->GetComponentInParent<Canvas>() == nullptr))
+    if (c->IsActiveAndEnabled() &&
+        (c->OwnerPtr()->Parent() == nullptr ||
+         c->OwnerPtr()->Parent()->GetComponentInParent<Canvas>() == nullptr))
       canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -74,10 +75,18 @@ void EventSystem::Process(const std::vector<PointerInput>& events) {
   if (!enabled) return;
   for (const auto& e : events) {
     switch (e.kind) {
-      case PointerEventKind::Down: Down(e.position); break;
-      case PointerEventKind::Move: Move(e.position); break;
-      case PointerEventKind::Up: Up(e.position); break;
-      case PointerEventKind::Scroll: Scroll(e.position, e.scrollDelta); break;
+      case PointerEventKind::Down:
+        Down(e.position);
+        break;
+      case PointerEventKind::Move:
+        Move(e.position);
+        break;
+      case PointerEventKind::Up:
+        Up(e.position);
+        break;
+      case PointerEventKind::Scroll:
+        Scroll(e.position, e.scrollDelta);
+        break;
     }
   }
 }
@@ -110,7 +119,8 @@ void EventSystem::Move(Vector2 p) {
     data_.pointerDrag = dragCandidate_;
     // A drag taken by something else than the pressed button means the press was not a tap.
     if (clickTarget_.Get() != dragCandidate_.Get()) clickTarget_ = nullptr;
-    if (auto h = FindHandler<BeginDragHandler>(dragCandidate_.Get()); h.object == dragCandidate_.Get() && h.handler)
+    if (auto h = FindHandler<BeginDragHandler>(dragCandidate_.Get());
+        h.object == dragCandidate_.Get() && h.handler)
       Deliver([&] { h.handler->OnBeginDrag(data_); });
   }
   if (auto h = FindHandler<DragHandler>(data_.pointerDrag.Get());

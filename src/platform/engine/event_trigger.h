@@ -11,7 +11,15 @@
 
 namespace engine {
 
-enum class EventTriggerType { PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag, Scroll };
+enum class EventTriggerType {
+  PointerDown,
+  PointerUp,
+  PointerClick,
+  BeginDrag,
+  Drag,
+  EndDrag,
+  Scroll
+};
 
 class EventTrigger : public Component,
                      public PointerDownHandler,

@@ -14,7 +14,8 @@ class World;
 
 class Finger {
  public:
-  explicit Finger(World& world, double frameSeconds = 1.0 / 60) : world_(world), frame_(frameSeconds) {}
+  explicit Finger(World& world, double frameSeconds = 1.0 / 60)
+      : world_(world), frame_(frameSeconds) {}
 
   // The screen centre of the UI element at [path] (World::FindPath), when it is on screen
   // under a canvas and active in hierarchy.

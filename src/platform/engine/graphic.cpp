@@ -4,6 +4,8 @@
 
 namespace engine {
 
-RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const {
+  return GetComponent<RectTransform>();
+}
 
 }  // namespace engine

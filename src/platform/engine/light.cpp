@@ -4,6 +4,8 @@
 
 namespace engine {
 
-Vector3 Light::Direction() const { return GetTransform().Forward(); }
+Vector3 Light::Direction() const {
+  return GetTransform().Forward();
+}
 
 }  // namespace engine

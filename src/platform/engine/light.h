@@ -13,8 +13,8 @@ class Light : public Component {
   LightType type = LightType::Directional;
   Color color = Color::White();
   float intensity = 1;
-  float range = 10;       // point and spot lights, scene units
-  float spotAngle = 30;   // degrees
+  float range = 10;      // point and spot lights, scene units
+  float spotAngle = 30;  // degrees
 
   // The direction the light travels (world space).
   Vector3 Direction() const;

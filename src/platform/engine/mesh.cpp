@@ -61,7 +61,8 @@ void Mesh::Append(const Mesh& other, Vector3 offset) {
   uv.resize(vertices.size());
   for (std::uint32_t i : other.indices) indices.push_back(base + i);
   if (!subMeshes.empty())
-    subMeshes.back().indexCount = static_cast<std::uint32_t>(indices.size()) - subMeshes.back().indexStart;
+    subMeshes.back().indexCount =
+        static_cast<std::uint32_t>(indices.size()) - subMeshes.back().indexStart;
   MarkChanged();
 }
 
@@ -88,8 +89,9 @@ std::shared_ptr<Mesh> Mesh::Lathe(const std::vector<Vector2>& profile, int segme
     for (int s = 0; s <= segments; ++s) {
       float a = kTau * static_cast<float>(s) / segments;
       Vector3 p{profile[r].x * std::sin(a), profile[r].y, profile[r].x * std::cos(a)};
-      AddVertex(*m, p, {}, {static_cast<float>(s) / segments,
-                            static_cast<float>(r) / static_cast<float>(rings - 1)});
+      AddVertex(*m, p, {},
+                {static_cast<float>(s) / segments,
+                 static_cast<float>(r) / static_cast<float>(rings - 1)});
     }
   auto at = [segments](std::size_t r, int s) {
     return static_cast<std::uint32_t>(r * (segments + 1) + s);
@@ -105,9 +107,11 @@ std::shared_ptr<Mesh> Mesh::Lathe(const std::vector<Vector2>& profile, int segme
   // Points on the axis take the axis as their normal, pointing away from the body.
   for (std::size_t r = 0; r < rings; ++r)
     if (onAxis(r)) {
-      bool top = r + 1 == rings ? profile[r].y >= profile[r - 1].y : profile[r].y > profile[r + 1].y;
+      bool top =
+          r + 1 == rings ? profile[r].y >= profile[r - 1].y : profile[r].y > profile[r + 1].y;
       for (int s = 0; s <= segments; ++s)
-        if (m->normals[at(r, s)].Magnitude() < 0.5f) m->normals[at(r, s)] = {0, top ? 1.0f : -1.0f, 0};
+        if (m->normals[at(r, s)].Magnitude() < 0.5f)
+          m->normals[at(r, s)] = {0, top ? 1.0f : -1.0f, 0};
     }
   // Caps where the profile ends away from the axis.
   auto cap = [&](std::size_t r, bool top) {
@@ -121,8 +125,10 @@ std::shared_ptr<Mesh> Mesh::Lathe(const std::vector<Vector2>& profile, int segme
                 {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
     }
     for (int s = 0; s < segments; ++s) {
-      if (top) AddTriangle(*m, c, first + s, first + s + 1);
-      else AddTriangle(*m, c, first + s + 1, first + s);
+      if (top)
+        AddTriangle(*m, c, first + s, first + s + 1);
+      else
+        AddTriangle(*m, c, first + s + 1, first + s);
     }
   };
   cap(0, profile.front().y > profile.back().y);
@@ -147,7 +153,9 @@ std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int divisionsX, int 
       float u = static_cast<float>(x) / divisionsX, v = static_cast<float>(z) / divisionsZ;
       AddVertex(*m, {(u - 0.5f) * width, 0, (v - 0.5f) * depth}, {0, 1, 0}, {u, v});
     }
-  auto at = [divisionsX](int x, int z) { return static_cast<std::uint32_t>(z * (divisionsX + 1) + x); };
+  auto at = [divisionsX](int x, int z) {
+    return static_cast<std::uint32_t>(z * (divisionsX + 1) + x);
+  };
   for (int z = 0; z < divisionsZ; ++z)
     for (int x = 0; x < divisionsX; ++x) {
       // Counter-clockwise seen from +Y.

@@ -19,8 +19,10 @@ class MeshRenderer : public Component {
   // The first slot's material, or null.
   Material* GetMaterial() const { return materials.empty() ? nullptr : materials[0].get(); }
   void SetMaterial(std::shared_ptr<Material> m) {
-    if (materials.empty()) materials.push_back(std::move(m));
-    else materials[0] = std::move(m);
+    if (materials.empty())
+      materials.push_back(std::move(m));
+    else
+      materials[0] = std::move(m);
   }
 };
 

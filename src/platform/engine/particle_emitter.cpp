@@ -26,8 +26,10 @@ void ParticleEmitter::Emit(int count) {
     // A direction in the cone around forward.
     float theta = cone * std::sqrt(NextRandom());
     float phi = 2 * std::numbers::pi_v<float> * NextRandom();
-    Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-    particles_.push_back({origin, rot * local * startSpeed, startColor, startSize, 0, startLifetime});
+    Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                  std::cos(theta)};
+    particles_.push_back(
+        {origin, rot * local * startSpeed, startColor, startSize, 0, startLifetime});
   }
 }
 

@@ -23,13 +23,13 @@ struct Particle {
 
 class ParticleEmitter : public Component {
  public:
-  float rateOverTime = 10;      // particles per second
+  float rateOverTime = 10;  // particles per second
   Color startColor = Color::White();
-  float startLifetime = 1;      // seconds
-  float startSpeed = 5;         // units per second
-  float startSize = 0.1f;       // units
-  float coneAngle = 25;         // degrees around forward
-  Vector3 gravity;              // units per second²
+  float startLifetime = 1;  // seconds
+  float startSpeed = 5;     // units per second
+  float startSize = 0.1f;   // units
+  float coneAngle = 25;     // degrees around forward
+  Vector3 gravity;          // units per second²
   int maxParticles = 1000;
   bool emitting = true;
   bool useUnscaledTime = false;

@@ -1,7 +1,7 @@
 #include "platform/engine/physics_world.h"
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +32,15 @@ struct ColliderBody {
 };
 
 namespace {
-btVector3 Bt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Vector3 Abs(Vector3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+btVector3 Bt(Vector3 v) {
+  return btVector3(v.x, v.y, v.z);
+}
+Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+Vector3 Abs(Vector3 v) {
+  return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
 
 struct SkipStartOverlap : btCollisionWorld::ClosestConvexResultCallback {
   using ClosestConvexResultCallback::ClosestConvexResultCallback;
@@ -49,11 +55,11 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
   std::vector<Collider*> found;
   std::unordered_set<const btCollisionObject*> seen;
   const btCollisionObject* probe = nullptr;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int,
-                           int, const btCollisionObjectWrapper* b, int, int) override {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
     if (cp.getDistance() > btScalar(1e-4)) return 0;
-    const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject()
-                                                                      : a->getCollisionObject();
+    const btCollisionObject* other =
+        a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
     if (seen.insert(other).second) found.push_back(static_cast<Collider*>(other->getUserPointer()));
     return 0;
   }
@@ -64,7 +70,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
 struct SphereSweep : btTriangleCallback {
   btVector3 p0, d;  // start and unit direction, mesh space
   btScalar length = 0, r = 0;
-  btScalar bestT;   // distance along d of the first contact so far
+  btScalar bestT;  // distance along d of the first contact so far
   btVector3 point, normal;
   bool hit = false;
 
@@ -163,7 +169,8 @@ struct PhysicsWorld::Impl {
       if (mesh == nullptr || mesh->TriangleCount() == 0) return false;
       if (b.mesh != mesh || b.meshVersion != mesh->Version() || !b.meshShape) {
         b.vertices.clear();
-        for (const Vector3& v : mesh->vertices) b.vertices.insert(b.vertices.end(), {v.x, v.y, v.z});
+        for (const Vector3& v : mesh->vertices)
+          b.vertices.insert(b.vertices.end(), {v.x, v.y, v.z});
         b.indices.assign(mesh->indices.begin(), mesh->indices.end() - mesh->indices.size() % 3);
         b.triangles = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(b.indices.size() / 3), b.indices.data(), 3 * sizeof(int),
@@ -265,7 +272,9 @@ void PhysicsWorld::Remove(Collider& c) {
   std::erase(impl_->colliders, &c);
 }
 
-std::size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.size(); }
+std::size_t PhysicsWorld::ColliderCount() const {
+  return impl_->colliders.size();
+}
 
 void PhysicsWorld::Sync() {
   if (impl_->syncedEpoch == Transform::Epoch()) {
@@ -345,7 +354,8 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
     btVector3 localFrom = inv * from.getOrigin();
     btVector3 localDir = inv.getBasis() * Bt(dir);
     SphereSweep sweep(localFrom, localDir, bestDistance, radius);
-    b.meshShape->performConvexcast(&sweep, localFrom, localFrom + localDir * bestDistance, -pad, pad);
+    b.meshShape->performConvexcast(&sweep, localFrom, localFrom + localDir * bestDistance, -pad,
+                                   pad);
     if (!sweep.hit) continue;
     bestDistance = sweep.bestT;
     bestObject = &b.object;
@@ -358,7 +368,7 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
-                                                    std::uint32_t layerMask) {
+                                                   std::uint32_t layerMask) {
   if (!(radius > 0) || layerMask == 0) return {};
   Sync();
   btSphereShape sphere(radius);

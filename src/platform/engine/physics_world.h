@@ -21,8 +21,8 @@ class Collider;
 class SceneObject;
 
 struct RaycastHit {
-  Vector3 point;   // where the ray (or the sphere's surface) touched
-  Vector3 normal;  // surface normal at the hit, facing the caster
+  Vector3 point;       // where the ray (or the sphere's surface) touched
+  Vector3 normal;      // surface normal at the hit, facing the caster
   float distance = 0;  // along the direction from the origin (for a sphere: of its centre)
   Collider* collider = nullptr;
   SceneObject* object = nullptr;

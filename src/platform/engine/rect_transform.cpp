@@ -26,8 +26,8 @@ RectTransform::Frame RectTransform::FrameOf(const SceneObject* o) {
   Vector2 box = anchorMax - anchorMin;
   Vector2 size = box + rt->sizeDelta;
   Rect local(-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y);
-  Vector2 pivotPos = anchorMin + Vector2{box.x * rt->pivot.x, box.y * rt->pivot.y} +
-                     rt->anchoredPosition;
+  Vector2 pivotPos =
+      anchorMin + Vector2{box.x * rt->pivot.x, box.y * rt->pivot.y} + rt->anchoredPosition;
   Vector3 s = o->GetTransform().LocalScale();
   Frame f;
   f.valid = true;

@@ -109,7 +109,9 @@ void DestroyChain(Routine::handle_type h) {
 }
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+  StopAll();
+}
 
 RoutineId RoutineScheduler::Start(Routine routine, Component* owner) {
   Routine::handle_type h = routine.Release();

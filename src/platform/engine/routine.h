@@ -12,6 +12,10 @@
 // before the end of the current frame. co_await of another Routine runs it as a sub-routine and
 // continues when it finishes.
 //
+// Lifetime of arguments: a coroutine keeps its parameters by value but a member coroutine keeps
+// `this`, and a lambda coroutine keeps a pointer to its closure: the closure (with its captures)
+// must outlive the routine. Prefer parameters to captures.
+//
 // Ownership: the world's RoutineScheduler owns started routines. A routine owned by a
 // component is stopped (its frame destroyed, never resumed again) when the component is
 // disabled, deactivated or destroyed; one started on the world runs until it ends or is
@@ -63,8 +67,8 @@ class Routine {
   struct promise_type {
     WaitKind wait = WaitKind::None;
     double until = 0;
-    std::int64_t frame = 0;     // frame in which the wait began
-    bool beganAtEnd = false;    // the wait began in an end-of-frame phase
+    std::int64_t frame = 0;   // frame in which the wait began
+    bool beganAtEnd = false;  // the wait began in an end-of-frame phase
     std::function<bool()> predicate;
     handle_type child;
     std::exception_ptr error;

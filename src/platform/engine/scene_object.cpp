@@ -8,7 +8,8 @@
 
 namespace engine {
 
-SceneObject::SceneObject(World& world, std::string name) : Object(std::move(name)), world_(&world) {}
+SceneObject::SceneObject(World& world, std::string name)
+    : Object(std::move(name)), world_(&world) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -156,6 +157,8 @@ Component* SceneObject::GetComponentByTypeName(std::string_view typeName) const 
   return nullptr;
 }
 
-void SceneObject::Destroy() { world_->Destroy(this); }
+void SceneObject::Destroy() {
+  world_->Destroy(this);
+}
 
 }  // namespace engine

@@ -12,6 +12,10 @@ struct Screen {
   int height = 1920;
   float dpi = 420;
   Rect safeArea{0, 0, 1080, 1920};
+  // Frames per second the game asks the backend for; -1 leaves the backend's own pace.
+  int targetFrameRate = -1;
+  // The game asks the device to keep the display on while it runs.
+  bool neverSleep = false;
 
   // Resizes the screen; the safe area becomes the whole screen.
   void SetSize(int w, int h) {

@@ -8,8 +8,12 @@
 
 namespace engine {
 
-void ScrollRect::OnBeginDrag(PointerEventData&) { dragging_ = true; }
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnBeginDrag(PointerEventData&) {
+  dragging_ = true;
+}
+void ScrollRect::OnEndDrag(PointerEventData&) {
+  dragging_ = false;
+}
 
 void ScrollRect::OnDrag(PointerEventData& e) {
   auto* viewport = GetComponent<RectTransform>();
@@ -18,7 +22,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   ScrollBy(e.delta / f);
 }
 
-void ScrollRect::OnScroll(PointerEventData& e) { ScrollBy(e.scrollDelta * scrollSensitivity); }
+void ScrollRect::OnScroll(PointerEventData& e) {
+  ScrollBy(e.scrollDelta * scrollSensitivity);
+}
 
 void ScrollRect::ScrollBy(Vector2 delta) {
   RectTransform* c = content.Get();
@@ -40,8 +46,10 @@ void ScrollRect::ScrollBy(Vector2 delta) {
     if (hi < vhi) return (vhi - hi) / f;
     return 0.0f;
   };
-  if (horizontal) c->anchoredPosition.x += fix(r.x, r.x + r.width, view.x, view.x + view.width, true);
-  if (vertical) c->anchoredPosition.y += fix(r.y, r.y + r.height, view.y, view.y + view.height, false);
+  if (horizontal)
+    c->anchoredPosition.x += fix(r.x, r.x + r.width, view.x, view.x + view.width, true);
+  if (vertical)
+    c->anchoredPosition.y += fix(r.y, r.y + r.height, view.y, view.y + view.height, false);
 }
 
 }  // namespace engine

@@ -23,7 +23,9 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
   return m;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+  return glm::inverse(LocalToWorldMatrix());
+}
 
 Vector3 Transform::Position() const {
   if (Parent() == nullptr) return localPosition_;
@@ -48,7 +50,8 @@ void Transform::SetRotation(Quaternion q) {
 
 Vector3 Transform::LossyScale() const {
   Vector3 s = localScale_;
-  for (Transform* p = Parent(); p != nullptr; p = p->Parent()) s = Vector3::Scale(s, p->localScale_);
+  for (Transform* p = Parent(); p != nullptr; p = p->Parent())
+    s = Vector3::Scale(s, p->localScale_);
   return s;
 }
 

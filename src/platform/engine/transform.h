@@ -30,13 +30,22 @@ class Transform {
 
   // Local values, relative to the parent (scene units, degrees for Euler angles).
   Vector3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; Touch(); }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quaternion LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    Touch();
+  }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Touch();
+  }
 
   // World values.
   Vector3 Position() const;
@@ -60,9 +69,7 @@ class Transform {
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
-  Vector3 InverseTransformDirection(Vector3 world) const {
-    return Rotation().Inverse() * world;
-  }
+  Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
 
   // Moves by [delta]: in world axes when [world], else in the object's own axes.
   void Translate(Vector3 delta, bool world = false);

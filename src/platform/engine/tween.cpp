@@ -127,25 +127,51 @@ struct TweenState {
 
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-Vector2 Lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
-Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-Color Lerp(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+  return a + (b - a) * t;
+}
+Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+  return a + (b - a) * t;
+}
+Color Lerp(Color a, Color b, float t) {
+  return Color::Lerp(a, b, t);
+}
 
-float Distance(float a, float b) { return std::abs(b - a); }
-float Distance(Vector2 a, Vector2 b) { return (b - a).Magnitude(); }
-float Distance(Vector3 a, Vector3 b) { return (b - a).Magnitude(); }
-float Distance(Color, Color) { return 0; }
+float Distance(float a, float b) {
+  return std::abs(b - a);
+}
+float Distance(Vector2 a, Vector2 b) {
+  return (b - a).Magnitude();
+}
+float Distance(Vector3 a, Vector3 b) {
+  return (b - a).Magnitude();
+}
+float Distance(Color, Color) {
+  return 0;
+}
 
-Color Add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
-Color Sub(Color a, Color b) { return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}; }
+Color Add(Color a, Color b) {
+  return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+Color Sub(Color a, Color b) {
+  return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+}
 template <class V>
-V Add(V a, V b) { return a + b; }
+V Add(V a, V b) {
+  return a + b;
+}
 template <class V>
-V Sub(V a, V b) { return a - b; }
+V Sub(V a, V b) {
+  return a - b;
+}
 
 // Whether [o] can be watched by a handle (it lives in a shared_ptr).
-bool Watchable(const Object* o) { return o != nullptr && !o->weak_from_this().expired(); }
+bool Watchable(const Object* o) {
+  return o != nullptr && !o->weak_from_this().expired();
+}
 
 // Guards a tween by the object it changes: once that is destroyed the tween stops.
 class Guarded : public Tweener {
@@ -226,16 +252,18 @@ class RotateTweener : public Guarded {
     toQ_ = relative ? fromQ_ * Quaternion::Euler(degrees_) : Quaternion::Euler(degrees_);
   }
   void Apply(float t) override {
-    Quaternion q = relative_ ? fromQ_ * Quaternion::Euler(degrees_ * t)
-                             : Quaternion::Slerp(fromQ_, toQ_, t);
+    Quaternion q =
+        relative_ ? fromQ_ * Quaternion::Euler(degrees_ * t) : Quaternion::Slerp(fromQ_, toQ_, t);
     Transform& tr = object_->GetTransform();
-    if (local_) tr.SetLocalRotation(q);
-    else tr.SetRotation(q);
+    if (local_)
+      tr.SetLocalRotation(q);
+    else
+      tr.SetRotation(q);
   }
   float Length() const override {
     if (relative_) return degrees_.Magnitude();
-    float d = std::abs(fromQ_.x * toQ_.x + fromQ_.y * toQ_.y + fromQ_.z * toQ_.z +
-                       fromQ_.w * toQ_.w);
+    float d =
+        std::abs(fromQ_.x * toQ_.x + fromQ_.y * toQ_.y + fromQ_.z * toQ_.z + fromQ_.w * toQ_.w);
     return glm::degrees(2 * std::acos(std::min(1.0f, d)));
   }
   void Advance() override {
@@ -281,7 +309,10 @@ class JumpTweener : public Guarded {
 class PathTweener : public Guarded {
  public:
   PathTweener(SceneObject& o, std::vector<Vector3> waypoints, PathSpace space, int subdivisions)
-      : Guarded(&o), object_(&o), waypoints_(std::move(waypoints)), space_(space),
+      : Guarded(&o),
+        object_(&o),
+        waypoints_(std::move(waypoints)),
+        space_(space),
         subdivisions_(std::max(1, subdivisions)) {}
 
   void Begin(bool relative) override {
@@ -312,8 +343,10 @@ class PathTweener : public Guarded {
   void Apply(float t) override {
     Vector3 p = PointAt(std::clamp(t, 0.0f, 1.0f) * lengths_.back());
     Transform& tr = object_->GetTransform();
-    if (space_ == PathSpace::Local) tr.SetLocalPosition(p);
-    else tr.SetPosition(p);
+    if (space_ == PathSpace::Local)
+      tr.SetLocalPosition(p);
+    else
+      tr.SetPosition(p);
   }
   float Length() const override { return lengths_.empty() ? 0 : lengths_.back(); }
 
@@ -430,13 +463,27 @@ Tween& Tween::Play() {
 void Tween::Kill(bool complete) {
   if (s_) s_->Kill(complete);
 }
-bool Tween::IsActive() const { return s_ && !s_->finished; }
-bool Tween::IsPlaying() const { return IsActive() && !s_->paused; }
-bool Tween::IsComplete() const { return s_ && s_->completed; }
-double Tween::Duration() const { return s_ ? s_->duration : 0; }
-double Tween::Elapsed() const { return s_ ? s_->position : 0; }
-int Tween::CompletedLoops() const { return s_ ? s_->completedLoops : 0; }
-const void* Tween::Target() const { return s_ ? s_->target : nullptr; }
+bool Tween::IsActive() const {
+  return s_ && !s_->finished;
+}
+bool Tween::IsPlaying() const {
+  return IsActive() && !s_->paused;
+}
+bool Tween::IsComplete() const {
+  return s_ && s_->completed;
+}
+double Tween::Duration() const {
+  return s_ ? s_->duration : 0;
+}
+double Tween::Elapsed() const {
+  return s_ ? s_->position : 0;
+}
+int Tween::CompletedLoops() const {
+  return s_ ? s_->completedLoops : 0;
+}
+const void* Tween::Target() const {
+  return s_ ? s_->target : nullptr;
+}
 
 // ---- manager ----
 
@@ -506,10 +553,10 @@ Tween TweenManager::JumpLocal(SceneObject& o, Vector3 to, float height, int jump
 
 Tween TweenManager::MoveAnchored(RectTransform& rt, Vector2 to, double duration) {
   RectTransform* r = &rt;
-  return Add(MakeValue<Vector2>(
-                 r, [r] { return r->anchoredPosition; },
-                 [r](Vector2 v) { r->anchoredPosition = v; }, to),
-             duration, rt.OwnerPtr());
+  return Add(
+      MakeValue<Vector2>(
+          r, [r] { return r->anchoredPosition; }, [r](Vector2 v) { r->anchoredPosition = v; }, to),
+      duration, rt.OwnerPtr());
 }
 
 Tween TweenManager::MoveAnchoredX(RectTransform& rt, float to, double duration) {
@@ -693,7 +740,9 @@ void TweenManager::Update(double deltaTime, double unscaledDeltaTime) {
   StepAll(UpdateMode::Scaled, deltaTime);
 }
 
-void TweenManager::FixedStep(double fixedDeltaTime) { StepAll(UpdateMode::Fixed, fixedDeltaTime); }
+void TweenManager::FixedStep(double fixedDeltaTime) {
+  StepAll(UpdateMode::Fixed, fixedDeltaTime);
+}
 
 void TweenManager::Compact() {
   if (stepping_ > 0 || !anyFinished_) return;

@@ -33,8 +33,12 @@ World::~World() {
   g_current = saved == this ? (alive.empty() ? nullptr : alive.back()) : saved;
 }
 
-World* World::Current() { return g_current; }
-void World::MakeCurrent() { g_current = this; }
+World* World::Current() {
+  return g_current;
+}
+void World::MakeCurrent() {
+  g_current = this;
+}
 
 PhysicsWorld& World::Physics() {
   if (!physics_) physics_ = std::make_unique<PhysicsWorld>();
@@ -166,7 +170,8 @@ SceneObject* World::Find(std::string_view name) const {
 SceneObject* World::FindPath(std::string_view path) const {
   std::size_t slash = path.find('/');
   std::string_view rootName = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (auto& r : roots_)
     if (!r->IsDestroyed() && r->Name() == rootName)
       if (SceneObject* found = r->Find(rest)) return found;
@@ -252,7 +257,9 @@ void World::RunStarts() {
 
 // ---- frame ----
 
-void World::SetTimeScale(double scale) { time_.timeScale = scale > 0 ? scale : 0; }
+void World::SetTimeScale(double scale) {
+  time_.timeScale = scale > 0 ? scale : 0;
+}
 
 void World::SetFixedDeltaTime(double seconds) {
   if (seconds > 0) time_.fixedDeltaTime = seconds;
@@ -369,8 +376,10 @@ void World::ProcessDestroys() {
       for (auto& child : o.children_) self(self, *child);
     };
     for (auto& obj : batch) {
-      if (auto* so = dynamic_cast<SceneObject*>(obj.get())) collect(collect, *so);
-      else if (auto* c = dynamic_cast<Component*>(obj.get())) dying.push_back(c);
+      if (auto* so = dynamic_cast<SceneObject*>(obj.get()))
+        collect(collect, *so);
+      else if (auto* c = dynamic_cast<Component*>(obj.get()))
+        dying.push_back(c);
     }
     for (Component* c : dying) {
       routines_.StopAllOf(c);
