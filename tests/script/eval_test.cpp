@@ -68,25 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
 // Variables, scopes, assignment order and increments.
 INSTANTIATE_TEST_SUITE_P(
     Variables, ResultTest,
-    ::testing::Values(
-        ResultCase{"int x = 5; { int y = 1; } y = 2; $result = x + y;", "7", nullptr},
-        ResultCase{"int x; int y; x = y = 3; $result = x * 10 + y;", "33", nullptr},
-        ResultCase{"int x = 1; x += 2; x -= 1; x *= 6; x /= 4; $result = x;", "3", "System.Int32"},
-        ResultCase{"int x = 6; x &= 3; x |= 8; $result = x;", "10", "System.Int32"},
-        ResultCase{"int i = 1; int j = i++; $result = j * 10 + i;", "12", nullptr},
-        ResultCase{"int i = 1; int j = ++i; $result = j * 10 + i;", "22", nullptr},
-        ResultCase{"int i = 1; i--; --i; $result = i;", "-1", "System.Int32"},
-        ResultCase{"int x = 1; int x = 2; $result = x;", "2", nullptr},
-        ResultCase{"int x = 1; { int x = x + 1; $result = x; }", "2", nullptr},
-        ResultCase{"string s; $result = s;", "null", "null"},
-        ResultCase{"bool b; $result = b;", "False", "System.Boolean"},
-        ResultCase{"$result = $missing;", "null", "null"},
-        ResultCase{"string L = \"\"; string F(string s) { $log = $log + s; return s; } "
-                   "$log = \"\"; string r = F(\"a\"); r += F(\"b\"); $result = $log;",
-                   "ab", nullptr},
-        ResultCase{"$calls = 0; bool F() { $calls = $calls + 1; return true; } "
-                   "bool a = false && F(); bool b = true || F(); $result = $calls;",
-                   "0", nullptr}));
+    ::testing::Values(ResultCase{"int x = 5; { int y = 1; } y = 2; $result = x + y;", "7", nullptr},
+                      ResultCase{"int x; int y; x = y = 3; $result = x * 10 + y;", "33", nullptr},
+                      ResultCase{"int x = 1; x += 2; x -= 1; x *= 6; x /= 4; $result = x;", "3",
+                                 "System.Int32"},
+                      ResultCase{"int x = 6; x &= 3; x |= 8; $result = x;", "10", "System.Int32"},
+                      ResultCase{"int i = 1; int j = i++; $result = j * 10 + i;", "12", nullptr},
+                      ResultCase{"int i = 1; int j = ++i; $result = j * 10 + i;", "22", nullptr},
+                      ResultCase{"int i = 1; i--; --i; $result = i;", "-1", "System.Int32"},
+                      ResultCase{"int x = 1; int x = 2; $result = x;", "2", nullptr},
+                      ResultCase{"int x = 1; { int x = x + 1; $result = x; }", "2", nullptr},
+                      ResultCase{"string s; $result = s;", "null", "null"},
+                      ResultCase{"bool b; $result = b;", "False", "System.Boolean"},
+                      ResultCase{"$result = $missing;", "null", "null"},
+                      // The right side first, then the target: read once and written once, so its
+                      // index expression runs twice.
+                      ResultCase{"List<int> l = new List<int> { 1 }; $log = \"\"; "
+                                 "int Idx(string s) { $log = $log + s; return 0; } "
+                                 "int V() { $log = $log + \"v\"; return 2; } "
+                                 "l[Idx(\"i\")] += V(); l[Idx(\"p\")]++; $result = $log + l[0];",
+                                 "viipp4", nullptr},
+                      ResultCase{"$calls = 0; bool F() { $calls = $calls + 1; return true; } "
+                                 "bool a = false && F(); bool b = true || F(); $result = $calls;",
+                                 "0", nullptr}));
 
 // Loops, switch and flow control.
 INSTANTIATE_TEST_SUITE_P(

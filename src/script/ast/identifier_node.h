@@ -1,6 +1,9 @@
 // A bare name. By its form: "@path" and any name containing "/" are scene paths; "$name" is a
 // global variable of the root context (reading a missing one gives null); anything else is a
 // variable, then a type, then a scene object of that name. Assigning creates only "$" globals.
+//
+// Scene names are looked up in the current world, inactive objects included and destroyed ones
+// never; a scene path that finds nothing fails with "Invalid scene path " + the name as written.
 #pragma once
 
 #include "script/ast/ast_node.h"
