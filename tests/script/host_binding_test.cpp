@@ -470,3 +470,63 @@ TEST(EngineBinding, HandleFieldsReadNullOnceTheObjectIsDestroyed) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+struct Bag {
+  std::vector<int32_t> numbers;
+  std::vector<HugeNumber> amounts;
+  std::vector<std::string> Names() const { return {"a", "b"}; }
+  int32_t Sum(const std::vector<int32_t>& xs) const {
+    int32_t s = 0;
+    for (int32_t x : xs) s += x;
+    return s;
+  }
+};
+
+TEST(Collections, VectorFieldsAreLiveListsAndVectorsCrossAsLists) {
+  bind::RegisterOnce("host_binding_test_vectors", [] {
+    bind::Class<Bag>("HbTest.Bag")
+        .Field("numbers", &Bag::numbers)
+        .Field("amounts", &Bag::amounts)
+        .Method("Names", &Bag::Names)
+        .Method("Sum", &Bag::Sum)
+        .Constructor<>();
+  });
+  const HostType* bagType = TypeTable::Find("HbTest.Bag");
+  ScriptValue bag = bagType->CreateDefault();
+  Bag& raw = *static_cast<Bag*>(bag.RawPointer());
+  EXPECT_EQ(bagType->GetField("numbers")->FieldType()->FullName(),
+            "System.Collections.Generic.List`1[System.Int32]");
+
+  ScriptValue numbers = bagType->GetField("numbers")->GetValue(bag);
+  Call(numbers, "Add", {ScriptValue::Int64(4)});
+  Call(numbers, "Add", {ScriptValue::Int64(6)});
+  Call(numbers, "Insert", {ScriptValue::Int64(0), ScriptValue::Int64(1)});
+  EXPECT_EQ(raw.numbers, (std::vector<int32_t>{1, 4, 6}));
+  Call(numbers, "RemoveAt", {ScriptValue::Int64(1)});
+  Call(numbers, "Reverse", {});
+  EXPECT_EQ(raw.numbers, (std::vector<int32_t>{6, 1}));
+  raw.numbers.push_back(9);  // C++ changes show through the same view
+  EXPECT_EQ(numbers.GetType()->GetProperty("Count")->GetValue(numbers).ToString(), "3");
+
+  ScriptValue amounts = bagType->GetField("amounts")->GetValue(bag);
+  Call(amounts, "Add", {ScriptValue::Int64(1500)});
+  ASSERT_EQ(raw.amounts.size(), 1u);
+  EXPECT_EQ(raw.amounts[0].ToString(), "1.5k");
+
+  ScriptValue names = Call(bag, "Names", {});
+  EXPECT_EQ(names.GetType()->FullName(), "System.Collections.Generic.List`1[System.String]");
+  EXPECT_EQ(Static("System.String", "Join", {ScriptValue::String("+"), names}).ToString(), "a+b");
+  EXPECT_EQ(Text([&] { return Call(bag, "Sum", {numbers}); }), "System.Int32:16");
+  auto array = std::make_shared<ScriptArray>(C().Int64->MakeArrayType(1), std::vector<int64_t>{2});
+  array->Elements()[0] = ScriptValue::Int64(20);
+  array->Elements()[1] = ScriptValue::Int64(22);
+  // An array is no List`1, so overload choice refuses it; the marshalling itself accepts any sequence.
+  EXPECT_EQ(bind::Marshal<std::vector<int32_t>>::FromScript(ScriptValue::Array(array)),
+            (std::vector<int32_t>{20, 22}));
+}
+
+}  // namespace
+}  // namespace qob

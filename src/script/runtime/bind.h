@@ -39,18 +39,10 @@
 
 #include "platform/engine/object.h"
 #include "script/runtime/host_type.h"
+#include "script/runtime/script_list.h"
 #include "script/runtime/script_value.h"
 
 namespace qob {
-
-// Base for C++ classes whose script type is chosen per instance (the collections, whose one C++
-// class serves every generic instance). Marshalling a shared_ptr to such an object uses
-// ScriptType() as its runtime type.
-class ScriptTyped {
- public:
-  virtual ~ScriptTyped() = default;
-  virtual const HostType* ScriptType() const = 0;
-};
 
 namespace bind {
 
@@ -326,6 +318,42 @@ struct Marshal<engine::Handle<T>> {
 template <class T>
 using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
 
+// The List`1 instance of [element] (System.Collections.Generic.List`1[element]).
+const HostType* ListTypeOf(const HostType* element);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+// A std::vector crosses as a List`1 of its element type. A value returned by a method or
+// property is a snapshot; a vector field of a bound object is reached as a live view instead
+// (see TypeBuilder::Field). Any sequence of convertible elements becomes a vector parameter.
+template <class E>
+struct Marshal<std::vector<E>, std::enable_if_t<!std::is_same_v<E, bool>>> {
+  static constexpr bool kUserType = false;
+  static const HostType* Type() { return ListTypeOf(Marshal<E>::Type()); }
+  static std::vector<E> FromScript(const ScriptValue& v) {
+    std::vector<E> out;
+    if (v.IsNull()) return out;
+    const HostType* element = Marshal<E>::Type();
+    v.GetType()->Enumerate(v, [&](const ScriptValue& e) {
+      out.push_back(Marshal<E>::FromScript(e.GetType() == element ? e : Coerce(e, element)));
+      return true;
+    });
+    return out;
+  }
+  static ScriptValue ToScript(const std::vector<E>& v) {
+    const HostType* t = Type();
+    auto list = std::make_shared<ScriptList>(t);
+    list->items.reserve(v.size());
+    for (const E& e : v) list->items.push_back(Marshal<E>::ToScript(e));
+    return ScriptValue::Object(t, std::move(list));
+  }
+};
+
+
+
 // The script type of a C++ type (parameter, field, return).
 template <class T>
 const HostType* TypeOf() {
@@ -550,6 +578,14 @@ class TypeBuilder {
     const HostType* selfType = type_;
     f->getter = [member, selfType](const ScriptValue& inst) -> ScriptValue {
       T& obj = SelfOf<T>(inst, selfType);
+      if constexpr (IsVector<Plain<F>>::value && !std::is_const_v<F>) {
+        // A live view: list operations in the script change this very vector.
+        using E = typename Plain<F>::value_type;
+        std::shared_ptr<std::vector<E>> vec(inst.Ref(), &(obj.*member));
+        auto view = std::make_shared<VectorListView<E, Marshal<Plain<E>>>>(TypeOf<F>(), std::move(vec));
+        const HostType* listType = view->ScriptType();
+        return ScriptValue::Object(listType, std::move(view));
+      }
       if constexpr (Marshal<Plain<F>>::kUserType) {
         const HostType* ft = TypeOf<F>();
         if (ft->IsValueType()) {

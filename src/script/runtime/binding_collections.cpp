@@ -24,14 +24,25 @@ bool ElementsEqual(const ScriptValue& a, const ScriptValue& b) {
   return TypeConversions::Operation(a, b, BinaryOp::Equal).AsBool();
 }
 
-size_t CheckIndex(const std::vector<ScriptValue>& items, int32_t i) {
-  if (i < 0 || static_cast<size_t>(i) >= items.size()) throw ScriptError(kListIndexError);
+size_t CheckIndex(const ScriptList& list, int32_t i) {
+  if (i < 0 || static_cast<size_t>(i) >= list.Count()) throw ScriptError(kListIndexError);
   return static_cast<size_t>(i);
 }
 
 ScriptValue ListValue(std::shared_ptr<ScriptList> list) {
   const HostType* t = list->ScriptType();
   return ScriptValue::Object(t, std::move(list));
+}
+
+std::vector<ScriptValue> Snapshot(const ScriptList& l) {
+  std::vector<ScriptValue> all;
+  all.reserve(l.Count());
+  for (size_t i = 0; i < l.Count(); ++i) all.push_back(l.Get(i));
+  return all;
+}
+
+void Replace(ScriptList& l, const std::vector<ScriptValue>& all) {
+  for (size_t i = 0; i < all.size(); ++i) l.Set(i, all[i]);
 }
 
 void FillList(bind::Class<ScriptList>& c) {
@@ -41,16 +52,13 @@ void FillList(bind::Class<ScriptList>& c) {
   self->SetEnumerator([](const ScriptValue& seq, const std::function<bool(const ScriptValue&)>& visit) {
     auto& list = *static_cast<ScriptList*>(seq.RawPointer());
     const uint64_t version = list.version;
-    for (size_t i = 0; i < list.items.size(); ++i) {
-      ScriptValue element = list.items[i];
-      if (!visit(element)) return;
+    for (size_t i = 0; i < list.Count(); ++i) {
+      if (!visit(list.Get(i))) return;
       if (list.version != version) throw ScriptError(kModifiedError);
     }
   });
   self->SetAdder([](const ScriptValue& coll, const ScriptValue& element) {
-    auto& list = *static_cast<ScriptList*>(coll.RawPointer());
-    list.items.push_back(CopyIfStruct(element));
-    ++list.version;
+    static_cast<ScriptList*>(coll.RawPointer())->Add(CopyIfStruct(element));
   });
   const HostType* enumerable = TypeTable::Core().IEnumerable;
   c.Factory([self] { return std::make_shared<ScriptList>(self); })
@@ -62,18 +70,11 @@ void FillList(bind::Class<ScriptList>& c) {
         list->items.reserve(static_cast<size_t>(std::min(capacity, 1 << 20)));
         return list;
       })
-      .Property("Count", [](const ScriptList& l) { return static_cast<int32_t>(l.items.size()); })
-      .Indexer([](const ScriptList& l, int32_t i) { return CopyIfStruct(l.items[CheckIndex(l.items, i)]); },
-               [](ScriptList& l, int32_t i, const ScriptValue& v) {
-                 l.items[CheckIndex(l.items, i)] = CopyIfStruct(v);
-                 ++l.version;
-               })
+      .Property("Count", [](const ScriptList& l) { return static_cast<int32_t>(l.Count()); })
+      .Indexer([](const ScriptList& l, int32_t i) { return CopyIfStruct(l.Get(CheckIndex(l, i))); },
+               [](ScriptList& l, int32_t i, const ScriptValue& v) { l.Set(CheckIndex(l, i), CopyIfStruct(v)); })
       .Returns(T)
-      .Method("Add",
-              [](ScriptList& l, const ScriptValue& v) {
-                l.items.push_back(CopyIfStruct(v));
-                ++l.version;
-              })
+      .Method("Add", [](ScriptList& l, const ScriptValue& v) { l.Add(CopyIfStruct(v)); })
       .ParamTypes({T})
       .Method("AddRange",
               [T](ScriptList& l, const ScriptValue& source) {
@@ -83,59 +84,51 @@ void FillList(bind::Class<ScriptList>& c) {
                   added.push_back(CopyIfStruct(TypeConversions::ConvertType(v, T)));
                   return true;
                 });
-                l.items.insert(l.items.end(), added.begin(), added.end());
-                ++l.version;
+                for (const ScriptValue& v : added) l.Add(v);
               })
       .ParamTypes({enumerable})
       .Method("Insert",
               [](ScriptList& l, int32_t i, const ScriptValue& v) {
-                if (i < 0 || static_cast<size_t>(i) > l.items.size()) {
+                if (i < 0 || static_cast<size_t>(i) > l.Count()) {
                   throw ScriptError("Index must be within the bounds of the List. (Parameter 'index')");
                 }
-                l.items.insert(l.items.begin() + i, CopyIfStruct(v));
-                ++l.version;
+                l.Insert(static_cast<size_t>(i), CopyIfStruct(v));
               })
       .ParamTypes({TypeTable::Core().Int32, T})
       .Method("Remove",
               [](ScriptList& l, const ScriptValue& v) {
-                for (size_t i = 0; i < l.items.size(); ++i) {
-                  if (ElementsEqual(l.items[i], v)) {
-                    l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(i));
-                    ++l.version;
+                for (size_t i = 0; i < l.Count(); ++i) {
+                  if (ElementsEqual(l.Get(i), v)) {
+                    l.RemoveAt(i);
                     return true;
                   }
                 }
                 return false;
               })
       .ParamTypes({T})
-      .Method("RemoveAt",
-              [](ScriptList& l, int32_t i) {
-                l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(CheckIndex(l.items, i)));
-                ++l.version;
-              })
-      .Method("Clear",
-              [](ScriptList& l) {
-                l.items.clear();
-                ++l.version;
-              })
+      .Method("RemoveAt", [](ScriptList& l, int32_t i) { l.RemoveAt(CheckIndex(l, i)); })
+      .Method("Clear", [](ScriptList& l) { l.Clear(); })
       .Method("Contains",
               [](const ScriptList& l, const ScriptValue& v) {
-                return std::any_of(l.items.begin(), l.items.end(),
-                                   [&](const ScriptValue& e) { return ElementsEqual(e, v); });
+                for (size_t i = 0; i < l.Count(); ++i) {
+                  if (ElementsEqual(l.Get(i), v)) return true;
+                }
+                return false;
               })
       .ParamTypes({T})
       .Method("IndexOf",
               [](const ScriptList& l, const ScriptValue& v) {
-                for (size_t i = 0; i < l.items.size(); ++i) {
-                  if (ElementsEqual(l.items[i], v)) return static_cast<int32_t>(i);
+                for (size_t i = 0; i < l.Count(); ++i) {
+                  if (ElementsEqual(l.Get(i), v)) return static_cast<int32_t>(i);
                 }
                 return -1;
               })
       .ParamTypes({T})
       .Method("Reverse",
               [](ScriptList& l) {
-                std::reverse(l.items.begin(), l.items.end());
-                ++l.version;
+                std::vector<ScriptValue> all = Snapshot(l);
+                std::reverse(all.begin(), all.end());
+                Replace(l, all);
               })
       .Method("Sort",
               [](ScriptList& l) {
@@ -149,13 +142,14 @@ void FillList(bind::Class<ScriptList>& c) {
                                       std::current_exception());
                   }
                 };
-                std::stable_sort(l.items.begin(), l.items.end(), less);
-                ++l.version;
+                std::vector<ScriptValue> all = Snapshot(l);
+                std::stable_sort(all.begin(), all.end(), less);
+                Replace(l, all);
               })
       .Method("ToArray", [T](const ScriptList& l) {
         auto array = std::make_shared<ScriptArray>(T->MakeArrayType(1),
-                                                   std::vector<int64_t>{static_cast<int64_t>(l.items.size())});
-        for (size_t i = 0; i < l.items.size(); ++i) array->Elements()[i] = CopyIfStruct(l.items[i]);
+                                                   std::vector<int64_t>{static_cast<int64_t>(l.Count())});
+        for (size_t i = 0; i < l.Count(); ++i) array->Elements()[i] = CopyIfStruct(l.Get(i));
         return ScriptValue::Array(array);
       });
 }
@@ -209,12 +203,12 @@ void FillDictionary(bind::Class<ScriptDictionary>& c) {
       .Property("Keys",
                 [K](const ScriptDictionary& d) {
                   auto list = MakeList(K);
-                  for (const auto& e : d.entries) list->items.push_back(e.first);
+                  for (const auto& e : d.entries) list->Add(e.first);
                   return ListValue(list);
                 })
       .Property("Values", [V](const ScriptDictionary& d) {
         auto list = MakeList(V);
-        for (const auto& e : d.entries) list->items.push_back(CopyIfStruct(e.second));
+        for (const auto& e : d.entries) list->Add(CopyIfStruct(e.second));
         return ListValue(list);
       });
   const HostType* listOfK[] = {K};
@@ -309,6 +303,11 @@ void ScriptDictionary::Clear() {
   entries.clear();
   index_.clear();
   ++version;
+}
+
+const HostType* bind::ListTypeOf(const HostType* element) {
+  const HostType* args[] = {element};
+  return TypeTable::Find("System.Collections.Generic.List`1")->MakeGenericType(args);
 }
 
 std::shared_ptr<ScriptList> MakeList(const HostType* elementType) {

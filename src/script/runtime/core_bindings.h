@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/runtime/bind.h"
+#include "script/runtime/script_list.h"
 
 namespace qob {
 
@@ -15,22 +16,6 @@ void RegisterCollectionTypes();
 void RegisterBignumTypes();
 // The platform types; a no-op until the engine's headers provide them.
 void RegisterEngineTypes();
-
-// System.Collections.Generic.List`1: one C++ class for every element type; elements are held
-// converted to the element type.
-class ScriptList : public ScriptTyped {
- public:
-  explicit ScriptList(const HostType* listType) : type_(listType) {}
-  const HostType* ScriptType() const override { return type_; }
-  const HostType* ElementType() const { return type_->GenericArguments()[0]; }
-
-  std::vector<ScriptValue> items;
-  // Bumped by every change, so an enumeration notices a list changed under it.
-  uint64_t version = 0;
-
- private:
-  const HostType* type_;
-};
 
 // Key equality of dictionaries: text by content, structures field by field, numbers and
 // enumerations by value, everything else by identity.
