@@ -199,7 +199,10 @@ TEST_F(ScriptHookTest, OnDestroyRunsOnceWithTheObject) {
   target->Destroy();
   world.Tick(0.016);
   world.Tick(0.016);
-  EXPECT_EQ(Calls(), 1);
+  ASSERT_EQ(Calls(), 1);
+  // The object is already marked destroyed, but the callback still learns which one it was.
+  ASSERT_EQ(counter->calls[0].size(), 1u);
+  EXPECT_EQ(counter->calls[0][0].RawPointer(), target);
 }
 
 TEST_F(ScriptHookTest, ClearingADestroyHookRunsItsCallbacksOnceAndDropsIt) {

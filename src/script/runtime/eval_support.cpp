@@ -17,8 +17,8 @@ const HostType* SceneObjectType() {
   return TypeTable::Find("Engine.SceneObject");
 }
 
-ScriptValue SceneObjectValue(engine::SceneObject* object) {
-  if (!object || object->IsDestroyed()) return ScriptValue();
+ScriptValue SceneObjectValue(engine::SceneObject* object, bool evenIfDestroyed) {
+  if (!object || (object->IsDestroyed() && !evenIfDestroyed)) return ScriptValue();
   const HostType* type = SceneObjectType();
   if (type->CppType() != std::type_index(typeid(engine::SceneObject)))
     throw ScriptError("Engine.SceneObject is bound to another native type");

@@ -81,8 +81,9 @@ ScriptValue ComponentByTypeName(const ScriptValue& v, std::string_view typeName)
 // The script type of scene objects (Engine.SceneObject), registered bare when the platform
 // binding has not registered it yet.
 const HostType* SceneObjectType();
-// [object] as a script value; null for none or a destroyed object.
-ScriptValue SceneObjectValue(engine::SceneObject* object);
+// [object] as a script value; null for none, and for a destroyed object unless
+// [evenIfDestroyed] (a destroy hook still names the object it belonged to).
+ScriptValue SceneObjectValue(engine::SceneObject* object, bool evenIfDestroyed = false);
 // The scene object held by [v], or none when [v] is not a live scene object.
 engine::SceneObject* AsSceneObject(const ScriptValue& v);
 

@@ -80,7 +80,7 @@ void ScriptHook::ClearHooks(engine::SceneObject& target, bool recursive) {
 
 void ScriptHook::CallEvent() {
   try {
-    _event->Call({eval::SceneObjectValue(OwnerPtr())});
+    _event->Call({eval::SceneObjectValue(OwnerPtr(), true)});
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
   }
