@@ -8,6 +8,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/material.h"
 #include "platform/engine/rect_transform.h"
+#include "platform/engine/shadow.h"
 #include "platform/engine/world.h"
 
 namespace {
@@ -281,12 +282,16 @@ TEST_F(EngineTween, UiMaterialAndValueTargets) {
   tweens.MaterialFloat(*material, "_FadeColor", 1, 4).SetEase(Ease::Linear);
   tweens.MaterialColor(*material, "_Color", engine::Color(1, 0, 0, 1), 1).SetEase(Ease::Linear);
   tweens.Value(10, 20, 1, [&](float v) { value = v; }).SetEase(Ease::Linear);
+  auto* shadow = ui->AddComponent<engine::Shadow>();
+  shadow->effectColor.a = 1;
+  tweens.Fade(*shadow, 0, 1).SetEase(Ease::Linear).SetDelay(0.25);
   world.Tick(0.5);
   EXPECT_NEAR(rt->anchoredPosition.x, -223.5f, 1e-3);
   EXPECT_NEAR(image->fillAmount, 0.5f, 1e-5);
   EXPECT_NEAR(material->GetFloat("_FadeColor"), 0.125f, 1e-5);
   EXPECT_NEAR(material->GetColor("_Color").g, 0.5f, 1e-5);
   EXPECT_NEAR(value, 15, 1e-4);
+  EXPECT_NEAR(shadow->effectColor.a, 0.75f, 1e-5);
   EXPECT_TRUE(tweens.IsTweening(ui)) << "anchored moves are tweens of the element's object";
   EXPECT_EQ(tweens.KillTweensOf(material.get()), 2);
 }

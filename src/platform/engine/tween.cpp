@@ -9,6 +9,7 @@
 #include "platform/engine/material.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/shadow.h"
 
 namespace engine {
 
@@ -606,6 +607,14 @@ Tween TweenManager::Fade(Graphic& g, float alpha, double duration) {
   Graphic* p = &g;
   return Add(MakeValue<float>(
                  p, [p] { return p->color.a; }, [p](float a) { p->color.a = a; }, alpha),
+             duration, p);
+}
+
+Tween TweenManager::Fade(Shadow& shadow, float alpha, double duration) {
+  Shadow* p = &shadow;
+  return Add(MakeValue<float>(
+                 p, [p] { return p->effectColor.a; }, [p](float a) { p->effectColor.a = a; },
+                 alpha),
              duration, p);
 }
 

@@ -39,6 +39,7 @@ class RectTransform;
 class Graphic;
 class Image;
 class Material;
+class Shadow;
 
 enum class LoopType { Restart, Yoyo, Incremental };
 enum class UpdateMode { Scaled, Unscaled, Fixed };
@@ -142,6 +143,8 @@ class TweenManager {
   // Colour and alpha of an image or a text.
   Tween Color(Graphic& g, engine::Color to, double duration);
   Tween Fade(Graphic& g, float alpha, double duration);
+  // Alpha of a shadow (bevel) effect; the target key is the shadow.
+  Tween Fade(Shadow& shadow, float alpha, double duration);
   Tween FillAmount(Image& image, float to, double duration);
   // Named material values; the target key is the material.
   Tween MaterialColor(Material& m, std::string name, engine::Color to, double duration);
