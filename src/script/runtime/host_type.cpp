@@ -28,6 +28,7 @@ Table& TheTable() {
 }
 
 CoreTypes g_coreStorage{};
+uint64_t g_bindingGeneration = 0;
 const CoreTypes* g_core = nullptr;
 bool g_coreStarted = false;
 
@@ -461,8 +462,13 @@ HostProperty& HostType::AddProperty(std::unique_ptr<HostProperty> property) {
   return *properties_.back();
 }
 
+uint64_t HostType::BindingGeneration() { return g_bindingGeneration; }
+
 HostMethod& HostType::AddMethod(std::unique_ptr<HostMethod> method) {
   if (!method->declaringType) method->declaringType = this;
+  ++g_bindingGeneration;
+  // Groups handed out before stay valid objects; later lookups see the new overload.
+  methodGroups_.clear();
   methods_.push_back(std::move(method));
   InvalidateDerivedCaches();
   return *methods_.back();

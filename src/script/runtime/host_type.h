@@ -255,6 +255,11 @@ class HostType {
   bool IsCollection() const { return static_cast<bool>(adder_); }
   void AddToCollection(const ScriptValue& collection, const ScriptValue& element) const;
 
+  // Bumped whenever any type gains a method, so process-wide caches built from the binding (the
+  // conversion-operator cache) can tell they are stale. The binding is complete before scripts
+  // run; this only matters when a module registers late (tests, tools).
+  static uint64_t BindingGeneration();
+
   // --- Per-type caches used by TypeConversions (method groups by name).
   const std::shared_ptr<MethodDesc>* FindCachedMethodGroup(std::string_view name) const;
   const std::shared_ptr<MethodDesc>& CacheMethodGroup(std::string_view name,

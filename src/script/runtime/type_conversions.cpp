@@ -795,6 +795,11 @@ const HostMethod* TypeConversions::GetCast(const HostType* StartType, const Host
   if (std::find(inProgress.begin(), inProgress.end(), key) != inProgress.end()) return nullptr;
   // Only answers found without any pending question are final; nested ones may be partial.
   const bool topLevel = inProgress.empty();
+  static uint64_t cacheGeneration = 0;
+  if (cacheGeneration != HostType::BindingGeneration()) {
+    CastCache().clear();
+    cacheGeneration = HostType::BindingGeneration();
+  }
   if (topLevel) {
     auto it = CastCache().find(key);
     if (it != CastCache().end()) return it->second;
