@@ -178,24 +178,36 @@ std::string JsonWriter::DoubleText(double value) { return NumberText(value); }
 
 namespace json_read {
 
+// An integer member; a number with a zero fraction (3.0) is accepted as the integer it is, as
+// files written by other tools may hold one.
+int64_t WholeNumber(const nlohmann::json& v, const char* name, int64_t lowest, int64_t highest) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(highest)) WrongType(name, "in range");
+    return static_cast<int64_t>(v.get<uint64_t>());
+  }
+  if (v.is_number_integer()) {
+    int64_t value = v.get<int64_t>();
+    if (value < lowest || value > highest) WrongType(name, "in range");
+    return value;
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (std::trunc(d) == d && d >= static_cast<double>(lowest) && d < static_cast<double>(highest) + 1.0)
+      return static_cast<int64_t>(d);
+  }
+  WrongType(name, "an integer");
+}
+
 void Int(const nlohmann::json& object, const char* name, int& out) {
   const nlohmann::json* v = Member(object, name);
   if (!v) return;
-  if (!v->is_number_integer()) WrongType(name, "an integer");
-  int64_t wide = v->get<int64_t>();
-  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
-    WrongType(name, "a 32-bit integer");
-  if (wide < INT32_MIN || wide > INT32_MAX) WrongType(name, "a 32-bit integer");
-  out = static_cast<int>(wide);
+  out = static_cast<int>(WholeNumber(*v, name, INT32_MIN, INT32_MAX));
 }
 
 void Long(const nlohmann::json& object, const char* name, int64_t& out) {
   const nlohmann::json* v = Member(object, name);
   if (!v) return;
-  if (!v->is_number_integer()) WrongType(name, "an integer");
-  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
-    WrongType(name, "a 64-bit integer");
-  out = v->get<int64_t>();
+  out = WholeNumber(*v, name, INT64_MIN, INT64_MAX);
 }
 
 void Float(const nlohmann::json& object, const char* name, float& out) {
@@ -270,8 +282,7 @@ void IntSet(const nlohmann::json& object, const char* name, std::set<int>& out) 
   if (!v || v->is_null()) return;
   if (!v->is_array()) WrongType(name, "an array of integers");
   for (const nlohmann::json& item : *v) {
-    if (!item.is_number_integer()) WrongType(name, "an array of integers");
-    out.insert(item.get<int>());
+    out.insert(static_cast<int>(WholeNumber(item, name, INT32_MIN, INT32_MAX)));
   }
 }
 
@@ -287,8 +298,7 @@ void IntArray(const nlohmann::json& object, const char* name,
   std::vector<int> values;
   values.reserve(v->size());
   for (const nlohmann::json& item : *v) {
-    if (!item.is_number_integer()) WrongType(name, "an array of integers");
-    values.push_back(item.get<int>());
+    values.push_back(static_cast<int>(WholeNumber(item, name, INT32_MIN, INT32_MAX)));
   }
   out = std::move(values);
 }

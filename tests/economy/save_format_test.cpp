@@ -132,6 +132,10 @@ TEST_F(SaveFormatTest, BadTextGivesNullAndAWarning) {
       {"{\"InstallTime\": \"yesterday\"}",
        "Failed parsing json : member \"InstallTime\" is not an ISO 8601 date"},
       {"[1, 2]", "Failed parsing json : the document is not a JSON object"},
+      {"{\"Level\": 3.5}", "Failed parsing json : member \"Level\" is not an integer"},
+      {"{\"Level\": 3000000000}", "Failed parsing json : member \"Level\" is not in range"},
+      {"{\"Xp\": {\"mantis\": 1, \"exponent\": -1}}",
+       "Failed parsing json : member \"Xp\" is not an unsigned integer in \"exponent\""},
   };
   for (const Case& c : cases) {
     engine::LogCapture capture;
@@ -140,6 +144,14 @@ TEST_F(SaveFormatTest, BadTextGivesNullAndAWarning) {
     EXPECT_EQ(capture.Lines()[0].level, engine::LogLevel::Warning);
     EXPECT_EQ(capture.Lines()[0].text.rfind(c.message, 0), 0u) << capture.Lines()[0].text;
   }
+}
+
+TEST_F(SaveFormatTest, WholeNumbersWrittenWithAFractionAreAccepted) {
+  Create();
+  auto save = JSONUtils::FromJson<Save>(R"({"Level": 3.0, "TutoPassed": [1.0, 2]})");
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->Level, 3);
+  EXPECT_EQ(save->TutoPassed, (std::set<int>{1, 2}));
 }
 
 TEST_F(SaveFormatTest, SceneSavesGrowOnRequest) {
