@@ -177,6 +177,21 @@ TEST(EngineRoutine, StopByIdAndSubRoutines) {
             (std::vector<std::string>{"parent start", "child start", "child end", "parent end"}));
 }
 
+TEST(EngineRoutine, EndOfFrameWaitBegunAtTheEndWaitsForTheNextFrame) {
+  World world;
+  std::vector<std::int64_t> frames;
+  auto twice = [](World& w, std::vector<std::int64_t>& f) -> Routine {
+    co_await engine::EndOfFrame();
+    f.push_back(w.Time().frameCount);
+    co_await engine::EndOfFrame();
+    f.push_back(w.Time().frameCount);
+  };
+  world.StartRoutine(twice(world, frames));
+  world.Tick(0.01);
+  world.Tick(0.01);
+  EXPECT_EQ(frames, (std::vector<std::int64_t>{1, 2}));
+}
+
 TEST(EngineRoutine, ExceptionEndsTheRoutineWithALogLine) {
   World world;
   auto failing = []() -> Routine {

@@ -1,6 +1,7 @@
 // Scene graph, component lifecycle, deferred destroy with handles, and instantiation.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,37 @@ TEST_F(EngineScene, InstantiateCopiesAndRemapsInternalReferences) {
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, copyLink);
   EXPECT_EQ(second->Owner().Parent(), bed);
+}
+
+TEST_F(EngineScene, InstantiateLeavesOutComponentsThatCannotBeCopied) {
+  class Unique : public Component {
+   public:
+    std::unique_ptr<int> data = std::make_unique<int>(1);
+  };
+  SceneObject* tpl = world.CreateObject("Tpl", world.TemplateRoot());
+  tpl->AddComponent<Unique>();
+  tpl->AddComponent<Recorder>("Copyable");
+  engine::LogCapture capture;
+  SceneObject* copy = world.Instantiate(*tpl);
+  EXPECT_EQ(capture.Texts(),
+            (std::vector<std::string>{"Instantiate: Unique on Tpl cannot be copied"}));
+  EXPECT_EQ(copy->GetComponent<Unique>(), nullptr);
+  EXPECT_NE(copy->GetComponent<Recorder>(), nullptr);
+}
+
+TEST_F(EngineScene, SiblingOrderAndReparentingRules) {
+  SceneObject* a = world.CreateObject("A");
+  SceneObject* b = world.CreateObject("B", a);
+  SceneObject* c = world.CreateObject("C", a);
+  c->SetAsFirstSibling();
+  EXPECT_EQ(a->GetChild(0), c);
+  EXPECT_EQ(b->SiblingIndex(), 1);
+  engine::LogCapture capture;
+  a->SetParent(b);
+  EXPECT_EQ(a->Parent(), nullptr) << "an object cannot go under its own child";
+  EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"Cannot put A under its own descendant B"}));
+  b->SetLayer(40);
+  EXPECT_EQ(b->Layer(), 0);
 }
 
 TEST_F(EngineScene, ExceptionsInCallbacksAreLoggedAndTheFrameGoesOn) {
