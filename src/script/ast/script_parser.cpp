@@ -17,19 +17,25 @@ struct NestingTooDeep {
   const char* limit;  // which cap: "rules", "lookahead" or "complexity"
 };
 
-// Collects errors instead of printing them.
+// Collects errors instead of printing them; past kMaxDiagnostics it only counts them, so a
+// megabyte of garbage does not become a megabyte of messages.
 class CollectingErrorListener : public antlr4::BaseErrorListener {
  public:
-  CollectingErrorListener(std::vector<SyntaxDiagnostic>& sink, bool fromLexer)
-      : _sink(sink), _fromLexer(fromLexer) {}
+  CollectingErrorListener(std::vector<SyntaxDiagnostic>& sink, size_t& dropped, bool fromLexer)
+      : _sink(sink), _dropped(dropped), _fromLexer(fromLexer) {}
 
   void syntaxError(antlr4::Recognizer*, antlr4::Token*, size_t line, size_t charPositionInLine,
                    const std::string& msg, std::exception_ptr) override {
+    if (_sink.size() >= ScriptParser::kMaxDiagnostics) {
+      ++_dropped;
+      return;
+    }
     _sink.push_back(SyntaxDiagnostic{_fromLexer, line, charPositionInLine, msg});
   }
 
  private:
   std::vector<SyntaxDiagnostic>& _sink;
+  size_t& _dropped;
   bool _fromLexer;
 };
 
@@ -210,9 +216,9 @@ antlr4::Token* FirstTooDeepNesting(antlr4::CommonTokenStream& tokens) {
 struct ParsedScript::Parts {
   // Lexing everything first costs nothing extra (the parser buffers every token anyway), lets
   // the bracket check run before any lookahead and sizes the lookahead budget.
-  explicit Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink)
-      : stream(source), lexer(&stream), tokens(&lexer), lexerErrors(sink, true),
-        parserErrors(sink, false) {
+  Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink, size_t& dropped)
+      : stream(source), lexer(&stream), tokens(&lexer), lexerErrors(sink, dropped, true),
+        parserErrors(sink, dropped, false) {
     lexer.removeErrorListeners();
     lexer.addErrorListener(&lexerErrors);
     tokens.fill();
@@ -237,7 +243,8 @@ gen::CSharpParser& ParsedScript::parser() const { return *_parts->parser; }
 
 std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, ScriptStartRule rule) {
   std::unique_ptr<ParsedScript> result(new ParsedScript());
-  result->_parts = std::make_unique<ParsedScript::Parts>(source, result->_diagnostics);
+  result->_parts = std::make_unique<ParsedScript::Parts>(source, result->_diagnostics,
+                                                         result->_droppedDiagnostics);
   auto& parts = *result->_parts;
 
   if (antlr4::Token* deep = FirstTooDeepNesting(parts.tokens)) {

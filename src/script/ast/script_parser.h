@@ -58,7 +58,9 @@ class ParsedScript {
 
   // The start rule's context; owned by this object.
   antlr4::ParserRuleContext* tree() const { return _tree; }
+  // The first kMaxDiagnostics errors; droppedDiagnostics() counts the ones after them.
   const std::vector<SyntaxDiagnostic>& diagnostics() const { return _diagnostics; }
+  size_t droppedDiagnostics() const { return _droppedDiagnostics; }
   // Every token of the source, all channels, filled up to EOF.
   antlr4::CommonTokenStream& tokens() const;
   gen::CSharpParser& parser() const;
@@ -71,10 +73,12 @@ class ParsedScript {
   std::unique_ptr<Parts> _parts;
   antlr4::ParserRuleContext* _tree = nullptr;
   std::vector<SyntaxDiagnostic> _diagnostics;
+  size_t _droppedDiagnostics = 0;
 };
 
 class ScriptParser {
  public:
+  static constexpr size_t kMaxDiagnostics = 100;
   static constexpr size_t kMaxRuleDepth = 1000;
   static constexpr size_t kMaxBracketDepth = 64;
   static constexpr size_t kMaxLookaheadDepth = 4000;
