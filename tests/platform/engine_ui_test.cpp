@@ -83,6 +83,11 @@ TEST_F(EngineUi, LayoutThroughAnchorsPivotsScalesAndTheScaler) {
   ExpectRect(button->GetComponent<RectTransform>()->ScreenRect(), {485, 865, 50, 25}, "button");
   EXPECT_NEAR(top->GetComponent<RectTransform>()->Size().x, 1080, 1e-3);
 
+  // A screen point in the bar's own units, from its pivot (top centre).
+  Vector2 local = top->GetComponent<RectTransform>()->ScreenToLocal({270 + 50, 960 - 25});
+  EXPECT_NEAR(local.x, 100, 1e-3);
+  EXPECT_NEAR(local.y, -50, 1e-3);
+
   // Scaling the bar scales the button about the bar's pivot.
   top->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
   ExpectRect(top->GetComponent<RectTransform>()->ScreenRect(), {135, 910, 270, 50}, "scaled bar");

@@ -72,6 +72,12 @@ Rect RectTransform::ScreenRect() const {
   return Rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
 }
 
+Vector2 RectTransform::ScreenToLocal(Vector2 screen) const {
+  Frame f = FrameOf(OwnerPtr());
+  if (!f.valid || f.scale.x == 0 || f.scale.y == 0) return {};
+  return {(screen.x - f.origin.x) / f.scale.x, (screen.y - f.origin.y) / f.scale.y};
+}
+
 Canvas* RectTransform::GetCanvas() const {
   for (const SceneObject* o = OwnerPtr(); o != nullptr; o = o->Parent())
     if (auto* c = o->GetComponent<Canvas>()) return c;

@@ -34,6 +34,10 @@ class RectTransform : public Component {
   // Where the element is on the screen, in screen pixels (origin bottom-left); empty when it is
   // not under a canvas.
   Rect ScreenRect() const;
+  // [screen] (pixels) in this element's own units, relative to its pivot: e.g. where a child
+  // anchored at this element's pivot must sit to show at that screen point. Zero when the
+  // element is not under a canvas.
+  Vector2 ScreenToLocal(Vector2 screen) const;
   // The nearest canvas above (or on) this element, or null.
   Canvas* GetCanvas() const;
 

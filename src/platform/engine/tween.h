@@ -68,6 +68,7 @@ class Tween {
   Tween() = default;
   explicit Tween(std::shared_ptr<detail::TweenState> s) : s_(std::move(s)) {}
 
+  // The curve of each loop; a new tween eases OutQuad until told otherwise.
   Tween& SetEase(Ease ease);
   // Unknown names are logged and leave the ease unchanged.
   Tween& SetEase(std::string_view name);
