@@ -15,7 +15,9 @@
 namespace qob {
 namespace {
 
-const CoreTypes& C() { return TypeTable::Core(); }
+const CoreTypes& C() {
+  return TypeTable::Core();
+}
 
 // Calls [name] on [self] (a type value for statics) choosing the overload by argument types and
 // converting the arguments, as a call site does.
@@ -26,8 +28,9 @@ ScriptValue Call(const ScriptValue& self, const std::string& name, std::vector<S
   if (!m) throw ScriptError("Unresolved Signature " + group->ToString());
   std::vector<ScriptValue> converted;
   for (size_t i = 0; i < m->parameters.size(); ++i) {
-    converted.push_back(i < args.size() ? TypeConversions::ConvertType(args[i], m->parameters[i].parameterType)
-                                        : m->parameters[i].defaultValue);
+    converted.push_back(i < args.size()
+                            ? TypeConversions::ConvertType(args[i], m->parameters[i].parameterType)
+                            : m->parameters[i].defaultValue);
   }
   return m->Invoke(self.IsType() ? ScriptValue() : self, converted);
 }
@@ -63,7 +66,9 @@ struct Base {
 struct Derived : Base {
   int32_t extra = 3;
 };
-std::shared_ptr<Base> MakeDerivedAsBase() { return std::make_shared<Derived>(); }
+std::shared_ptr<Base> MakeDerivedAsBase() {
+  return std::make_shared<Derived>();
+}
 
 void Register() {
   bind::RegisterOnce("host_binding_test", [] {
@@ -74,13 +79,16 @@ void Register() {
         .Field("fixed", &Holder::fixed)
         .StaticField("counter", &Holder::counter)
         .Constructor<>()
-        .Method("Greet", [](Holder& h, const std::string& who, int32_t times) {
-          std::string out;
-          for (int i = 0; i < times; ++i) out += h.label + who;
-          return out;
-        })
+        .Method("Greet",
+                [](Holder& h, const std::string& who, int32_t times) {
+                  std::string out;
+                  for (int i = 0; i < times; ++i) out += h.label + who;
+                  return out;
+                })
         .Defaults({bind::Value(2)});
-    bind::Class<Base>("HbTest.Base").Method("Who", &Base::Who).StaticMethod("Make", &MakeDerivedAsBase);
+    bind::Class<Base>("HbTest.Base")
+        .Method("Who", &Base::Who)
+        .StaticMethod("Make", &MakeDerivedAsBase);
     bind::Class<Derived>("HbTest.Derived").Base<Base>().Field("extra", &Derived::extra);
   });
 }
@@ -94,7 +102,8 @@ TEST(Binding, FieldsStaticsAndDefaults) {
   EXPECT_EQ(label->GetValue(h).ToString(), "h");
   label->SetValue(h, ScriptValue::String(">"));
   EXPECT_EQ(Call(h, "Greet", {ScriptValue::String("a")}).ToString(), ">a>a");
-  EXPECT_EQ(Call(h, "Greet", {ScriptValue::String("b"), ScriptValue::Int64(3)}).ToString(), ">b>b>b");
+  EXPECT_EQ(Call(h, "Greet", {ScriptValue::String("b"), ScriptValue::Int64(3)}).ToString(),
+            ">b>b>b");
 
   const HostField* counter = holderType->GetField("counter");
   ASSERT_TRUE(counter->IsStatic());
@@ -151,7 +160,8 @@ TEST(Binding, TypeNamesGenericsAndArrays) {
   EXPECT_EQ(listOfInt->Name(), "List`1[System.Int32]");
   EXPECT_EQ(listOfInt->Namespace(), "System.Collections.Generic");
   EXPECT_EQ(listOfInt->GenericTypeDefinition(), listDef);
-  EXPECT_THROW(listDef->MakeGenericType(std::vector<const HostType*>{C().Int32, C().Int32}), ScriptError);
+  EXPECT_THROW(listDef->MakeGenericType(std::vector<const HostType*>{C().Int32, C().Int32}),
+               ScriptError);
   EXPECT_EQ(TypeTable::Find("HugeNumber")->Name(), "HugeNumber");
   EXPECT_EQ(TypeTable::Find("HugeNumber")->Namespace(), "");
 
@@ -176,22 +186,27 @@ TEST(HugeNumberBinding, MembersOperatorsAndConversions) {
   const HostType* huge = TypeTable::Find("HugeNumber");
   ASSERT_NE(huge, nullptr);
   EXPECT_TRUE(TypeConversions::isStruct(huge));
-  ScriptValue h = TypeConversions::ResolveConstructor(huge, std::vector<const HostType*>{C().Double})
-                      ->Invoke(std::vector<ScriptValue>{ScriptValue::Double(1234567)});
+  ScriptValue h =
+      TypeConversions::ResolveConstructor(huge, std::vector<const HostType*>{C().Double})
+          ->Invoke(std::vector<ScriptValue>{ScriptValue::Double(1234567)});
   EXPECT_EQ(h.ToString(), "1.2m");
   EXPECT_EQ(huge->GetField("exponent")->GetValue(h).ToString(), "2");
   EXPECT_EQ(huge->GetField("mantis")->GetValue(h).ToString(), "1.234567");
   EXPECT_EQ(Call(h, "ToPreciseString", {}).ToString(), "1.234567#2");
   EXPECT_EQ(Call(h, "ToLongString", {ScriptValue::Int64(2)}).ToString(), "1,234,567");
   EXPECT_EQ(Text([&] { return Call(h, "Multiply", {ScriptValue::Int64(2)}); }), "HugeNumber:2.4m");
-  EXPECT_EQ(Text([&] { return Call(h, "Divivde", {ScriptValue::Int64(1000)}); }), "HugeNumber:1.2k");
-  EXPECT_EQ(Text([&] { return Call(h, "Ratio", {ScriptValue::Double(1234567)}); }), "System.Double:1");
+  EXPECT_EQ(Text([&] { return Call(h, "Divivde", {ScriptValue::Int64(1000)}); }),
+            "HugeNumber:1.2k");
+  EXPECT_EQ(Text([&] { return Call(h, "Ratio", {ScriptValue::Double(1234567)}); }),
+            "System.Double:1");
   EXPECT_EQ(Text([&] { return Call(h, "CompareTo", {ScriptValue::Int64(5)}); }), "System.Int32:1");
   EXPECT_EQ(Text([&] { return huge->GetProperty("Rounded")->GetValue(h); }), "HugeNumber:1.2m");
-  EXPECT_EQ(Text([] { return Static("HugeNumber", "FromString", {ScriptValue::String("1500#1")}); }),
-            "HugeNumber:1.5m");
-  EXPECT_EQ(Text([] { return Static("HugeNumber", "FromString", {ScriptValue::String("nope")}); })
-                .substr(0, 6),
+  EXPECT_EQ(
+      Text([] { return Static("HugeNumber", "FromString", {ScriptValue::String("1500#1")}); }),
+      "HugeNumber:1.5m");
+  EXPECT_EQ(Text([] {
+              return Static("HugeNumber", "FromString", {ScriptValue::String("nope")});
+            }).substr(0, 6),
             "error:");
   EXPECT_EQ(Text([] { return Static("HugeNumber", "ExponentString", {ScriptValue::Int64(32)}); }),
             "System.String:AA");
@@ -207,17 +222,25 @@ TEST(HugeNumberBinding, MembersOperatorsAndConversions) {
 
   // Operators through Operation: the left operand's operator methods.
   const ScriptValue k2 = bind::Value(HugeNumber(2000));
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(500), "+"); }), "HugeNumber:2.5k");
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(500), "-"); }), "HugeNumber:1.5k");
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(4), "/"); }), "HugeNumber:500");
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(1999), ">="); }), "System.Boolean:True");
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, bind::Value(HugeNumber(2000)), "!="); }),
-            "System.Boolean:False");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(500), "+"); }),
+            "HugeNumber:2.5k");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(500), "-"); }),
+            "HugeNumber:1.5k");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(4), "/"); }),
+            "HugeNumber:500");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(k2, ScriptValue::Int64(1999), ">="); }),
+            "System.Boolean:True");
+  EXPECT_EQ(
+      Text([&] { return TypeConversions::Operation(k2, bind::Value(HugeNumber(2000)), "!="); }),
+      "System.Boolean:False");
 }
 
 TEST(HugeCompanions, PowerCacheAndSequences) {
-  EXPECT_EQ(Text([] { return Static("HugePowerCache", "Power", {ScriptValue::Double(10), ScriptValue::Int64(6)}); }),
-            "HugeNumber:1m");
+  EXPECT_EQ(
+      Text([] {
+        return Static("HugePowerCache", "Power", {ScriptValue::Double(10), ScriptValue::Int64(6)});
+      }),
+      "HugeNumber:1m");
   EXPECT_EQ(Text([] {
               return Static("HugePowerCache", "Integral",
                             {ScriptValue::Double(2), ScriptValue::Int64(0), ScriptValue::Int64(3)});
@@ -225,7 +248,8 @@ TEST(HugeCompanions, PowerCacheAndSequences) {
             "HugeNumber:15");
   const HostType* seqType = TypeTable::Find("HugeSequence");
   auto H = [](double d) { return bind::Value(HugeNumber(d)); };
-  ScriptValue seq = TypeConversions::ResolveConstructor(seqType, std::vector<const HostType*>(4, TypeTable::Find("HugeNumber")))
+  ScriptValue seq = TypeConversions::ResolveConstructor(
+                        seqType, std::vector<const HostType*>(4, TypeTable::Find("HugeNumber")))
                         ->Invoke(std::vector<ScriptValue>{H(10), H(2), H(0), H(0)});
   Call(seq, "SetLevel", {ScriptValue::Int64(3)});
   EXPECT_EQ(seqType->GetField("CurrentValue")->GetValue(seq).ToString(), "80");
@@ -251,12 +275,15 @@ TEST(Collections, ListOfIntThroughTheBinding) {
   EXPECT_EQ(Text([&] { return item->GetValue(list, zero); }), "System.Int32:1");
   const ScriptValue nine[] = {ScriptValue::Int32(9)};
   EXPECT_EQ(Text([&] { return item->GetValue(list, nine); }),
-            "error:Index was out of range. Must be non-negative and less than the size of the collection. "
+            "error:Index was out of range. Must be non-negative and less than the size of the "
+            "collection. "
             "(Parameter 'index')");
-  EXPECT_EQ(Text([&] { return Call(list, "Contains", {ScriptValue::Int64(7)}); }), "System.Boolean:True");
+  EXPECT_EQ(Text([&] { return Call(list, "Contains", {ScriptValue::Int64(7)}); }),
+            "System.Boolean:True");
   EXPECT_EQ(Text([&] { return Call(list, "IndexOf", {ScriptValue::Int64(5)}); }), "System.Int32:1");
   EXPECT_EQ(Text([&] { return Call(list, "Add", {ScriptValue::String("x")}); }),
-            "error:Unresolved Signature System.Collections.Generic.List`1[System.Int32].Add (1 overloads)");
+            "error:Unresolved Signature System.Collections.Generic.List`1[System.Int32].Add (1 "
+            "overloads)");
 
   std::string seen;
   listType->Enumerate(list, [&](const ScriptValue& v) {
@@ -273,7 +300,9 @@ TEST(Collections, ListOfIntThroughTheBinding) {
             }),
             "error:Collection was modified; enumeration operation may not execute.");
   Call(list, "Sort", {});
-  EXPECT_EQ(Text([&] { return Static("System.String", "Join", {ScriptValue::String(","), list}); }),
+  EXPECT_EQ(Text([&] {
+              return Static("System.String", "Join", {ScriptValue::String(","), list});
+            }),
             "System.String:0,1,5,7");
   EXPECT_EQ(Text([&] { return Call(list, "ToArray", {}); }), "System.Int32[]:System.Int32[]");
 }
@@ -281,9 +310,12 @@ TEST(Collections, ListOfIntThroughTheBinding) {
 TEST(Collections, DictionaryAndItsPairs) {
   auto dict = MakeDictionary(C().String, TypeTable::Find("HugeNumber"));
   ScriptValue d = bind::Value(dict);
-  EXPECT_EQ(d.GetType()->FullName(), "System.Collections.Generic.Dictionary`2[System.String,HugeNumber]");
+  EXPECT_EQ(d.GetType()->FullName(),
+            "System.Collections.Generic.Dictionary`2[System.String,HugeNumber]");
   Call(d, "Add", {ScriptValue::String("cash"), ScriptValue::Int64(1500)});
-  EXPECT_EQ(Text([&] { return Call(d, "Add", {ScriptValue::String("cash"), ScriptValue::Int64(1)}); }),
+  EXPECT_EQ(Text([&] {
+              return Call(d, "Add", {ScriptValue::String("cash"), ScriptValue::Int64(1)});
+            }),
             "error:An item with the same key has already been added. Key: cash");
   const HostType* byText[] = {C().String};
   const HostProperty* item = TypeConversions::ResolveIndexer(d.GetType(), byText);
@@ -294,18 +326,22 @@ TEST(Collections, DictionaryAndItsPairs) {
   EXPECT_EQ(Text([&] { return item->GetValue(d, gems); }),
             "error:The given key 'gems' was not present in the dictionary.");
   item->SetValue(d, bind::Value(HugeNumber(3)), gems);
-  EXPECT_EQ(Text([&] { return Call(d, "ContainsKey", {ScriptValue::String("gems")}); }), "System.Boolean:True");
+  EXPECT_EQ(Text([&] { return Call(d, "ContainsKey", {ScriptValue::String("gems")}); }),
+            "System.Boolean:True");
   std::string seen;
   d.GetType()->Enumerate(d, [&](const ScriptValue& pair) {
     EXPECT_EQ(pair.GetType()->FullName(),
               "System.Collections.Generic.KeyValuePair`2[System.String,HugeNumber]");
-    seen += pair.ToString() + " " + pair.GetType()->GetProperty("Value")->GetValue(pair).ToString() + ";";
+    seen += pair.ToString() + " " +
+            pair.GetType()->GetProperty("Value")->GetValue(pair).ToString() + ";";
     return true;
   });
   EXPECT_EQ(seen, "[cash, 1.5k] 1.5k;[gems, 3] 3;");
-  EXPECT_EQ(Text([&] { return Call(d, "Remove", {ScriptValue::String("cash")}); }), "System.Boolean:True");
+  EXPECT_EQ(Text([&] { return Call(d, "Remove", {ScriptValue::String("cash")}); }),
+            "System.Boolean:True");
   EXPECT_EQ(Text([&] { return d.GetType()->GetProperty("Keys")->GetValue(d); }),
-            "System.Collections.Generic.List`1[System.String]:System.Collections.Generic.List`1[System.String]");
+            "System.Collections.Generic.List`1[System.String]:System.Collections.Generic.List`1["
+            "System.String]");
   EXPECT_EQ(Text([&] { return d.GetType()->GetProperty("Count")->GetValue(d); }), "System.Int32:1");
 }
 
@@ -316,44 +352,77 @@ TEST(SystemTypes, StringMathConsoleAndObject) {
     std::string expected;
   };
   const Case cases[] = {
-      {[&] { return Call(s("Hello"), "Substring", {ScriptValue::Int64(1), ScriptValue::Int64(3)}); }, "System.String:ell"},
+      {[&] {
+         return Call(s("Hello"), "Substring", {ScriptValue::Int64(1), ScriptValue::Int64(3)});
+       },
+       "System.String:ell"},
       {[&] { return Call(s("Hello"), "Substring", {ScriptValue::Int64(9)}); },
        "error:startIndex cannot be larger than length of string. (Parameter 'startIndex')"},
-      {[&] { return Call(s("a,b,c"), "Split", {ScriptValue::Char(u',')}); }, "System.String[]:System.String[]"},
-      {[&] { return Call(s("a-b-a"), "Replace", {s("a"), s("x")}); }, "System.String:x-b-x"},
+      {[&] { return Call(s("a,b,c"), "Split", {ScriptValue::Char(u',')}); },
+       "System.String[]:System.String[]"},
+      {[&] {
+         return Call(s("a-b-a"), "Replace", {s("a"), s("x")});
+       },
+       "System.String:x-b-x"},
       {[&] { return Call(s("  pad "), "Trim", {}); }, "System.String:pad"},
       {[&] { return Call(s("Hello"), "IndexOf", {s("l")}); }, "System.Int32:2"},
       {[&] { return Call(s("Hello"), "ToUpper", {}); }, "System.String:HELLO"},
       {[&] { return Call(s("Hello"), "StartsWith", {s("He")}); }, "System.Boolean:True"},
-      {[&] { return Call(s("7"), "PadLeft", {ScriptValue::Int64(3), ScriptValue::Char(u'0')}); }, "System.String:007"},
-      {[&] { return TypeConversions::ResolveIndexer(C().String, std::vector<const HostType*>{C().Int32})
-                 ->GetValue(s("abc"), std::vector<ScriptValue>{ScriptValue::Int32(1)}); },
+      {[&] {
+         return Call(s("7"), "PadLeft", {ScriptValue::Int64(3), ScriptValue::Char(u'0')});
+       },
+       "System.String:007"},
+      {[&] {
+         return TypeConversions::ResolveIndexer(C().String, std::vector<const HostType*>{C().Int32})
+             ->GetValue(s("abc"), std::vector<ScriptValue>{ScriptValue::Int32(1)});
+       },
        "System.Char:b"},
       {[&] { return C().String->GetProperty("Length")->GetValue(s("abc")); }, "System.Int32:3"},
-      {[&] { return Static("System.String", "Format", {s("{0} of {1}"), ScriptValue::Int64(1), s("two")}); },
+      {[&] {
+         return Static("System.String", "Format",
+                       {s("{0} of {1}"), ScriptValue::Int64(1), s("two")});
+       },
        "System.String:1 of two"},
-      {[&] { return Static("System.String", "IsNullOrEmpty", {ScriptValue()}); }, "System.Boolean:True"},
-      {[&] { return Static("System.Math", "Max", {ScriptValue::Int64(1), ScriptValue::Double(2.5)}); }, "System.Double:2.5"},
-      {[&] { return Static("System.Math", "Max", {ScriptValue::Int64(1), ScriptValue::Int64(4)}); }, "System.Int64:4"},
+      {[&] { return Static("System.String", "IsNullOrEmpty", {ScriptValue()}); },
+       "System.Boolean:True"},
+      {[&] {
+         return Static("System.Math", "Max", {ScriptValue::Int64(1), ScriptValue::Double(2.5)});
+       },
+       "System.Double:2.5"},
+      {[&] {
+         return Static("System.Math", "Max", {ScriptValue::Int64(1), ScriptValue::Int64(4)});
+       },
+       "System.Int64:4"},
       {[&] { return Static("System.Math", "Abs", {ScriptValue::Int64(-3)}); }, "System.Int64:3"},
-      {[&] { return Static("System.Math", "Round", {ScriptValue::Double(2.5)}); }, "System.Double:2"},
-      {[&] { return Static("System.Math", "Pow", {ScriptValue::Int64(2), ScriptValue::Int64(10)}); }, "System.Double:1024"},
-      {[&] { return Static("System.Math", "Clamp", {ScriptValue::Int64(5), ScriptValue::Int64(0), ScriptValue::Int64(3)}); },
+      {[&] { return Static("System.Math", "Round", {ScriptValue::Double(2.5)}); },
+       "System.Double:2"},
+      {[&] {
+         return Static("System.Math", "Pow", {ScriptValue::Int64(2), ScriptValue::Int64(10)});
+       },
+       "System.Double:1024"},
+      {[&] {
+         return Static("System.Math", "Clamp",
+                       {ScriptValue::Int64(5), ScriptValue::Int64(0), ScriptValue::Int64(3)});
+       },
        "System.Int64:3"},
       {[&] { return C().Double->GetField("NaN")->GetValue(ScriptValue()); }, "System.Double:NaN"},
-      {[&] { return C().Int32->GetField("MaxValue")->GetValue(ScriptValue()); }, "System.Int32:2147483647"},
+      {[&] { return C().Int32->GetField("MaxValue")->GetValue(ScriptValue()); },
+       "System.Int32:2147483647"},
       {[&] { return Static("System.Int32", "Parse", {s("12")}); }, "System.Int32:12"},
       {[&] { return Call(ScriptValue::Int64(5), "ToString", {}); }, "System.String:5"},
       {[&] { return Call(ScriptValue::Int64(5), "GetType", {}); }, "System.Type:System.Int64"},
-      {[&] { return Call(ScriptValue::Int64(5), "Equals", {ScriptValue::Int64(5)}); }, "System.Boolean:True"},
+      {[&] { return Call(ScriptValue::Int64(5), "Equals", {ScriptValue::Int64(5)}); },
+       "System.Boolean:True"},
       {[&] { return C().Object->CreateDefault(); }, "System.Object:System.Object"},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(cases[i].call), cases[i].expected) << "case " << i;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(Text(cases[i].call), cases[i].expected) << "case " << i;
 
   engine::LogCapture log;
   Static("System.Console", "WriteLine", {ScriptValue::Int64(42)});
   Static("System.Console", "WriteLine", {s("text")});
-  Static("System.Console", "WriteLine", {s("{0}+{1}"), ScriptValue::Int64(1), ScriptValue::Int64(2)});
+  Static("System.Console", "WriteLine",
+         {s("{0}+{1}"), ScriptValue::Int64(1), ScriptValue::Int64(2)});
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"42", "text", "1+2"}));
 }
 
@@ -367,18 +436,24 @@ TEST(EngineBinding, VectorsAreStructuresWithOperators) {
   const HostType* v3 = TypeTable::Find("Engine.Vector3");
   ASSERT_NE(v3, nullptr);
   EXPECT_TRUE(TypeConversions::isStruct(v3));
-  ScriptValue a = TypeConversions::ResolveConstructor(v3, std::vector<const HostType*>(3, C().Int64))
-                      ->Invoke(std::vector<ScriptValue>(3, ScriptValue::Single(1)));
+  ScriptValue a =
+      TypeConversions::ResolveConstructor(v3, std::vector<const HostType*>(3, C().Int64))
+          ->Invoke(std::vector<ScriptValue>(3, ScriptValue::Single(1)));
   EXPECT_EQ(a.ToString(), "(1.0, 1.0, 1.0)");
   v3->GetField("y")->SetValue(a, ScriptValue::Single(2.5f));
   EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, ScriptValue::Int64(2), "*"); }),
             "Engine.Vector3:(2.0, 5.0, 2.0)");
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, a, "+"); }), "Engine.Vector3:(2.0, 5.0, 2.0)");
-  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, v3->CreateDefault(), "=="); }), "System.Boolean:False");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, a, "+"); }),
+            "Engine.Vector3:(2.0, 5.0, 2.0)");
+  EXPECT_EQ(Text([&] { return TypeConversions::Operation(a, v3->CreateDefault(), "=="); }),
+            "System.Boolean:False");
   EXPECT_EQ(Text([&] { return Static("Engine.Vector3", "Dot", {a, a}); }), "System.Single:8.25");
-  EXPECT_EQ(Text([&] { return v3->GetProperty("up")->GetValue(ScriptValue()); }), "Engine.Vector3:(0.0, 1.0, 0.0)");
-  EXPECT_EQ(Text([&] { return Static("Engine.Mathf", "Clamp01", {ScriptValue::Double(1.5)}); }), "System.Single:1");
-  EXPECT_EQ(Text([&] { return Static("Engine.Mathf", "RoundToInt", {ScriptValue::Double(2.5)}); }), "System.Int32:2");
+  EXPECT_EQ(Text([&] { return v3->GetProperty("up")->GetValue(ScriptValue()); }),
+            "Engine.Vector3:(0.0, 1.0, 0.0)");
+  EXPECT_EQ(Text([&] { return Static("Engine.Mathf", "Clamp01", {ScriptValue::Double(1.5)}); }),
+            "System.Single:1");
+  EXPECT_EQ(Text([&] { return Static("Engine.Mathf", "RoundToInt", {ScriptValue::Double(2.5)}); }),
+            "System.Int32:2");
   engine::LogCapture log;
   Static("Engine.Debug", "LogWarning", {ScriptValue::String("careful")});
   Static("Engine.Debug", "Log", {ScriptValue()});
@@ -398,7 +473,8 @@ TEST(EngineBinding, SceneObjectsThroughTheBinding) {
   EXPECT_EQ(so->GetProperty("childCount")->GetValue(r).ToString(), "1");
   ScriptValue found = Call(r, "Find", {ScriptValue::String("Head")});
   EXPECT_EQ(found.RawPointer(), child);
-  EXPECT_EQ(Text([&] { return Call(r, "GetChild", {ScriptValue::Int64(4)}); }), "error:Transform child out of bounds");
+  EXPECT_EQ(Text([&] { return Call(r, "GetChild", {ScriptValue::Int64(4)}); }),
+            "error:Transform child out of bounds");
   const HostType* v3 = TypeTable::Find("Engine.Vector3");
   ScriptValue pos = v3->CreateDefault();
   v3->GetField("x")->SetValue(pos, ScriptValue::Single(3));
@@ -420,11 +496,17 @@ namespace qob {
 namespace {
 
 TEST(SystemTypes, AbsurdRequestsFailInsteadOfExhaustingMemory) {
-  EXPECT_EQ(Text([] { return Call(ScriptValue::String("x"), "PadLeft", {ScriptValue::Int64(2000000000)}); }),
+  EXPECT_EQ(Text([] {
+              return Call(ScriptValue::String("x"), "PadLeft", {ScriptValue::Int64(2000000000)});
+            }),
             "error:Padded text too long. (Parameter 'totalWidth')");
-  EXPECT_EQ(Text([] { return Call(ScriptValue::String("x"), "PadRight", {ScriptValue::Int64(-1)}); }),
-            "error:Non-negative number required. (Parameter 'totalWidth')");
-  EXPECT_EQ(Text([] { return Call(ScriptValue::String("x"), "PadRight", {ScriptValue::Int64(3), ScriptValue::Char(u'.')}); }),
+  EXPECT_EQ(
+      Text([] { return Call(ScriptValue::String("x"), "PadRight", {ScriptValue::Int64(-1)}); }),
+      "error:Non-negative number required. (Parameter 'totalWidth')");
+  EXPECT_EQ(Text([] {
+              return Call(ScriptValue::String("x"), "PadRight",
+                          {ScriptValue::Int64(3), ScriptValue::Char(u'.')});
+            }),
             "System.String:x..");
   EXPECT_EQ(Text([] { return Static("Engine.Mathf", "Abs", {ScriptValue::Int32(INT32_MIN)}); }),
             "System.Int32:-2147483648");
@@ -434,7 +516,8 @@ TEST(SystemTypes, AbsurdRequestsFailInsteadOfExhaustingMemory) {
   const HostType* args[] = {C().String};
   const HostType* listType = listDef->MakeGenericType(args);
   EXPECT_EQ(Text([&] {
-              return TypeConversions::ResolveConstructor(listType, std::vector<const HostType*>{C().Int32})
+              return TypeConversions::ResolveConstructor(listType,
+                                                         std::vector<const HostType*>{C().Int32})
                   ->Invoke(std::vector<ScriptValue>{ScriptValue::Int32(-1)});
             }),
             "error:Non-negative number required. (Parameter 'capacity')");
@@ -523,7 +606,8 @@ TEST(Collections, VectorFieldsAreLiveListsAndVectorsCrossAsLists) {
   auto array = std::make_shared<ScriptArray>(C().Int64->MakeArrayType(1), std::vector<int64_t>{2});
   array->Elements()[0] = ScriptValue::Int64(20);
   array->Elements()[1] = ScriptValue::Int64(22);
-  // An array is no List`1, so overload choice refuses it; the marshalling itself accepts any sequence.
+  // An array is no List`1, so overload choice refuses it; the marshalling itself accepts any
+  // sequence.
   EXPECT_EQ(bind::Marshal<std::vector<int32_t>>::FromScript(ScriptValue::Array(array)),
             (std::vector<int32_t>{20, 22}));
 }

@@ -10,7 +10,9 @@
 namespace qob {
 namespace {
 
-const CoreTypes& C() { return TypeTable::Core(); }
+const CoreTypes& C() {
+  return TypeTable::Core();
+}
 
 struct Animal {
   virtual ~Animal() = default;
@@ -37,7 +39,11 @@ void Register() {
         .Method("Kind", &Animal::Kind)
         .StaticMethod("Describe", &Animal::Describe)
         .Constructor<>();
-    bind::Class<Dog>("MdTest.Dog").Base<Animal>().Implements(named).Method("Kind", &Dog::Kind).Constructor<>();
+    bind::Class<Dog>("MdTest.Dog")
+        .Base<Animal>()
+        .Implements(named)
+        .Method("Kind", &Dog::Kind)
+        .Constructor<>();
     bind::Class<Interfaced>("MdTest.Interfaced").Implements(named);
     bind::Class<Overloads>("MdTest.Overloads")
         .StaticMethod("Num", [](int32_t) { return std::string("int"); })
@@ -49,9 +55,10 @@ void Register() {
         .StaticMethod("Named", [](std::shared_ptr<Animal>) { return std::string("animal"); })
         .StaticMethod("Iface", [](const ScriptValue&) { return std::string("named"); })
         .ParamTypes({named})
-        .StaticMethod("Def", [](int32_t a, int32_t b, const std::string& c) {
-          return std::to_string(a) + "," + std::to_string(b) + "," + c;
-        })
+        .StaticMethod("Def",
+                      [](int32_t a, int32_t b, const std::string& c) {
+                        return std::to_string(a) + "," + std::to_string(b) + "," + c;
+                      })
         .Defaults({bind::Value(5), bind::Value("x")})
         .Names({"a", "b", "c"})
         .GenericMethod("Gen", 1, true,
@@ -190,12 +197,14 @@ TEST(ResolveMethod, GroupsAreCachedAndDescribeThemselves) {
   EXPECT_EQ(TypeConversions::ResolveMethod(nullptr, "X")->ToString(), "null.X (0 overloads)");
   MethodDesc anonymous(nullptr, std::nullopt);
   EXPECT_EQ(anonymous.ToString(), "null.(Anonymous) (0 overloads)");
-  EXPECT_EQ(TypeConversions::ResolveMethod(huge, "Set")->ToString(), "HugeNumber.Set (3 overloads)");
+  EXPECT_EQ(TypeConversions::ResolveMethod(huge, "Set")->ToString(),
+            "HugeNumber.Set (3 overloads)");
 }
 
 TEST(ResolveConstructorAndIndexer, ChooseByArgumentTypes) {
   const HostType* t = T("MdTest.Overloads");
-  auto make = [&](std::vector<const HostType*> types, std::vector<ScriptValue> args) -> std::string {
+  auto make = [&](std::vector<const HostType*> types,
+                  std::vector<ScriptValue> args) -> std::string {
     const HostConstructor* c = TypeConversions::ResolveConstructor(t, types);
     if (!c) return "none";
     return static_cast<Overloads*>(c->Invoke(args).RawPointer())->value;
@@ -206,7 +215,8 @@ TEST(ResolveConstructorAndIndexer, ChooseByArgumentTypes) {
   EXPECT_EQ(make({C().Boolean}, {ScriptValue::String("")}), "text ");
   EXPECT_EQ(make({nullptr}, {ScriptValue()}), "text ");
   EXPECT_EQ(make({C().Int32, C().Int32}, {}), "none");
-  EXPECT_EQ(TypeConversions::ResolveConstructor(T("MdTest.Animal"), {}), T("MdTest.Animal")->Constructors()[0].get());
+  EXPECT_EQ(TypeConversions::ResolveConstructor(T("MdTest.Animal"), {}),
+            T("MdTest.Animal")->Constructors()[0].get());
 
   ScriptValue obj = TypeConversions::ResolveConstructor(t, std::vector<const HostType*>{C().Int32})
                         ->Invoke(std::vector<ScriptValue>{ScriptValue::Int32(1)});

@@ -15,7 +15,9 @@
 namespace qob {
 namespace {
 
-const CoreTypes& C() { return TypeTable::Core(); }
+const CoreTypes& C() {
+  return TypeTable::Core();
+}
 
 enum class Mood { Calm = 0, Busy = 4 };
 struct Gadget {};
@@ -70,7 +72,8 @@ TEST(ScriptValue, EveryKindKnowsItsTypeAndText) {
       {bind::Value(Mood::Busy), "SvTest.Mood", "Busy"},
       {ScriptValue::Enum(TypeTable::Find("SvTest.Mood"), 3), "SvTest.Mood", "3"},
       {ScriptValue::Type(C().Int32), "System.Type", "System.Int32"},
-      {ScriptValue::MethodGroup(TypeConversions::ResolveMethod(TypeTable::Find("HugeNumber"), "op_Multiply")),
+      {ScriptValue::MethodGroup(
+           TypeConversions::ResolveMethod(TypeTable::Find("HugeNumber"), "op_Multiply")),
        "QobScript.MethodDesc", "HugeNumber.op_Multiply (1 overloads)"},
       {ScriptValue::Function(std::make_shared<Doubler>()), "QobScript.FunctionNode",
        "System.Int64 function(System.Int64 x)"},
@@ -160,7 +163,8 @@ TEST(ScriptArray, ShapeElementsAndBounds) {
   EXPECT_EQ(amounts.Elements()[0].ToString(), "0");
   EXPECT_NE(amounts.Elements()[0].RawPointer(), amounts.Elements()[1].RawPointer());
 
-  ScriptValue v = ScriptValue::Array(std::make_shared<ScriptArray>(grid, std::vector<int64_t>{2, 2}));
+  ScriptValue v =
+      ScriptValue::Array(std::make_shared<ScriptArray>(grid, std::vector<int64_t>{2, 2}));
   EXPECT_EQ(v.GetType()->GetProperty("Length")->GetValue(v).ToString(), "4");
   EXPECT_EQ(v.GetType()->GetProperty("Rank")->GetValue(v).ToString(), "2");
   std::string seen;

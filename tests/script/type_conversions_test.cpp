@@ -15,9 +15,13 @@
 namespace qob {
 namespace {
 
-const CoreTypes& C() { return TypeTable::Core(); }
+const CoreTypes& C() {
+  return TypeTable::Core();
+}
 
-std::string TypeName(const ScriptValue& v) { return v.GetType() ? v.GetType()->FullName() : "null"; }
+std::string TypeName(const ScriptValue& v) {
+  return v.GetType() ? v.GetType()->FullName() : "null";
+}
 
 // "System.Int64:255" style summary of a value, or "error:<message>".
 std::string Describe(const std::function<ScriptValue()>& f) {
@@ -29,7 +33,9 @@ std::string Describe(const std::function<ScriptValue()>& f) {
   }
 }
 
-ScriptValue Huge(double v) { return bind::Value(HugeNumber(v)); }
+ScriptValue Huge(double v) {
+  return bind::Value(HugeNumber(v));
+}
 
 // A structure without operators: equality falls back to its fields.
 struct PlainPoint {
@@ -45,7 +51,9 @@ enum class Shape { Round = 1 };
 
 void RegisterFixtures() {
   bind::RegisterOnce("type_conversions_test", [] {
-    bind::Struct<PlainPoint>("ConvTest.PlainPoint").Field("x", &PlainPoint::x).Field("y", &PlainPoint::y);
+    bind::Struct<PlainPoint>("ConvTest.PlainPoint")
+        .Field("x", &PlainPoint::x)
+        .Field("y", &PlainPoint::y);
     bind::Class<PlainThing>("ConvTest.PlainThing").Field("n", &PlainThing::n).Constructor<>();
     bind::Enum<Color>("ConvTest.Color", true).Value("Red", Color::Red).Value("Green", Color::Green);
     bind::Enum<Shape>("ConvTest.Shape").Value("Round", Shape::Round);
@@ -81,7 +89,8 @@ TEST(ParseLitteral, LiteralTextsGiveTheirValues) {
       {"0x1FFFFFFFFFFFFFFFF", "error:Value was either too large or too small for a UInt64."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Describe([&] { return TypeConversions::ParseLitteral(c.text); }), c.expected) << c.text;
+    EXPECT_EQ(Describe([&] { return TypeConversions::ParseLitteral(c.text); }), c.expected)
+        << c.text;
   }
 }
 
@@ -124,12 +133,23 @@ TEST(StripTypeQualifiers, RemovesEveryTrailingQualifier) {
 
 TEST(ResolveType, KeywordsAndFullNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"string", "System.String"}, {"decimal", "System.Decimal"}, {"ushort", "System.UInt16"},
-      {"byte", "System.Byte"},     {"int", "System.Int32"},       {"ulong", "System.UInt64"},
-      {"double", "System.Double"}, {"float", "System.Single"},    {"char", "System.Char"},
-      {"object", "System.Object"}, {"short", "System.Int16"},     {"long", "System.Int64"},
-      {"bool", "System.Boolean"},  {"uint", "System.UInt32"},     {"sbyte", "System.SByte"},
-      {"System.Math", "System.Math"}, {"HugeNumber", "HugeNumber"},
+      {"string", "System.String"},
+      {"decimal", "System.Decimal"},
+      {"ushort", "System.UInt16"},
+      {"byte", "System.Byte"},
+      {"int", "System.Int32"},
+      {"ulong", "System.UInt64"},
+      {"double", "System.Double"},
+      {"float", "System.Single"},
+      {"char", "System.Char"},
+      {"object", "System.Object"},
+      {"short", "System.Int16"},
+      {"long", "System.Int64"},
+      {"bool", "System.Boolean"},
+      {"uint", "System.UInt32"},
+      {"sbyte", "System.SByte"},
+      {"System.Math", "System.Math"},
+      {"HugeNumber", "HugeNumber"},
       {"System.Collections.Generic.List`1", "System.Collections.Generic.List`1"},
   };
   for (auto [name, full] : cases) {
@@ -166,12 +186,24 @@ void RunOps(const std::vector<OpCase>& cases) {
   }
 }
 
-auto I64(int64_t v) { return [v] { return ScriptValue::Int64(v); }; }
-auto I32(int32_t v) { return [v] { return ScriptValue::Int32(v); }; }
-auto D(double v) { return [v] { return ScriptValue::Double(v); }; }
-auto S(const char* v) { return [v] { return ScriptValue::String(v); }; }
-auto B(bool v) { return [v] { return ScriptValue::Boolean(v); }; }
-auto Null() { return [] { return ScriptValue(); }; }
+auto I64(int64_t v) {
+  return [v] { return ScriptValue::Int64(v); };
+}
+auto I32(int32_t v) {
+  return [v] { return ScriptValue::Int32(v); };
+}
+auto D(double v) {
+  return [v] { return ScriptValue::Double(v); };
+}
+auto S(const char* v) {
+  return [v] { return ScriptValue::String(v); };
+}
+auto B(bool v) {
+  return [v] { return ScriptValue::Boolean(v); };
+}
+auto Null() {
+  return [] { return ScriptValue(); };
+}
 
 TEST(Operation, NullAndTextBranches) {
   RunOps({
@@ -207,7 +239,8 @@ TEST(Operation, NumbersFollowIntegerAndFloatingRules) {
       {D(-7.5), I64(2), "%", "System.Double:-1.5"},
       {I64(INT64_MIN), I64(-1), "/", "System.Int64:-9223372036854775808"},
       {I64(INT64_MAX), I64(1), "+", "System.Int64:-9223372036854775808"},
-      {[] { return ScriptValue::Byte(200); }, [] { return ScriptValue::Byte(100); }, "+", "System.Int64:300"},
+      {[] { return ScriptValue::Byte(200); }, [] { return ScriptValue::Byte(100); }, "+",
+       "System.Int64:300"},
       {I32(1), I64(65), "<<", "System.Int64:2"},
       {I64(-8), I64(1), ">>", "System.Int64:-4"},
       {I64(6), I64(3), "&", "System.Int64:2"},
@@ -221,8 +254,10 @@ TEST(Operation, NumbersFollowIntegerAndFloatingRules) {
       {D(std::nan("")), D(1), "!=", "System.Boolean:True"},
       {D(1), D(2), "&", "error:Invalid & operation between System.Double and System.Double"},
       {B(true), D(2), "+", "System.Double:3"},
-      {[] { return ScriptValue::Char(u'a'); }, D(1), "+", "error:Invalid cast from 'Char' to 'Double'."},
-      {D(2), [] { return Huge(3); }, "*", "error:Invalid * operation between System.Double and HugeNumber"},
+      {[] { return ScriptValue::Char(u'a'); }, D(1), "+",
+       "error:Invalid cast from 'Char' to 'Double'."},
+      {D(2), [] { return Huge(3); }, "*",
+       "error:Invalid * operation between System.Double and HugeNumber"},
   });
 }
 
@@ -236,13 +271,15 @@ TEST(Operation, OtherSimplePairsOnlyCompare) {
       {B(true), I64(1), "==", "System.Boolean:False"},
       {B(true), I64(1), "!=", "System.Boolean:True"},
       {B(true), I64(1), "+", "error:Invalid + operation between System.Boolean and System.Int64"},
-      {B(true), B(false), "&", "error:Invalid & operation between System.Boolean and System.Boolean"},
+      {B(true), B(false), "&",
+       "error:Invalid & operation between System.Boolean and System.Boolean"},
       {red, green, "|", "System.Int64:3"},
       {red, red, "==", "System.Boolean:True"},
       {red, round, "==", "System.Boolean:False"},
       {red, I64(1), "==", "System.Boolean:False"},
       {red, I64(1), "+", "error:Invalid + operation between ConvTest.Color and System.Int64"},
-      {I64(2), [] { return Huge(3); }, "*", "error:Invalid * operation between System.Int64 and HugeNumber"},
+      {I64(2), [] { return Huge(3); }, "*",
+       "error:Invalid * operation between System.Int64 and HugeNumber"},
       {I64(2), [] { return Huge(2); }, "==", "System.Boolean:False"},
   });
 }
@@ -266,12 +303,16 @@ TEST(Operation, StructuresAndObjectsUseOperatorMethodsOrEquality) {
       {point(1, 2), point(1, 2), "==", "System.Boolean:True"},
       {point(1, 2), point(1, 3), "==", "System.Boolean:False"},
       {point(1, 2), point(1, 3), "!=", "System.Boolean:True"},
-      {point(1, 2), point(1, 2), "+", "error:Invalid operator + between ConvTest.PlainPoint and ConvTest.PlainPoint"},
+      {point(1, 2), point(1, 2), "+",
+       "error:Invalid operator + between ConvTest.PlainPoint and ConvTest.PlainPoint"},
       {sameThing, sameThing, "==", "System.Boolean:True"},
       {sameThing, otherThing, "==", "System.Boolean:False"},
-      {[] { return ScriptValue::Type(TypeTable::Core().Int32); }, [] { return ScriptValue::Type(TypeTable::Core().Int32); }, "==", "System.Boolean:True"},
-      {[] { return ScriptValue::FromDecimal(DecimalFromInt64(3)); }, I64(2), "*", "System.Decimal:6"},
-      {[] { return ScriptValue::FromDecimal(DecimalFromInt64(1)); }, [] { return ScriptValue::FromDecimal(DecimalFromInt64(0)); }, "/",
+      {[] { return ScriptValue::Type(TypeTable::Core().Int32); },
+       [] { return ScriptValue::Type(TypeTable::Core().Int32); }, "==", "System.Boolean:True"},
+      {[] { return ScriptValue::FromDecimal(DecimalFromInt64(3)); }, I64(2), "*",
+       "System.Decimal:6"},
+      {[] { return ScriptValue::FromDecimal(DecimalFromInt64(1)); },
+       [] { return ScriptValue::FromDecimal(DecimalFromInt64(0)); }, "/",
        "error:Attempted to divide by zero."},
   });
 }
@@ -282,9 +323,10 @@ TEST(Operation, EnumOperatorOverloadParsing) {
   EXPECT_EQ(TypeConversions::OperatorText(BinaryOp::GreaterEqual), ">=");
   EXPECT_STREQ(TypeConversions::OperatorMethodName("~"), "op_OnesComplement");
   EXPECT_EQ(TypeConversions::OperatorMethodName("??"), nullptr);
-  EXPECT_EQ(TypeConversions::Operation(ScriptValue::Int64(3), ScriptValue::Int64(4), BinaryOp::Multiply)
-                .AsInt64Bits(),
-            12);
+  EXPECT_EQ(
+      TypeConversions::Operation(ScriptValue::Int64(3), ScriptValue::Int64(4), BinaryOp::Multiply)
+          .AsInt64Bits(),
+      12);
 }
 
 struct ConvCase {
@@ -296,13 +338,15 @@ struct ConvCase {
 TEST(ConvertType, PrimitiveAndTextConversions) {
   const std::vector<ConvCase> cases = {
       {I64(5), &CoreTypes::Int32, "System.Int32:5"},
-      {I64(300), &CoreTypes::Byte, "error:Value was either too large or too small for an unsigned byte."},
+      {I64(300), &CoreTypes::Byte,
+       "error:Value was either too large or too small for an unsigned byte."},
       {I64(-1), &CoreTypes::UInt32, "error:Value was either too large or too small for a UInt32."},
       {D(2.5), &CoreTypes::Int32, "System.Int32:2"},
       {D(3.5), &CoreTypes::Int32, "System.Int32:4"},
       {D(-2.5), &CoreTypes::Int64, "System.Int64:-2"},
       {D(3e10), &CoreTypes::Int32, "error:Value was either too large or too small for an Int32."},
-      {D(std::nan("")), &CoreTypes::Int32, "error:Value was either too large or too small for an Int32."},
+      {D(std::nan("")), &CoreTypes::Int32,
+       "error:Value was either too large or too small for an Int32."},
       {D(0.1), &CoreTypes::Decimal, "System.Decimal:0.1"},
       {D(1.5), &CoreTypes::Single, "System.Single:1.5"},
       {B(true), &CoreTypes::Int32, "System.Int32:1"},
@@ -310,15 +354,19 @@ TEST(ConvertType, PrimitiveAndTextConversions) {
       {I64(0), &CoreTypes::Boolean, "System.Boolean:False"},
       {D(0.5), &CoreTypes::Boolean, "System.Boolean:True"},
       {I64(65), &CoreTypes::Char, "System.Char:A"},
-      {I64(70000), &CoreTypes::Char, "error:Value was either too large or too small for a character."},
+      {I64(70000), &CoreTypes::Char,
+       "error:Value was either too large or too small for a character."},
       {[] { return ScriptValue::Char(u'A'); }, &CoreTypes::Int32, "System.Int32:65"},
-      {[] { return ScriptValue::Char(u'A'); }, &CoreTypes::Double, "error:Invalid cast from 'Char' to 'Double'."},
-      {[] { return ScriptValue::Char(u'A'); }, &CoreTypes::Boolean, "error:Invalid cast from 'Char' to 'Boolean'."},
+      {[] { return ScriptValue::Char(u'A'); }, &CoreTypes::Double,
+       "error:Invalid cast from 'Char' to 'Double'."},
+      {[] { return ScriptValue::Char(u'A'); }, &CoreTypes::Boolean,
+       "error:Invalid cast from 'Char' to 'Boolean'."},
       {B(true), &CoreTypes::Char, "error:Invalid cast from 'Boolean' to 'Char'."},
       {S("42"), &CoreTypes::Int32, "System.Int32:42"},
       {S(" 1.25 "), &CoreTypes::Double, "System.Double:1.25"},
       {S("abc"), &CoreTypes::Int32, "error:Input string was not in a correct format."},
-      {S("99999999999"), &CoreTypes::Int32, "error:Value was either too large or too small for an Int32."},
+      {S("99999999999"), &CoreTypes::Int32,
+       "error:Value was either too large or too small for an Int32."},
       {S("  tRUe "), &CoreTypes::Boolean, "System.Boolean:True"},
       {S("yes"), &CoreTypes::Boolean, "error:String 'yes' was not recognized as a valid Boolean."},
       {S("x"), &CoreTypes::Char, "System.Char:x"},
@@ -329,14 +377,17 @@ TEST(ConvertType, PrimitiveAndTextConversions) {
       {B(false), &CoreTypes::String, "System.String:False"},
       {I64(7), &CoreTypes::Object, "System.Int64:7"},
       {[] { return Huge(1234567); }, &CoreTypes::String, "System.String:1.2m"},
-      {[] { return Huge(2); }, &CoreTypes::Double, "error:Cannot convert HugeNumber to System.Double"},
-      {[] { return Huge(2); }, &CoreTypes::Int32, "error:Cannot convert HugeNumber to System.Int32"},
+      {[] { return Huge(2); }, &CoreTypes::Double,
+       "error:Cannot convert HugeNumber to System.Double"},
+      {[] { return Huge(2); }, &CoreTypes::Int32,
+       "error:Cannot convert HugeNumber to System.Int32"},
       {B(true), &CoreTypes::Type, "error:Cannot convert System.Boolean to System.Type"},
       {Null(), &CoreTypes::Int32, "null:"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const ConvCase& c = cases[i];
-    EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(c.value(), C().*c.target); }), c.expected)
+    EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(c.value(), C().*c.target); }),
+              c.expected)
         << "case " << i;
   }
 }
@@ -345,19 +396,27 @@ TEST(ConvertType, EnumerationsAndCasts) {
   RegisterFixtures();
   const HostType* color = TypeTable::Find("ConvTest.Color");
   const HostType* huge = TypeTable::Find("HugeNumber");
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(2), color); }), "ConvTest.Color:Green");
+  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(2), color); }),
+            "ConvTest.Color:Green");
   EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(3), color); }),
             "ConvTest.Color:Red, Green");
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(8), color); }), "ConvTest.Color:8");
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Double(1), color); }),
-            "error:The value passed in must be an enum base or an underlying type for an enum, such as "
-            "an Int32. (Parameter 'value')");
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(bind::Value(Color::Green), C().Int32); }),
-            "System.Int32:2");
+  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(8), color); }),
+            "ConvTest.Color:8");
+  EXPECT_EQ(
+      Describe([&] { return TypeConversions::ConvertType(ScriptValue::Double(1), color); }),
+      "error:The value passed in must be an enum base or an underlying type for an enum, such as "
+      "an Int32. (Parameter 'value')");
+  EXPECT_EQ(
+      Describe([&] { return TypeConversions::ConvertType(bind::Value(Color::Green), C().Int32); }),
+      "System.Int32:2");
   // Integers and doubles become amounts through the implicit conversion from double.
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(1500), huge); }), "HugeNumber:1.5k");
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int32(7), huge); }), "HugeNumber:7");
-  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Double(2.5e6), huge); }), "HugeNumber:2.5m");
+  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int64(1500), huge); }),
+            "HugeNumber:1.5k");
+  EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::Int32(7), huge); }),
+            "HugeNumber:7");
+  EXPECT_EQ(
+      Describe([&] { return TypeConversions::ConvertType(ScriptValue::Double(2.5e6), huge); }),
+      "HugeNumber:2.5m");
   EXPECT_EQ(Describe([&] { return TypeConversions::ConvertType(ScriptValue::String("5"), huge); }),
             "error:Cannot convert System.String to HugeNumber");
   // An object stays the same object when the wanted type accepts it.
@@ -425,10 +484,13 @@ TEST(ConversionOperators, GetCastPicksTheDeclaredOperator) {
 TEST(InstancesAreEqual, StructuresByFieldObjectsByIdentity) {
   RegisterFixtures();
   auto thing = std::make_shared<PlainThing>();
-  EXPECT_TRUE(TypeConversions::InstancesAreEqual(bind::Value(PlainPoint{1, 2}), bind::Value(PlainPoint{1, 2})));
-  EXPECT_FALSE(TypeConversions::InstancesAreEqual(bind::Value(PlainPoint{1, 2}), bind::Value(PlainPoint{2, 1})));
+  EXPECT_TRUE(TypeConversions::InstancesAreEqual(bind::Value(PlainPoint{1, 2}),
+                                                 bind::Value(PlainPoint{1, 2})));
+  EXPECT_FALSE(TypeConversions::InstancesAreEqual(bind::Value(PlainPoint{1, 2}),
+                                                  bind::Value(PlainPoint{2, 1})));
   EXPECT_TRUE(TypeConversions::InstancesAreEqual(bind::Value(thing), bind::Value(thing)));
-  EXPECT_FALSE(TypeConversions::InstancesAreEqual(bind::Value(thing), bind::Value(std::make_shared<PlainThing>())));
+  EXPECT_FALSE(TypeConversions::InstancesAreEqual(bind::Value(thing),
+                                                  bind::Value(std::make_shared<PlainThing>())));
   EXPECT_FALSE(TypeConversions::InstancesAreEqual(ScriptValue::Int32(1), ScriptValue::Int64(1)));
   EXPECT_FALSE(TypeConversions::InstancesAreEqual(ScriptValue(), ScriptValue::Int64(0)));
   EXPECT_TRUE(TypeConversions::InstancesAreEqual(ScriptValue(), ScriptValue()));

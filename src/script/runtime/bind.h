@@ -118,15 +118,23 @@ struct Marshal<char> : MarshalChar<char> {};
 template <class I>
 constexpr ValueKind IntegerKind() {
   if constexpr (std::is_signed_v<I>) {
-    if constexpr (sizeof(I) == 1) return ValueKind::SByte;
-    else if constexpr (sizeof(I) == 2) return ValueKind::Int16;
-    else if constexpr (sizeof(I) == 4) return ValueKind::Int32;
-    else return ValueKind::Int64;
+    if constexpr (sizeof(I) == 1)
+      return ValueKind::SByte;
+    else if constexpr (sizeof(I) == 2)
+      return ValueKind::Int16;
+    else if constexpr (sizeof(I) == 4)
+      return ValueKind::Int32;
+    else
+      return ValueKind::Int64;
   } else {
-    if constexpr (sizeof(I) == 1) return ValueKind::Byte;
-    else if constexpr (sizeof(I) == 2) return ValueKind::UInt16;
-    else if constexpr (sizeof(I) == 4) return ValueKind::UInt32;
-    else return ValueKind::UInt64;
+    if constexpr (sizeof(I) == 1)
+      return ValueKind::Byte;
+    else if constexpr (sizeof(I) == 2)
+      return ValueKind::UInt16;
+    else if constexpr (sizeof(I) == 4)
+      return ValueKind::UInt32;
+    else
+      return ValueKind::UInt64;
   }
 }
 
@@ -192,7 +200,8 @@ struct Marshal<std::string_view> : Marshal<std::string> {
   static std::string_view FromScript(const ScriptValue& v) {
     if (v.IsNull()) return {};
     if (v.IsString()) return v.AsString();
-    throw ScriptError("Cannot convert " + std::string(v.GetType() ? v.GetType()->FullName() : "null") +
+    throw ScriptError("Cannot convert " +
+                      std::string(v.GetType() ? v.GetType()->FullName() : "null") +
                       " to System.String");
   }
   static ScriptValue ToScript(std::string_view v) { return ScriptValue::String(std::string(v)); }
@@ -200,9 +209,7 @@ struct Marshal<std::string_view> : Marshal<std::string> {
 
 template <>
 struct Marshal<const char*> : Marshal<std::string> {
-  static ScriptValue ToScript(const char* v) {
-    return v ? ScriptValue::String(v) : ScriptValue();
-  }
+  static ScriptValue ToScript(const char* v) { return v ? ScriptValue::String(v) : ScriptValue(); }
 };
 
 template <>
@@ -240,9 +247,7 @@ struct Marshal<E, std::enable_if_t<std::is_enum_v<E>>> {
     if (v.IsEnum() && v.GetType() == Type()) return static_cast<E>(v.AsInt64Bits());
     return static_cast<E>(Coerce(v, Type()).AsInt64Bits());
   }
-  static ScriptValue ToScript(E v) {
-    return ScriptValue::Enum(Type(), static_cast<int64_t>(v));
-  }
+  static ScriptValue ToScript(E v) { return ScriptValue::Enum(Type(), static_cast<int64_t>(v)); }
 };
 
 // The runtime HostType of a C++ object: its own script type for ScriptTyped objects, the most
@@ -286,11 +291,14 @@ struct Marshal<std::shared_ptr<T>> {
 // shared_ptr is shared with its owner; any other pointer is held without ownership, so the
 // pointee must outlive the script's use of it (process-wide singletons and the like).
 template <class T>
-struct Marshal<T*, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<std::remove_const_t<T>, HostType>>> {
+struct Marshal<
+    T*, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<std::remove_const_t<T>, HostType>>> {
   static constexpr bool kUserType = false;
   using U = std::remove_const_t<T>;
   static const HostType* Type() { return Marshal<U>::Type(); }
-  static T* FromScript(const ScriptValue& v) { return Marshal<std::shared_ptr<U>>::FromScript(v).get(); }
+  static T* FromScript(const ScriptValue& v) {
+    return Marshal<std::shared_ptr<U>>::FromScript(v).get();
+  }
   static ScriptValue ToScript(T* p) {
     if (!p) return ScriptValue();
     U* raw = const_cast<U*>(p);
@@ -312,7 +320,9 @@ struct Marshal<engine::Handle<T>> {
   static engine::Handle<T> FromScript(const ScriptValue& v) {
     return engine::Handle<T>(Marshal<std::shared_ptr<T>>::FromScript(v));
   }
-  static ScriptValue ToScript(const engine::Handle<T>& h) { return Marshal<std::shared_ptr<T>>::ToScript(h.Lock()); }
+  static ScriptValue ToScript(const engine::Handle<T>& h) {
+    return Marshal<std::shared_ptr<T>>::ToScript(h.Lock());
+  }
 };
 
 template <class T>
@@ -352,8 +362,6 @@ struct Marshal<std::vector<E>, std::enable_if_t<!std::is_same_v<E, bool>>> {
   }
 };
 
-
-
 // The script type of a C++ type (parameter, field, return).
 template <class T>
 const HostType* TypeOf() {
@@ -363,7 +371,8 @@ const HostType* TypeOf() {
 // A C++ value as a script value (for defaults and tests).
 template <class T>
 ScriptValue Value(T&& v) {
-  if constexpr (std::is_same_v<Plain<T>, const char*> || std::is_array_v<std::remove_reference_t<T>>)
+  if constexpr (std::is_same_v<Plain<T>, const char*> ||
+                std::is_array_v<std::remove_reference_t<T>>)
     return ScriptValue::String(std::string(v));
   else
     return Marshal<Plain<T>>::ToScript(std::forward<T>(v));
@@ -444,14 +453,18 @@ ScriptValue ReturnOf(Call&& call) {
 template <class Tuple>
 HostParameters ParametersOf() {
   return []<size_t... I>(std::index_sequence<I...>) {
-    return HostParameters{HostParameter{TypeOf<std::tuple_element_t<I, Tuple>>(), {}, false, {}}...};
-  }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+    return HostParameters{
+        HostParameter{TypeOf<std::tuple_element_t<I, Tuple>>(), {}, false, {}}...};
+  }
+  (std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 }
 
 template <class R>
 const HostType* ReturnTypeOf() {
-  if constexpr (std::is_void_v<R>) return nullptr;
-  else return TypeOf<R>();
+  if constexpr (std::is_void_v<R>)
+    return nullptr;
+  else
+    return TypeOf<R>();
 }
 
 // Whether the first parameter of a free function / lambda is the instance of T.
@@ -476,26 +489,29 @@ HostInvoker MakeInvoker(F fn, const HostType* selfType) {
     return [fn, selfType](const ScriptValue&, std::span<const ScriptValue> args) -> ScriptValue {
       (void)selfType;
       return [&]<size_t... I>(std::index_sequence<I...>) {
-        return ReturnOf<R>([&]() -> decltype(auto) {
-          return fn(Arg<std::tuple_element_t<I, Args>>(args, I)...);
-        });
-      }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+        return ReturnOf<R>(
+            [&]() -> decltype(auto) { return fn(Arg<std::tuple_element_t<I, Args>>(args, I)...); });
+      }
+      (std::make_index_sequence<std::tuple_size_v<Args>>{});
     };
   } else if constexpr (Sig::kMember) {
     using Args = typename Sig::Args;
-    return [fn, selfType](const ScriptValue& self, std::span<const ScriptValue> args) -> ScriptValue {
-      auto&& obj = SelfOf<T>(self, selfType);
-      return [&]<size_t... I>(std::index_sequence<I...>) {
-        return ReturnOf<R>([&]() -> decltype(auto) {
-          return (obj.*fn)(Arg<std::tuple_element_t<I, Args>>(args, I)...);
-        });
-      }(std::make_index_sequence<std::tuple_size_v<Args>>{});
-    };
+    return
+        [fn, selfType](const ScriptValue& self, std::span<const ScriptValue> args) -> ScriptValue {
+          auto&& obj = SelfOf<T>(self, selfType);
+          return [&]<size_t... I>(std::index_sequence<I...>) {
+            return ReturnOf<R>([&]() -> decltype(auto) {
+              return (obj.*fn)(Arg<std::tuple_element_t<I, Args>>(args, I)...);
+            });
+          }
+          (std::make_index_sequence<std::tuple_size_v<Args>>{});
+        };
   } else {
     using All = typename Sig::Args;
     using Args = typename TupleTail<All>::type;
     using First = std::tuple_element_t<0, All>;
-    return [fn, selfType](const ScriptValue& self, std::span<const ScriptValue> args) -> ScriptValue {
+    return [fn, selfType](const ScriptValue& self,
+                          std::span<const ScriptValue> args) -> ScriptValue {
       return [&]<size_t... I>(std::index_sequence<I...>) {
         return ReturnOf<R>([&]() -> decltype(auto) {
           if constexpr (std::is_same_v<Plain<First>, std::shared_ptr<T>>)
@@ -503,7 +519,8 @@ HostInvoker MakeInvoker(F fn, const HostType* selfType) {
           else
             return fn(SelfOf<T>(self, selfType), Arg<std::tuple_element_t<I, Args>>(args, I)...);
         });
-      }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+      }
+      (std::make_index_sequence<std::tuple_size_v<Args>>{});
     };
   }
 }
@@ -536,8 +553,7 @@ std::unique_ptr<HostMethod> MakeMethod(std::string name, F fn, const HostType* d
 enum class LastMember { None, Method, Constructor, Indexer, Field, Property };
 
 // Opens (or reopens) the HostType for C++ type T. Shared by Class and Struct.
-HostType* OpenType(std::string fullName, TypeFlags flags, std::type_index cppType,
-                   ValueKind kind);
+HostType* OpenType(std::string fullName, TypeFlags flags, std::type_index cppType, ValueKind kind);
 
 template <class T, class Self>
 class TypeBuilder {
@@ -549,9 +565,8 @@ class TypeBuilder {
   template <class B>
   Self& Base() {
     static_assert(std::is_base_of_v<B, T>, "Base<B>() needs B to be a base class of T");
-    type_->SetBaseType(Marshal<B>::Type(), [](void* p) -> void* {
-      return static_cast<B*>(static_cast<T*>(p));
-    });
+    type_->SetBaseType(Marshal<B>::Type(),
+                       [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
     return self();
   }
   // A base type known only by its HostType (no C++ relation, e.g. System.ValueType).
@@ -582,7 +597,8 @@ class TypeBuilder {
         // A live view: list operations in the script change this very vector.
         using E = typename Plain<F>::value_type;
         std::shared_ptr<std::vector<E>> vec(inst.Ref(), &(obj.*member));
-        auto view = std::make_shared<VectorListView<E, Marshal<Plain<E>>>>(TypeOf<F>(), std::move(vec));
+        auto view =
+            std::make_shared<VectorListView<E, Marshal<Plain<E>>>>(TypeOf<F>(), std::move(vec));
         const HostType* listType = view->ScriptType();
         return ScriptValue::Object(listType, std::move(view));
       }
@@ -590,7 +606,8 @@ class TypeBuilder {
         const HostType* ft = TypeOf<F>();
         if (ft->IsValueType()) {
           // A view into the holder's storage: member writes through it change the holder.
-          return ScriptValue::Struct(ft, std::shared_ptr<void>(inst.Ref(), const_cast<Plain<F>*>(&(obj.*member))));
+          return ScriptValue::Struct(
+              ft, std::shared_ptr<void>(inst.Ref(), const_cast<Plain<F>*>(&(obj.*member))));
         }
       }
       return Marshal<Plain<F>>::ToScript(obj.*member);
@@ -713,7 +730,9 @@ class TypeBuilder {
     c->parameters = ParametersOf<typename Sig::Args>();
     auto labelled = Labelled(std::move(factory), type_, static_cast<typename Sig::Args*>(nullptr));
     auto invoke = MakeInvoker<T, true>(std::move(labelled), type_);
-    c->factory = [invoke](std::span<const ScriptValue> args) { return invoke(ScriptValue(), args); };
+    c->factory = [invoke](std::span<const ScriptValue> args) {
+      return invoke(ScriptValue(), args);
+    };
     type_->AddConstructor(std::move(c));
     last_ = LastMember::Constructor;
     return self();
@@ -743,7 +762,8 @@ class TypeBuilder {
   // Overrides the script parameter types (for ScriptValue parameters of generic instances).
   Self& ParamTypes(std::initializer_list<const HostType*> types) {
     HostParameters& ps = LastParameters();
-    if (types.size() != ps.size()) throw std::logic_error("ParamTypes needs one type per parameter");
+    if (types.size() != ps.size())
+      throw std::logic_error("ParamTypes needs one type per parameter");
     size_t i = 0;
     for (const HostType* t : types) ps[i++].parameterType = t;
     return self();
@@ -752,11 +772,18 @@ class TypeBuilder {
   Self& Returns(const HostType* t) {
     auto& ts = type_;
     switch (last_) {
-      case LastMember::Method: ts->DeclaredMethods().back()->returnType = t; break;
-      case LastMember::Field: ts->DeclaredFields().back()->fieldType = t; break;
+      case LastMember::Method:
+        ts->DeclaredMethods().back()->returnType = t;
+        break;
+      case LastMember::Field:
+        ts->DeclaredFields().back()->fieldType = t;
+        break;
       case LastMember::Property:
-      case LastMember::Indexer: ts->DeclaredProperties().back()->propertyType = t; break;
-      default: throw std::logic_error("Returns() without a member");
+      case LastMember::Indexer:
+        ts->DeclaredProperties().back()->propertyType = t;
+        break;
+      default:
+        throw std::logic_error("Returns() without a member");
     }
     return self();
   }
@@ -765,9 +792,8 @@ class TypeBuilder {
   template <class F>
   Self& ToText(F fn) {
     const HostType* t = type_;
-    type_->SetToText([fn, t](const ScriptValue& v) -> std::string {
-      return std::string(fn(SelfOf<T>(v, t)));
-    });
+    type_->SetToText(
+        [fn, t](const ScriptValue& v) -> std::string { return std::string(fn(SelfOf<T>(v, t))); });
     return self();
   }
 
@@ -786,7 +812,8 @@ class TypeBuilder {
       } else if constexpr (std::is_same_v<R, std::shared_ptr<T>>) {
         made = factory(std::forward<A>(a)...);
       } else {
-        static_assert(std::is_same_v<R, T>, "a factory returns T, std::shared_ptr<T> or ScriptValue");
+        static_assert(std::is_same_v<R, T>,
+                      "a factory returns T, std::shared_ptr<T> or ScriptValue");
         made = std::make_shared<T>(factory(std::forward<A>(a)...));
       }
       return t->IsValueType() ? ScriptValue::Struct(t, std::move(made))
@@ -798,10 +825,14 @@ class TypeBuilder {
 
   HostParameters& LastParameters() {
     switch (last_) {
-      case LastMember::Method: return type_->DeclaredMethods().back()->parameters;
-      case LastMember::Constructor: return type_->Constructors().back()->parameters;
-      case LastMember::Indexer: return type_->DeclaredProperties().back()->indexParameters;
-      default: throw std::logic_error("no method, constructor or indexer to modify");
+      case LastMember::Method:
+        return type_->DeclaredMethods().back()->parameters;
+      case LastMember::Constructor:
+        return type_->Constructors().back()->parameters;
+      case LastMember::Indexer:
+        return type_->DeclaredProperties().back()->indexParameters;
+      default:
+        throw std::logic_error("no method, constructor or indexer to modify");
     }
   }
 
@@ -819,9 +850,8 @@ class TypeBuilder {
     };
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       auto set = MakeInvoker<T, Static>(std::move(setter), type_);
-      p->setter = [set](const ScriptValue& inst, std::span<const ScriptValue>, const ScriptValue& v) {
-        set(inst, std::span<const ScriptValue>(&v, 1));
-      };
+      p->setter = [set](const ScriptValue& inst, std::span<const ScriptValue>,
+                        const ScriptValue& v) { set(inst, std::span<const ScriptValue>(&v, 1)); };
     }
     type_->AddProperty(std::move(p));
     last_ = LastMember::Property;
@@ -882,10 +912,9 @@ class Struct : public TypeBuilder<T, Struct<T>> {
     static_assert(std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>,
                   "a structure needs a default value and copy assignment");
     registeredType<T> = this->type_;
-    this->type_->SetStructOps([] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
-                              [](void* d, const void* s) {
-                                *static_cast<T*>(d) = *static_cast<const T*>(s);
-                              });
+    this->type_->SetStructOps(
+        [] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
+        [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
     if (!this->type_->BaseType()) this->type_->SetBaseType(TypeTable::Core().ValueType, nullptr);
   }
   explicit Struct(HostType* existing) : TypeBuilder<T, Struct<T>>(existing) {}
@@ -896,9 +925,10 @@ template <class E>
 class Enum {
  public:
   explicit Enum(std::string fullName, bool flags = false) {
-    type_ = OpenType(std::move(fullName),
-                     TypeFlags::ValueType | TypeFlags::Enum | (flags ? TypeFlags::FlagsEnum : TypeFlags::None),
-                     typeid(E), ValueKind::Enum);
+    type_ = OpenType(
+        std::move(fullName),
+        TypeFlags::ValueType | TypeFlags::Enum | (flags ? TypeFlags::FlagsEnum : TypeFlags::None),
+        typeid(E), ValueKind::Enum);
     registeredType<E> = type_;
     type_->SetEnumUnderlyingType(TypeOf<std::underlying_type_t<E>>());
     if (!type_->BaseType()) type_->SetBaseType(TypeTable::Core().Enum, nullptr);
@@ -921,15 +951,16 @@ HostType* Interface(std::string fullName);
 template <class T>
 HostType* Generic(std::string fullName, int arity, std::function<void(Class<T>&)> fill,
                   bool valueType = false) {
-  HostType* def = OpenType(std::move(fullName),
-                           (valueType ? TypeFlags::ValueType : TypeFlags::Class) |
-                               TypeFlags::GenericTypeDefinition,
-                           typeid(void), valueType ? ValueKind::Struct : ValueKind::Object);
+  HostType* def = OpenType(
+      std::move(fullName),
+      (valueType ? TypeFlags::ValueType : TypeFlags::Class) | TypeFlags::GenericTypeDefinition,
+      typeid(void), valueType ? ValueKind::Struct : ValueKind::Object);
   def->SetGenericDefinition(arity, [fill, valueType](HostType& inst) {
     if constexpr (std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>) {
       if (valueType) {
-        inst.SetStructOps([] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
-                          [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
+        inst.SetStructOps(
+            [] { return std::static_pointer_cast<void>(std::make_shared<T>()); },
+            [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
       }
     }
     Class<T> builder(&inst);

@@ -49,7 +49,8 @@ void RegisterBignumTypes() {
       .ToText([](const H& h) { return h.ToString(); });
 
   bind::Class<HugePowerCache>("HugePowerCache", TypeFlags::Static)
-      .StaticMethod("Power", [](double val, int32_t power) { return HugePowerCache::Power(val, power); })
+      .StaticMethod("Power",
+                    [](double val, int32_t power) { return HugePowerCache::Power(val, power); })
       .StaticMethod("Integral", [](double val, int32_t from, int32_t to) {
         return HugePowerCache::Integral(val, from, to);
       });

@@ -49,14 +49,15 @@ void FillList(bind::Class<ScriptList>& c) {
   HostType* self = c.Type();
   const HostType* T = self->GenericArguments()[0];
   self->AddInterface(TypeTable::Core().IEnumerable);
-  self->SetEnumerator([](const ScriptValue& seq, const std::function<bool(const ScriptValue&)>& visit) {
-    auto& list = *static_cast<ScriptList*>(seq.RawPointer());
-    const uint64_t version = list.version;
-    for (size_t i = 0; i < list.Count(); ++i) {
-      if (!visit(list.Get(i))) return;
-      if (list.version != version) throw ScriptError(kModifiedError);
-    }
-  });
+  self->SetEnumerator(
+      [](const ScriptValue& seq, const std::function<bool(const ScriptValue&)>& visit) {
+        auto& list = *static_cast<ScriptList*>(seq.RawPointer());
+        const uint64_t version = list.version;
+        for (size_t i = 0; i < list.Count(); ++i) {
+          if (!visit(list.Get(i))) return;
+          if (list.version != version) throw ScriptError(kModifiedError);
+        }
+      });
   self->SetAdder([](const ScriptValue& coll, const ScriptValue& element) {
     static_cast<ScriptList*>(coll.RawPointer())->Add(CopyIfStruct(element));
   });
@@ -72,13 +73,16 @@ void FillList(bind::Class<ScriptList>& c) {
       })
       .Property("Count", [](const ScriptList& l) { return static_cast<int32_t>(l.Count()); })
       .Indexer([](const ScriptList& l, int32_t i) { return CopyIfStruct(l.Get(CheckIndex(l, i))); },
-               [](ScriptList& l, int32_t i, const ScriptValue& v) { l.Set(CheckIndex(l, i), CopyIfStruct(v)); })
+               [](ScriptList& l, int32_t i, const ScriptValue& v) {
+                 l.Set(CheckIndex(l, i), CopyIfStruct(v));
+               })
       .Returns(T)
       .Method("Add", [](ScriptList& l, const ScriptValue& v) { l.Add(CopyIfStruct(v)); })
       .ParamTypes({T})
       .Method("AddRange",
               [T](ScriptList& l, const ScriptValue& source) {
-                if (source.IsNull()) throw ScriptError("Value cannot be null. (Parameter 'collection')");
+                if (source.IsNull())
+                  throw ScriptError("Value cannot be null. (Parameter 'collection')");
                 std::vector<ScriptValue> added;
                 source.GetType()->Enumerate(source, [&](const ScriptValue& v) {
                   added.push_back(CopyIfStruct(TypeConversions::ConvertType(v, T)));
@@ -87,13 +91,14 @@ void FillList(bind::Class<ScriptList>& c) {
                 for (const ScriptValue& v : added) l.Add(v);
               })
       .ParamTypes({enumerable})
-      .Method("Insert",
-              [](ScriptList& l, int32_t i, const ScriptValue& v) {
-                if (i < 0 || static_cast<size_t>(i) > l.Count()) {
-                  throw ScriptError("Index must be within the bounds of the List. (Parameter 'index')");
-                }
-                l.Insert(static_cast<size_t>(i), CopyIfStruct(v));
-              })
+      .Method(
+          "Insert",
+          [](ScriptList& l, int32_t i, const ScriptValue& v) {
+            if (i < 0 || static_cast<size_t>(i) > l.Count()) {
+              throw ScriptError("Index must be within the bounds of the List. (Parameter 'index')");
+            }
+            l.Insert(static_cast<size_t>(i), CopyIfStruct(v));
+          })
       .ParamTypes({TypeTable::Core().Int32, T})
       .Method("Remove",
               [](ScriptList& l, const ScriptValue& v) {
@@ -147,8 +152,8 @@ void FillList(bind::Class<ScriptList>& c) {
                 Replace(l, all);
               })
       .Method("ToArray", [T](const ScriptList& l) {
-        auto array = std::make_shared<ScriptArray>(T->MakeArrayType(1),
-                                                   std::vector<int64_t>{static_cast<int64_t>(l.Count())});
+        auto array = std::make_shared<ScriptArray>(
+            T->MakeArrayType(1), std::vector<int64_t>{static_cast<int64_t>(l.Count())});
         for (size_t i = 0; i < l.Count(); ++i) array->Elements()[i] = CopyIfStruct(l.Get(i));
         return ScriptValue::Array(array);
       });
@@ -162,35 +167,41 @@ void FillDictionary(bind::Class<ScriptDictionary>& c) {
   const HostType* pairDef = TypeTable::Find("System.Collections.Generic.KeyValuePair`2");
   const HostType* pairArgs[] = {K, V};
   const HostType* pairType = pairDef->MakeGenericType(pairArgs);
-  self->SetEnumerator([pairType](const ScriptValue& seq,
-                                 const std::function<bool(const ScriptValue&)>& visit) {
-    auto& dict = *static_cast<ScriptDictionary*>(seq.RawPointer());
-    const uint64_t version = dict.version;
-    for (size_t i = 0; i < dict.entries.size(); ++i) {
-      auto box = std::make_shared<ScriptKeyValuePair>(
-          ScriptKeyValuePair{dict.entries[i].first, CopyIfStruct(dict.entries[i].second)});
-      if (!visit(ScriptValue::Struct(pairType, box))) return;
-      if (dict.version != version) throw ScriptError(kModifiedError);
-    }
-  });
+  self->SetEnumerator(
+      [pairType](const ScriptValue& seq, const std::function<bool(const ScriptValue&)>& visit) {
+        auto& dict = *static_cast<ScriptDictionary*>(seq.RawPointer());
+        const uint64_t version = dict.version;
+        for (size_t i = 0; i < dict.entries.size(); ++i) {
+          auto box = std::make_shared<ScriptKeyValuePair>(
+              ScriptKeyValuePair{dict.entries[i].first, CopyIfStruct(dict.entries[i].second)});
+          if (!visit(ScriptValue::Struct(pairType, box))) return;
+          if (dict.version != version) throw ScriptError(kModifiedError);
+        }
+      });
   c.Factory([self] { return std::make_shared<ScriptDictionary>(self); })
-      .Property("Count", [](const ScriptDictionary& d) { return static_cast<int32_t>(d.entries.size()); })
+      .Property("Count",
+                [](const ScriptDictionary& d) { return static_cast<int32_t>(d.entries.size()); })
       .Indexer(
           [](const ScriptDictionary& d, const ScriptValue& key) {
             int64_t i = d.Find(key);
             if (i < 0) {
-              throw ScriptError("The given key '" + key.ToString() + "' was not present in the dictionary.");
+              throw ScriptError("The given key '" + key.ToString() +
+                                "' was not present in the dictionary.");
             }
             return CopyIfStruct(d.entries[static_cast<size_t>(i)].second);
           },
-          [](ScriptDictionary& d, const ScriptValue& key, const ScriptValue& v) { d.Put(key, v, true); })
+          [](ScriptDictionary& d, const ScriptValue& key, const ScriptValue& v) {
+            d.Put(key, v, true);
+          })
       .ParamTypes({K})
       .Returns(V)
-      .Method("Add", [](ScriptDictionary& d, const ScriptValue& k, const ScriptValue& v) { d.Put(k, v, false); })
+      .Method("Add", [](ScriptDictionary& d, const ScriptValue& k,
+                        const ScriptValue& v) { d.Put(k, v, false); })
       .ParamTypes({K, V})
       .Method("Remove", [](ScriptDictionary& d, const ScriptValue& k) { return d.Remove(k); })
       .ParamTypes({K})
-      .Method("ContainsKey", [](const ScriptDictionary& d, const ScriptValue& k) { return d.Find(k) >= 0; })
+      .Method("ContainsKey",
+              [](const ScriptDictionary& d, const ScriptValue& k) { return d.Find(k) >= 0; })
       .ParamTypes({K})
       .Method("ContainsValue",
               [](const ScriptDictionary& d, const ScriptValue& v) {
@@ -214,8 +225,10 @@ void FillDictionary(bind::Class<ScriptDictionary>& c) {
   const HostType* listOfK[] = {K};
   const HostType* listOfV[] = {V};
   const HostType* listDef = TypeTable::Find("System.Collections.Generic.List`1");
-  const_cast<HostProperty&>(*self->GetProperty("Keys")).propertyType = listDef->MakeGenericType(listOfK);
-  const_cast<HostProperty&>(*self->GetProperty("Values")).propertyType = listDef->MakeGenericType(listOfV);
+  const_cast<HostProperty&>(*self->GetProperty("Keys")).propertyType =
+      listDef->MakeGenericType(listOfK);
+  const_cast<HostProperty&>(*self->GetProperty("Values")).propertyType =
+      listDef->MakeGenericType(listOfV);
 }
 
 void FillPair(bind::Class<ScriptKeyValuePair>& c) {
@@ -229,7 +242,9 @@ void FillPair(bind::Class<ScriptKeyValuePair>& c) {
       .Returns(K)
       .Property("Value", [](const ScriptKeyValuePair& p) { return CopyIfStruct(p.value); })
       .Returns(V)
-      .Factory([](const ScriptValue& k, const ScriptValue& v) { return ScriptKeyValuePair{k, CopyIfStruct(v)}; })
+      .Factory([](const ScriptValue& k, const ScriptValue& v) {
+        return ScriptKeyValuePair{k, CopyIfStruct(v)};
+      })
       .ParamTypes({K, V})
       .ToText([](const ScriptKeyValuePair& p) {
         return "[" + p.key.ToString() + ", " + p.value.ToString() + "]";
@@ -240,14 +255,17 @@ void FillPair(bind::Class<ScriptKeyValuePair>& c) {
 
 size_t ScriptKeyHash::operator()(const ScriptValue& v) const {
   switch (v.Kind()) {
-    case ValueKind::Null: return 0;
-    case ValueKind::String: return std::hash<std::string>{}(v.AsString());
+    case ValueKind::Null:
+      return 0;
+    case ValueKind::String:
+      return std::hash<std::string>{}(v.AsString());
     case ValueKind::Single:
     case ValueKind::Double: {
       double d = v.AsDouble();
       return d == 0 ? 0 : std::hash<double>{}(d);
     }
-    case ValueKind::Boolean: return v.AsBool() ? 1 : 2;
+    case ValueKind::Boolean:
+      return v.AsBool() ? 1 : 2;
     case ValueKind::Struct:
     case ValueKind::Decimal:
       // Equal structures have equal fields and so the same text form.
@@ -255,9 +273,12 @@ size_t ScriptKeyHash::operator()(const ScriptValue& v) const {
     case ValueKind::Object:
     case ValueKind::Array:
     case ValueKind::MethodGroup:
-    case ValueKind::Function: return std::hash<const void*>{}(v.RawPointer());
-    case ValueKind::Type: return std::hash<const void*>{}(v.AsType());
-    default: return std::hash<int64_t>{}(v.AsInt64Bits());
+    case ValueKind::Function:
+      return std::hash<const void*>{}(v.RawPointer());
+    case ValueKind::Type:
+      return std::hash<const void*>{}(v.AsType());
+    default:
+      return std::hash<int64_t>{}(v.AsInt64Bits());
   }
 }
 
@@ -316,7 +337,8 @@ std::shared_ptr<ScriptList> MakeList(const HostType* elementType) {
       TypeTable::Find("System.Collections.Generic.List`1")->MakeGenericType(args));
 }
 
-std::shared_ptr<ScriptDictionary> MakeDictionary(const HostType* keyType, const HostType* valueType) {
+std::shared_ptr<ScriptDictionary> MakeDictionary(const HostType* keyType,
+                                                 const HostType* valueType) {
   const HostType* args[] = {keyType, valueType};
   return std::make_shared<ScriptDictionary>(
       TypeTable::Find("System.Collections.Generic.Dictionary`2")->MakeGenericType(args));

@@ -43,21 +43,28 @@ void BindVectors() {
       .Constructor<float, float>()
       .Property("magnitude", &Vector2::Magnitude)
       .StaticProperty("zero", [] { return Vector2{}; })
-      .StaticProperty("one", [] { return Vector2{1, 1}; })
+      .StaticProperty("one",
+                      [] {
+                        return Vector2{1, 1};
+                      })
       .StaticMethod("op_Addition", [](Vector2 a, Vector2 b) { return a + b; })
       .StaticMethod("op_Subtraction", [](Vector2 a, Vector2 b) { return a - b; })
       .StaticMethod("op_Multiply", [](Vector2 a, float s) { return a * s; })
       .StaticMethod("op_Division", [](Vector2 a, float s) { return a / s; })
       .StaticMethod("op_Equality", [](Vector2 a, Vector2 b) { return a == b; })
       .StaticMethod("op_Inequality", [](Vector2 a, Vector2 b) { return !(a == b); })
-      .ToText([](const Vector2& v) { return VectorText<Vector2>({v.x, v.y}); });
+      .ToText([](const Vector2& v) {
+        return VectorText<Vector2>({v.x, v.y});
+      });
 
   bind::Struct<Vector3>("Engine.Vector3")
       .Field("x", &Vector3::x)
       .Field("y", &Vector3::y)
       .Field("z", &Vector3::z)
       .Constructor<float, float, float>()
-      .Factory([](float x, float y) { return Vector3{x, y, 0}; })
+      .Factory([](float x, float y) {
+        return Vector3{x, y, 0};
+      })
       .Property("magnitude", &Vector3::Magnitude)
       .Property("normalized", &Vector3::Normalized)
       .StaticProperty("zero", [] { return Vector3::Zero(); })
@@ -76,8 +83,13 @@ void BindVectors() {
       .StaticMethod("op_Division", [](Vector3 a, float s) { return a / s; })
       .StaticMethod("op_Equality", [](Vector3 a, Vector3 b) { return a == b; })
       .StaticMethod("op_Inequality", [](Vector3 a, Vector3 b) { return !(a == b); })
-      .StaticMethod("op_Implicit", [](Vector2 v) { return Vector3{v.x, v.y, 0}; })
-      .ToText([](const Vector3& v) { return VectorText<Vector3>({v.x, v.y, v.z}); });
+      .StaticMethod("op_Implicit",
+                    [](Vector2 v) {
+                      return Vector3{v.x, v.y, 0};
+                    })
+      .ToText([](const Vector3& v) {
+        return VectorText<Vector3>({v.x, v.y, v.z});
+      });
 
   bind::Struct<Vector4>("Engine.Vector4")
       .Field("x", &Vector4::x)
@@ -88,7 +100,9 @@ void BindVectors() {
       .StaticProperty("zero", [] { return Vector4{}; })
       .StaticMethod("op_Equality", [](Vector4 a, Vector4 b) { return a == b; })
       .StaticMethod("op_Inequality", [](Vector4 a, Vector4 b) { return !(a == b); })
-      .ToText([](const Vector4& v) { return VectorText<Vector4>({v.x, v.y, v.z, v.w}); });
+      .ToText([](const Vector4& v) {
+        return VectorText<Vector4>({v.x, v.y, v.z, v.w});
+      });
 }
 
 void BindSceneObjects() {
@@ -106,31 +120,39 @@ void BindSceneObjects() {
 
   auto transform = [](SceneObject& o) -> engine::Transform& { return o.GetTransform(); };
   bind::Class<SceneObject>("Engine.SceneObject")
-      .Property("name", [](const SceneObject& o) { return o.Name(); },
-                [](SceneObject& o, const std::string& n) { o.SetName(n); })
+      .Property(
+          "name", [](const SceneObject& o) { return o.Name(); },
+          [](SceneObject& o, const std::string& n) { o.SetName(n); })
       .Property("tag", &SceneObject::Tag, [](SceneObject& o, const std::string& t) { o.SetTag(t); })
       .Property("layer", &SceneObject::Layer, &SceneObject::SetLayer)
       .Property("activeSelf", &SceneObject::ActiveSelf)
       .Property("activeInHierarchy", &SceneObject::ActiveInHierarchy)
       .Method("SetActive", &SceneObject::SetActive)
-      .Method("CompareTag", [](const SceneObject& o, const std::string& t) { return o.CompareTag(t); })
-      .Property("position", [transform](SceneObject& o) { return transform(o).Position(); },
-                [transform](SceneObject& o, Vector3 p) { transform(o).SetPosition(p); })
-      .Property("localPosition", [transform](SceneObject& o) { return transform(o).LocalPosition(); },
-                [transform](SceneObject& o, Vector3 p) { transform(o).SetLocalPosition(p); })
-      .Property("localScale", [transform](SceneObject& o) { return transform(o).LocalScale(); },
-                [transform](SceneObject& o, Vector3 s) { transform(o).SetLocalScale(s); })
-      .Property("eulerAngles", [transform](SceneObject& o) { return transform(o).EulerAngles(); },
-                [transform](SceneObject& o, Vector3 e) { transform(o).SetEulerAngles(e); })
-      .Property("localEulerAngles",
-                [transform](SceneObject& o) { return transform(o).LocalEulerAngles(); },
-                [transform](SceneObject& o, Vector3 e) { transform(o).SetLocalEulerAngles(e); })
+      .Method("CompareTag",
+              [](const SceneObject& o, const std::string& t) { return o.CompareTag(t); })
+      .Property(
+          "position", [transform](SceneObject& o) { return transform(o).Position(); },
+          [transform](SceneObject& o, Vector3 p) { transform(o).SetPosition(p); })
+      .Property(
+          "localPosition", [transform](SceneObject& o) { return transform(o).LocalPosition(); },
+          [transform](SceneObject& o, Vector3 p) { transform(o).SetLocalPosition(p); })
+      .Property(
+          "localScale", [transform](SceneObject& o) { return transform(o).LocalScale(); },
+          [transform](SceneObject& o, Vector3 s) { transform(o).SetLocalScale(s); })
+      .Property(
+          "eulerAngles", [transform](SceneObject& o) { return transform(o).EulerAngles(); },
+          [transform](SceneObject& o, Vector3 e) { transform(o).SetEulerAngles(e); })
+      .Property(
+          "localEulerAngles",
+          [transform](SceneObject& o) { return transform(o).LocalEulerAngles(); },
+          [transform](SceneObject& o, Vector3 e) { transform(o).SetLocalEulerAngles(e); })
       .Property("parent", &SceneObject::Parent)
       .Property("childCount", &SceneObject::ChildCount)
       .Property("path", &SceneObject::Path)
       .Method("GetChild",
               [](const SceneObject& o, int32_t i) {
-                if (i < 0 || i >= o.ChildCount()) throw ScriptError("Transform child out of bounds");
+                if (i < 0 || i >= o.ChildCount())
+                  throw ScriptError("Transform child out of bounds");
                 return o.GetChild(i);
               })
       .Method("Find", [](const SceneObject& o, const std::string& path) { return o.Find(path); })
@@ -142,7 +164,9 @@ void BindSceneObjects() {
       .ToText([](const SceneObject& o) { return o.Name(); });
 }
 
-std::string DebugText(const ScriptValue& v) { return v.IsNull() ? "Null" : v.ToString(); }
+std::string DebugText(const ScriptValue& v) {
+  return v.IsNull() ? "Null" : v.ToString();
+}
 
 void BindDebugAndMathf() {
   bind::Class<DebugTag>("Engine.Debug", TypeFlags::Static)
@@ -164,17 +188,26 @@ void BindDebugAndMathf() {
       .StaticField("Deg2Rad", &kDeg2Rad)
       .StaticField("Rad2Deg", &kRad2Deg)
       .StaticMethod("Abs", [](float v) { return std::fabs(v); })
-      .StaticMethod("Abs", [](int32_t v) {
-        // The most negative value stays itself instead of overflowing.
-        return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-      })
+      .StaticMethod("Abs",
+                    [](int32_t v) {
+                      // The most negative value stays itself instead of overflowing.
+                      return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+                    })
       .StaticMethod("Min", [](float a, float b) { return a < b ? a : b; })
       .StaticMethod("Min", [](int32_t a, int32_t b) { return a < b ? a : b; })
       .StaticMethod("Max", [](float a, float b) { return a > b ? a : b; })
       .StaticMethod("Max", [](int32_t a, int32_t b) { return a > b ? a : b; })
-      .StaticMethod("Clamp", [](float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; })
-      .StaticMethod("Clamp", [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; })
-      .StaticMethod("Clamp01", [](float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; })
+      .StaticMethod("Clamp",
+                    [](float v, float lo, float hi) { return v < lo   ? lo
+                                                             : v > hi ? hi
+                                                                      : v; })
+      .StaticMethod("Clamp",
+                    [](int32_t v, int32_t lo, int32_t hi) { return v < lo   ? lo
+                                                                   : v > hi ? hi
+                                                                            : v; })
+      .StaticMethod("Clamp01", [](float v) { return v < 0   ? 0.0f
+                                                    : v > 1 ? 1.0f
+                                                            : v; })
       .StaticMethod("Lerp",
                     [](float a, float b, float t) {
                       t = t < 0 ? 0 : t > 1 ? 1 : t;
@@ -204,7 +237,8 @@ void BindDebugAndMathf() {
       .StaticMethod("RoundToInt", [](float v) { return static_cast<int32_t>(std::nearbyint(v)); })
       .StaticMethod("Sign", [](float v) { return v >= 0 ? 1.0f : -1.0f; })
       .StaticMethod("Approximately", [](float a, float b) {
-        return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kEpsilon * 8);
+        return std::fabs(b - a) <
+               std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kEpsilon * 8);
       });
 }
 

@@ -95,15 +95,14 @@ void BindObject() {
   bind::Class<ScriptValue>(const_cast<HostType*>(c.Object))
       .Method("ToString", [](const ScriptValue& self) { return self.ToString(); })
       .Method("GetType", [](const ScriptValue& self) { return self.GetType(); })
-      .Method("Equals", [](const ScriptValue& self, const ScriptValue& other) {
-        return ValuesEqual(self, other);
-      })
-      .Method("GetHashCode", [](const ScriptValue& self) {
-        return static_cast<int32_t>(std::hash<std::string>{}(self.ToString()));
-      })
-      .StaticMethod("ReferenceEquals", [](const ScriptValue& a, const ScriptValue& b) {
-        return a.SameReference(b);
-      })
+      .Method("Equals", [](const ScriptValue& self,
+                           const ScriptValue& other) { return ValuesEqual(self, other); })
+      .Method("GetHashCode",
+              [](const ScriptValue& self) {
+                return static_cast<int32_t>(std::hash<std::string>{}(self.ToString()));
+              })
+      .StaticMethod("ReferenceEquals",
+                    [](const ScriptValue& a, const ScriptValue& b) { return a.SameReference(b); })
       .StaticMethod("Equals", [](const ScriptValue& a, const ScriptValue& b) {
         if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
         return ValuesEqual(a, b);
@@ -138,7 +137,9 @@ void BindInteger(const HostType* type) {
                       return bind::Marshal<I>::FromScript(
                           TypeConversions::ConvertType(ScriptValue::String(s), type));
                     })
-      .Method("CompareTo", [](I self, I other) { return self < other ? -1 : self > other ? 1 : 0; });
+      .Method("CompareTo", [](I self, I other) {
+        return self < other ? -1 : self > other ? 1 : 0;
+      });
 }
 
 template <class F>
@@ -165,10 +166,14 @@ void BindFloating(const HostType* type) {
                       return bind::Marshal<F>::FromScript(
                           TypeConversions::ConvertType(ScriptValue::String(s), type));
                     })
-      .Method("CompareTo", [](F self, F other) { return self < other ? -1 : self > other ? 1 : 0; });
+      .Method("CompareTo", [](F self, F other) {
+        return self < other ? -1 : self > other ? 1 : 0;
+      });
 }
 
-[[noreturn]] void DivideByZero() { throw ScriptError("Attempted to divide by zero."); }
+[[noreturn]] void DivideByZero() {
+  throw ScriptError("Attempted to divide by zero.");
+}
 
 void BindPrimitives() {
   const CoreTypes& c = TypeTable::Core();
@@ -188,21 +193,27 @@ void BindPrimitives() {
       .StaticField("TrueString", &kTrue)
       .StaticField("FalseString", &kFalse)
       .StaticMethod("Parse", [](const std::string& s) {
-        return TypeConversions::ConvertType(ScriptValue::String(s), TypeTable::Core().Boolean).AsBool();
+        return TypeConversions::ConvertType(ScriptValue::String(s), TypeTable::Core().Boolean)
+            .AsBool();
       });
 
   auto ascii = [](char16_t ch) { return ch < 0x80 ? static_cast<int>(ch) : -1; };
   bind::Class<char16_t>(const_cast<HostType*>(c.Char))
       .StaticMethod("IsDigit", [ascii](char16_t ch) { return std::isdigit(ascii(ch)) != 0; })
-      .StaticMethod("IsLetter", [ascii](char16_t ch) { return ch >= 0x80 || std::isalpha(ascii(ch)); })
+      .StaticMethod("IsLetter",
+                    [ascii](char16_t ch) { return ch >= 0x80 || std::isalpha(ascii(ch)); })
       .StaticMethod("IsLetterOrDigit",
                     [ascii](char16_t ch) { return ch >= 0x80 || std::isalnum(ascii(ch)); })
-      .StaticMethod("IsWhiteSpace", [ascii](char16_t ch) { return ch < 0x80 && std::isspace(ascii(ch)); })
-      .StaticMethod("IsUpper", [ascii](char16_t ch) { return ch < 0x80 && std::isupper(ascii(ch)); })
-      .StaticMethod("IsLower", [ascii](char16_t ch) { return ch < 0x80 && std::islower(ascii(ch)); })
-      .StaticMethod("ToUpper", [ascii](char16_t ch) {
-        return ch < 0x80 ? static_cast<char16_t>(std::toupper(ascii(ch))) : ch;
-      })
+      .StaticMethod("IsWhiteSpace",
+                    [ascii](char16_t ch) { return ch < 0x80 && std::isspace(ascii(ch)); })
+      .StaticMethod("IsUpper",
+                    [ascii](char16_t ch) { return ch < 0x80 && std::isupper(ascii(ch)); })
+      .StaticMethod("IsLower",
+                    [ascii](char16_t ch) { return ch < 0x80 && std::islower(ascii(ch)); })
+      .StaticMethod("ToUpper",
+                    [ascii](char16_t ch) {
+                      return ch < 0x80 ? static_cast<char16_t>(std::toupper(ascii(ch))) : ch;
+                    })
       .StaticMethod("ToLower", [ascii](char16_t ch) {
         return ch < 0x80 ? static_cast<char16_t>(std::tolower(ascii(ch))) : ch;
       });
@@ -250,12 +261,16 @@ void BindPrimitives() {
                           .AsDecimal();
                     })
       .StaticMethod("ToDouble", [](Decimal d) { return DecimalToDouble(d); })
-      .Method("CompareTo", [](Decimal a, Decimal b) { return a < b ? -1 : a > b ? 1 : 0; });
+      .Method("CompareTo", [](Decimal a, Decimal b) { return a < b   ? -1
+                                                             : a > b ? 1
+                                                                     : 0; });
 }
 
 // --- System.String. Indices and lengths count UTF-8 bytes (the same as characters for ASCII).
 
-[[noreturn]] void OutOfRange(const char* what) { throw ScriptError(what); }
+[[noreturn]] void OutOfRange(const char* what) {
+  throw ScriptError(what);
+}
 
 int32_t FindText(const std::string& s, const std::string& what, size_t from) {
   size_t p = s.find(what, from);
@@ -265,14 +280,17 @@ int32_t FindText(const std::string& s, const std::string& what, size_t from) {
 std::string TrimChars(const std::string& s, bool start, bool end) {
   size_t b = 0, e = s.size();
   auto space = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
-  if (start) while (b < e && space(s[b])) ++b;
-  if (end) while (e > b && space(s[e - 1])) --e;
+  if (start)
+    while (b < e && space(s[b])) ++b;
+  if (end)
+    while (e > b && space(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
 ScriptValue TextArray(const std::vector<std::string>& parts) {
   const HostType* arrayType = TypeTable::Core().String->MakeArrayType(1);
-  auto array = std::make_shared<ScriptArray>(arrayType, std::vector<int64_t>{static_cast<int64_t>(parts.size())});
+  auto array = std::make_shared<ScriptArray>(
+      arrayType, std::vector<int64_t>{static_cast<int64_t>(parts.size())});
   for (size_t i = 0; i < parts.size(); ++i) array->Elements()[i] = ScriptValue::String(parts[i]);
   return ScriptValue::Array(array);
 }
@@ -302,13 +320,15 @@ std::string CompositeFormat(const std::string& format, std::span<const ScriptVal
       ++i;
     } else if (ch == '{') {
       size_t close = format.find('}', i);
-      if (close == std::string::npos) throw ScriptError("Input string was not in a correct format.");
+      if (close == std::string::npos)
+        throw ScriptError("Input string was not in a correct format.");
       std::string item = format.substr(i + 1, close - i - 1);
       std::string index = item.substr(0, item.find_first_of(",:"));
       auto n = ParseInt64(index);
       if (!n || *n < 0 || static_cast<size_t>(*n) >= args.size()) {
-        throw ScriptError("Index (zero based) must be greater than or equal to zero and less than "
-                          "the size of the argument list.");
+        throw ScriptError(
+            "Index (zero based) must be greater than or equal to zero and less than "
+            "the size of the argument list.");
       }
       out += args[static_cast<size_t>(*n)].ToString();
       i = close;
@@ -347,17 +367,22 @@ void BindString() {
         }
         return static_cast<char16_t>(static_cast<unsigned char>(s[static_cast<size_t>(i)]));
       })
-      .Method("Substring",
-              [](S s, int32_t start) {
-                if (start < 0 || static_cast<size_t>(start) > s.size()) {
-                  OutOfRange("startIndex cannot be larger than length of string. (Parameter 'startIndex')");
-                }
-                return s.substr(static_cast<size_t>(start));
-              })
+      .Method(
+          "Substring",
+          [](S s, int32_t start) {
+            if (start < 0 || static_cast<size_t>(start) > s.size()) {
+              OutOfRange(
+                  "startIndex cannot be larger than length of string. (Parameter 'startIndex')");
+            }
+            return s.substr(static_cast<size_t>(start));
+          })
       .Method("Substring",
               [](S s, int32_t start, int32_t length) {
-                if (start < 0 || length < 0 || static_cast<size_t>(start) + static_cast<size_t>(length) > s.size()) {
-                  OutOfRange("Index and length must refer to a location within the string. (Parameter 'length')");
+                if (start < 0 || length < 0 ||
+                    static_cast<size_t>(start) + static_cast<size_t>(length) > s.size()) {
+                  OutOfRange(
+                      "Index and length must refer to a location within the string. (Parameter "
+                      "'length')");
                 }
                 return s.substr(static_cast<size_t>(start), static_cast<size_t>(length));
               })
@@ -366,7 +391,9 @@ void BindString() {
       .Method("IndexOf",
               [](S s, const std::string& what, int32_t from) {
                 if (from < 0 || static_cast<size_t>(from) > s.size()) {
-                  OutOfRange("Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'startIndex')");
+                  OutOfRange(
+                      "Index was out of range. Must be non-negative and less than the size of the "
+                      "collection. (Parameter 'startIndex')");
                 }
                 return FindText(s, what, static_cast<size_t>(from));
               })
@@ -375,22 +402,26 @@ void BindString() {
                 size_t p = s.rfind(what);
                 return p == std::string::npos ? -1 : static_cast<int32_t>(p);
               })
-      .Method("Contains", [](S s, const std::string& what) { return s.find(what) != std::string::npos; })
+      .Method("Contains",
+              [](S s, const std::string& what) { return s.find(what) != std::string::npos; })
       .Method("StartsWith", [](S s, const std::string& what) { return s.rfind(what, 0) == 0; })
       .Method("EndsWith",
               [](S s, const std::string& what) {
-                return s.size() >= what.size() && s.compare(s.size() - what.size(), what.size(), what) == 0;
+                return s.size() >= what.size() &&
+                       s.compare(s.size() - what.size(), what.size(), what) == 0;
               })
       .Method("ToUpper",
               [](S s) {
                 std::string r = s;
-                for (char& ch : r) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                for (char& ch : r)
+                  ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                 return r;
               })
       .Method("ToLower",
               [](S s) {
                 std::string r = s;
-                for (char& ch : r) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                for (char& ch : r)
+                  ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 return r;
               })
       .Method("Trim", [](S s) { return TrimChars(s, true, true); })
@@ -398,10 +429,12 @@ void BindString() {
       .Method("TrimEnd", [](S s) { return TrimChars(s, false, true); })
       .Method("Replace",
               [](S s, const std::string& from, const std::string& to) {
-                if (from.empty()) throw ScriptError("String cannot be of zero length. (Parameter 'oldValue')");
+                if (from.empty())
+                  throw ScriptError("String cannot be of zero length. (Parameter 'oldValue')");
                 std::string r;
                 size_t pos = 0;
-                for (size_t p; (p = s.find(from, pos)) != std::string::npos; pos = p + from.size()) {
+                for (size_t p; (p = s.find(from, pos)) != std::string::npos;
+                     pos = p + from.size()) {
                   r.append(s, pos, p - pos);
                   r += to;
                 }
@@ -413,53 +446,64 @@ void BindString() {
       .Method("PadLeft", [](S s, int32_t width) { return Pad(s, width, u' ', true); })
       .Method("PadLeft", [](S s, int32_t width, char16_t pad) { return Pad(s, width, pad, true); })
       .Method("PadRight", [](S s, int32_t width) { return Pad(s, width, u' ', false); })
-      .Method("PadRight", [](S s, int32_t width, char16_t pad) { return Pad(s, width, pad, false); })
+      .Method("PadRight",
+              [](S s, int32_t width, char16_t pad) { return Pad(s, width, pad, false); })
       .Method("Insert",
               [](S s, int32_t at, const std::string& what) {
                 if (at < 0 || static_cast<size_t>(at) > s.size()) {
-                  OutOfRange("Specified argument was out of the range of valid values. (Parameter 'startIndex')");
+                  OutOfRange(
+                      "Specified argument was out of the range of valid values. (Parameter "
+                      "'startIndex')");
                 }
                 std::string r = s;
                 r.insert(static_cast<size_t>(at), what);
                 return r;
               })
-      .Method("Remove",
-              [](S s, int32_t at) {
-                if (at < 0 || static_cast<size_t>(at) > s.size()) {
-                  OutOfRange("startIndex must be less than length of string. (Parameter 'startIndex')");
-                }
-                return s.substr(0, static_cast<size_t>(at));
-              })
+      .Method(
+          "Remove",
+          [](S s, int32_t at) {
+            if (at < 0 || static_cast<size_t>(at) > s.size()) {
+              OutOfRange("startIndex must be less than length of string. (Parameter 'startIndex')");
+            }
+            return s.substr(0, static_cast<size_t>(at));
+          })
       .Method("Remove",
               [](S s, int32_t at, int32_t count) {
-                if (at < 0 || count < 0 || static_cast<size_t>(at) + static_cast<size_t>(count) > s.size()) {
-                  OutOfRange("Index and count must refer to a location within the string. (Parameter 'count')");
+                if (at < 0 || count < 0 ||
+                    static_cast<size_t>(at) + static_cast<size_t>(count) > s.size()) {
+                  OutOfRange(
+                      "Index and count must refer to a location within the string. (Parameter "
+                      "'count')");
                 }
                 std::string r = s;
                 r.erase(static_cast<size_t>(at), static_cast<size_t>(count));
                 return r;
               })
-      .Method("CompareTo", [](S s, const std::string& other) {
-        int r = s.compare(other);
-        return r < 0 ? -1 : r > 0 ? 1 : 0;
-      })
+      .Method("CompareTo",
+              [](S s, const std::string& other) {
+                int r = s.compare(other);
+                return r < 0 ? -1 : r > 0 ? 1 : 0;
+              })
       .Method("ToCharArray",
               [](S s) {
                 const HostType* at = TypeTable::Core().Char->MakeArrayType(1);
-                auto a = std::make_shared<ScriptArray>(at, std::vector<int64_t>{static_cast<int64_t>(s.size())});
+                auto a = std::make_shared<ScriptArray>(
+                    at, std::vector<int64_t>{static_cast<int64_t>(s.size())});
                 for (size_t i = 0; i < s.size(); ++i) {
                   a->Elements()[i] = ScriptValue::Char(static_cast<unsigned char>(s[i]));
                 }
                 return ScriptValue::Array(a);
               })
-      .StaticMethod("IsNullOrEmpty", [](const ScriptValue& v) {
-        return v.IsNull() || (v.IsString() && v.AsString().empty());
-      })
+      .StaticMethod(
+          "IsNullOrEmpty",
+          [](const ScriptValue& v) { return v.IsNull() || (v.IsString() && v.AsString().empty()); })
       .StaticMethod("IsNullOrWhiteSpace",
                     [](const ScriptValue& v) {
-                      return v.IsNull() || (v.IsString() && TrimChars(v.AsString(), true, true).empty());
+                      return v.IsNull() ||
+                             (v.IsString() && TrimChars(v.AsString(), true, true).empty());
                     })
-      .StaticMethod("Concat", [](const ScriptValue& a, const ScriptValue& b) { return a.ToString() + b.ToString(); })
+      .StaticMethod("Concat", [](const ScriptValue& a,
+                                 const ScriptValue& b) { return a.ToString() + b.ToString(); })
       .StaticMethod("Concat",
                     [](const ScriptValue& a, const ScriptValue& b, const ScriptValue& d) {
                       return a.ToString() + b.ToString() + d.ToString();
@@ -468,7 +512,8 @@ void BindString() {
                     [](const std::string& sep, const ScriptValue& values) {
                       std::string out;
                       bool first = true;
-                      if (values.IsNull()) throw ScriptError("Value cannot be null. (Parameter 'values')");
+                      if (values.IsNull())
+                        throw ScriptError("Value cannot be null. (Parameter 'values')");
                       values.GetType()->Enumerate(values, [&](const ScriptValue& v) {
                         if (!first) out += sep;
                         out += v.ToString();
@@ -502,7 +547,9 @@ struct ConsoleTag {};
 
 template <class T>
 T Clamp(T v, T lo, T hi) {
-  if (lo > hi) throw ScriptError("'" + bind::Value(lo).ToString() + "' cannot be greater than " + bind::Value(hi).ToString() + ".");
+  if (lo > hi)
+    throw ScriptError("'" + bind::Value(lo).ToString() + "' cannot be greater than " +
+                      bind::Value(hi).ToString() + ".");
   return v < lo ? lo : v > hi ? hi : v;
 }
 
@@ -539,14 +586,16 @@ void BindMath() {
       .StaticMethod("Ceiling", [](double v) { return std::ceil(v); })
       .StaticMethod("Truncate", [](double v) { return std::trunc(v); })
       .StaticMethod("Round", [](double v) { return RoundHalfEven(v); })
-      .StaticMethod("Round",
-                    [](double v, int32_t digits) {
-                      if (digits < 0 || digits > 15) {
-                        throw ScriptError("Rounding digits must be between 0 and 15, inclusive. (Parameter 'digits')");
-                      }
-                      double p = std::pow(10.0, digits);
-                      return RoundHalfEven(v * p) / p;
-                    })
+      .StaticMethod(
+          "Round",
+          [](double v, int32_t digits) {
+            if (digits < 0 || digits > 15) {
+              throw ScriptError(
+                  "Rounding digits must be between 0 and 15, inclusive. (Parameter 'digits')");
+            }
+            double p = std::pow(10.0, digits);
+            return RoundHalfEven(v * p) / p;
+          })
       .StaticMethod("Sqrt", [](double v) { return std::sqrt(v); })
       .StaticMethod("Pow", [](double a, double b) { return std::pow(a, b); })
       .StaticMethod("Exp", [](double v) { return std::exp(v); })
@@ -560,13 +609,19 @@ void BindMath() {
       .StaticMethod("Acos", [](double v) { return std::acos(v); })
       .StaticMethod("Atan", [](double v) { return std::atan(v); })
       .StaticMethod("Atan2", [](double y, double x) { return std::atan2(y, x); })
-      .StaticMethod("Sign",
-                    [](double v) {
-                      if (std::isnan(v)) throw ScriptError("Function does not accept floating point Not-a-Number values.");
-                      return v > 0 ? 1 : v < 0 ? -1 : 0;
-                    })
-      .StaticMethod("Sign", [](int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; })
-      .StaticMethod("Sign", [](int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; })
+      .StaticMethod(
+          "Sign",
+          [](double v) {
+            if (std::isnan(v))
+              throw ScriptError("Function does not accept floating point Not-a-Number values.");
+            return v > 0 ? 1 : v < 0 ? -1 : 0;
+          })
+      .StaticMethod("Sign", [](int32_t v) { return v > 0   ? 1
+                                                   : v < 0 ? -1
+                                                           : 0; })
+      .StaticMethod("Sign", [](int64_t v) { return v > 0   ? 1
+                                                   : v < 0 ? -1
+                                                           : 0; })
       .StaticMethod("Clamp", [](double v, double lo, double hi) { return Clamp(v, lo, hi); })
       .StaticMethod("Clamp", [](int32_t v, int32_t lo, int32_t hi) { return Clamp(v, lo, hi); })
       .StaticMethod("Clamp", [](int64_t v, int64_t lo, int64_t hi) { return Clamp(v, lo, hi); });

@@ -57,6 +57,7 @@ struct ScriptKeyValuePair {
 
 // A new empty List`1 of [elementType] / Dictionary`2 of the two types.
 std::shared_ptr<ScriptList> MakeList(const HostType* elementType);
-std::shared_ptr<ScriptDictionary> MakeDictionary(const HostType* keyType, const HostType* valueType);
+std::shared_ptr<ScriptDictionary> MakeDictionary(const HostType* keyType,
+                                                 const HostType* valueType);
 
 }  // namespace qob

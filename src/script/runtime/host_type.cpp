@@ -85,8 +85,9 @@ void HostProperty::SetValue(const ScriptValue& instance, const ScriptValue& valu
 const HostMethod* HostMethod::MakeGenericMethod(
     std::span<const HostType* const> typeArguments) const {
   if (!IsGenericMethodDefinition() || static_cast<int>(typeArguments.size()) != genericArity) {
-    throw ScriptError("The number of generic arguments provided doesn't equal the arity of the "
-                      "generic type definition.");
+    throw ScriptError(
+        "The number of generic arguments provided doesn't equal the arity of the "
+        "generic type definition.");
   }
   for (auto& [args, made] : genericInstances) {
     if (std::equal(args.begin(), args.end(), typeArguments.begin(), typeArguments.end())) {
@@ -106,8 +107,9 @@ const HostMethod* HostMethod::MakeGenericMethod(
 ScriptValue HostMethod::Invoke(const ScriptValue& instance,
                                std::span<const ScriptValue> args) const {
   if (IsGenericMethodDefinition()) {
-    throw ScriptError("Late bound operations cannot be performed on types or methods for which "
-                      "ContainsGenericParameters is true.");
+    throw ScriptError(
+        "Late bound operations cannot be performed on types or methods for which "
+        "ContainsGenericParameters is true.");
   }
   if (args.size() != parameters.size()) throw ScriptError("Parameter count mismatch.");
   if (!isStatic && instance.IsNull()) NullInstance();
@@ -193,8 +195,9 @@ const HostType* HostType::MakeGenericType(std::span<const HostType* const> typeA
     throw ScriptError(fullName_ + " is not a GenericTypeDefinition.");
   }
   if (static_cast<int>(typeArguments.size()) != genericArity_) {
-    throw ScriptError("The number of generic arguments provided doesn't equal the arity of the "
-                      "generic type definition.");
+    throw ScriptError(
+        "The number of generic arguments provided doesn't equal the arity of the "
+        "generic type definition.");
   }
   for (const HostType* arg : typeArguments) {
     if (!arg) throw ScriptError("Value cannot be null. (Parameter 'typeArguments')");
@@ -209,12 +212,14 @@ const HostType* HostType::MakeGenericType(std::span<const HostType* const> typeA
     name += typeArguments[i]->FullName();
   }
   name += "]";
-  uint32_t flags = static_cast<uint32_t>(flags_) & ~static_cast<uint32_t>(TypeFlags::GenericTypeDefinition);
+  uint32_t flags =
+      static_cast<uint32_t>(flags_) & ~static_cast<uint32_t>(TypeFlags::GenericTypeDefinition);
   auto t = std::make_unique<HostType>(name, static_cast<TypeFlags>(flags) | TypeFlags::GenericType);
   t->SetKind(kind_);
   t->SetBaseType(baseType_, nullptr);
   for (const HostType* i : interfaces_) t->AddInterface(i);
-  t->SetGenericInstanceInfo(this, std::vector<const HostType*>(typeArguments.begin(), typeArguments.end()));
+  t->SetGenericInstanceInfo(
+      this, std::vector<const HostType*>(typeArguments.begin(), typeArguments.end()));
   HostType* made = TypeTable::Add(std::move(t));
   genericInstances_.push_back(made);
   if (genericFiller_) genericFiller_(*made);
@@ -324,7 +329,8 @@ const std::vector<const HostField*>& HostType::InstanceFields() const {
 ScriptValue HostType::CreateDefault() const {
   if (defaultFactory_) return defaultFactory_();
   switch (kind_) {
-    case ValueKind::Boolean: return ScriptValue::Boolean(false);
+    case ValueKind::Boolean:
+      return ScriptValue::Boolean(false);
     case ValueKind::Char:
     case ValueKind::SByte:
     case ValueKind::Byte:
@@ -333,16 +339,24 @@ ScriptValue HostType::CreateDefault() const {
     case ValueKind::Int32:
     case ValueKind::UInt32:
     case ValueKind::Int64:
-    case ValueKind::UInt64: return ScriptValue::Integer(kind_, 0);
-    case ValueKind::Single: return ScriptValue::Single(0.0f);
-    case ValueKind::Double: return ScriptValue::Double(0.0);
-    case ValueKind::Decimal: return ScriptValue::FromDecimal(DecimalFromInt64(0));
-    case ValueKind::Enum: return ScriptValue::Enum(this, 0);
+    case ValueKind::UInt64:
+      return ScriptValue::Integer(kind_, 0);
+    case ValueKind::Single:
+      return ScriptValue::Single(0.0f);
+    case ValueKind::Double:
+      return ScriptValue::Double(0.0);
+    case ValueKind::Decimal:
+      return ScriptValue::FromDecimal(DecimalFromInt64(0));
+    case ValueKind::Enum:
+      return ScriptValue::Enum(this, 0);
     case ValueKind::Struct:
       if (structDefault_) return ScriptValue::Struct(this, structDefault_());
       break;
-    case ValueKind::Array: return ScriptValue::Array(std::make_shared<ScriptArray>(this, std::vector<int64_t>(arrayRank_, 0)));
-    default: break;
+    case ValueKind::Array:
+      return ScriptValue::Array(
+          std::make_shared<ScriptArray>(this, std::vector<int64_t>(arrayRank_, 0)));
+    default:
+      break;
   }
   if (!IsInterface() && !HasFlag(flags_, TypeFlags::Static) && !IsGenericTypeDefinition()) {
     for (const auto& c : ctors_) {
@@ -462,7 +476,9 @@ HostProperty& HostType::AddProperty(std::unique_ptr<HostProperty> property) {
   return *properties_.back();
 }
 
-uint64_t HostType::BindingGeneration() { return g_bindingGeneration; }
+uint64_t HostType::BindingGeneration() {
+  return g_bindingGeneration;
+}
 
 HostMethod& HostType::AddMethod(std::unique_ptr<HostMethod> method) {
   if (!method->declaringType) method->declaringType = this;
@@ -526,29 +542,48 @@ void HostType::InvalidateDerivedCaches() const {
 
 const HostType* CoreTypes::ForKind(ValueKind kind) const {
   switch (kind) {
-    case ValueKind::Boolean: return Boolean;
-    case ValueKind::Char: return Char;
-    case ValueKind::SByte: return SByte;
-    case ValueKind::Byte: return Byte;
-    case ValueKind::Int16: return Int16;
-    case ValueKind::UInt16: return UInt16;
-    case ValueKind::Int32: return Int32;
-    case ValueKind::UInt32: return UInt32;
-    case ValueKind::Int64: return Int64;
-    case ValueKind::UInt64: return UInt64;
-    case ValueKind::Single: return Single;
-    case ValueKind::Double: return Double;
-    case ValueKind::Decimal: return Decimal;
-    case ValueKind::String: return String;
-    default: return nullptr;
+    case ValueKind::Boolean:
+      return Boolean;
+    case ValueKind::Char:
+      return Char;
+    case ValueKind::SByte:
+      return SByte;
+    case ValueKind::Byte:
+      return Byte;
+    case ValueKind::Int16:
+      return Int16;
+    case ValueKind::UInt16:
+      return UInt16;
+    case ValueKind::Int32:
+      return Int32;
+    case ValueKind::UInt32:
+      return UInt32;
+    case ValueKind::Int64:
+      return Int64;
+    case ValueKind::UInt64:
+      return UInt64;
+    case ValueKind::Single:
+      return Single;
+    case ValueKind::Double:
+      return Double;
+    case ValueKind::Decimal:
+      return Decimal;
+    case ValueKind::String:
+      return String;
+    default:
+      return nullptr;
   }
 }
 
 namespace detail {
 // Called by the core registration once the primitive types exist, so that values can be made
 // while the rest of the core registers.
-CoreTypes& MutableCore() { return g_coreStorage; }
-void PublishCore() { g_core = &g_coreStorage; }
+CoreTypes& MutableCore() {
+  return g_coreStorage;
+}
+void PublishCore() {
+  g_core = &g_coreStorage;
+}
 }  // namespace detail
 
 const CoreTypes& TypeTable::Core() {
@@ -591,8 +626,12 @@ const HostType* TypeTable::FindByCppType(std::type_index cpp) {
 }
 
 namespace detail {
-void MarkCoreStarted() { g_coreStarted = true; }
-bool CoreStarted() { return g_coreStarted; }
+void MarkCoreStarted() {
+  g_coreStarted = true;
+}
+bool CoreStarted() {
+  return g_coreStarted;
+}
 // Registers [type]'s C++ type for runtime-type lookups after the fact.
 void IndexCppType(HostType* type) {
   if (type->CppType() != std::type_index(typeid(void))) TheTable().byCpp[type->CppType()] = type;
@@ -604,18 +643,19 @@ void IndexCppType(HostType* type) {
 namespace bind {
 
 void ThrowUnregistered(const char* cppName) {
-  throw std::logic_error(std::string("C++ type used by a script binding before it was registered: ") +
-                         cppName);
+  throw std::logic_error(
+      std::string("C++ type used by a script binding before it was registered: ") + cppName);
 }
 
-void ThrowNullInstance() { NullInstance(); }
+void ThrowNullInstance() {
+  NullInstance();
+}
 
 ScriptValue Coerce(const ScriptValue& v, const HostType* type) {
   return TypeConversions::ConvertType(v, type);
 }
 
-HostType* OpenType(std::string fullName, TypeFlags flags, std::type_index cppType,
-                   ValueKind kind) {
+HostType* OpenType(std::string fullName, TypeFlags flags, std::type_index cppType, ValueKind kind) {
   if (HostType* existing = TypeTable::FindMutable(fullName)) {
     if (cppType != std::type_index(typeid(void)) && existing->CppType() != cppType) {
       throw std::logic_error("script type " + fullName + " is already bound to another C++ type");

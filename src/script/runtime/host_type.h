@@ -46,9 +46,8 @@ using HostGetter = std::function<ScriptValue(const ScriptValue& instance)>;
 using HostSetter = std::function<void(const ScriptValue& instance, const ScriptValue& value)>;
 using HostIndexGetter =
     std::function<ScriptValue(const ScriptValue& instance, std::span<const ScriptValue> index)>;
-using HostIndexSetter = std::function<void(const ScriptValue& instance,
-                                           std::span<const ScriptValue> index,
-                                           const ScriptValue& value)>;
+using HostIndexSetter = std::function<void(
+    const ScriptValue& instance, std::span<const ScriptValue> index, const ScriptValue& value)>;
 // Invokes a method on [instance] (ignored for static methods) with [args], which already hold
 // the parameter types, one per parameter (defaults filled in by the caller).
 using HostInvoker =
@@ -101,8 +100,8 @@ struct HostProperty {
 
 struct HostMethod {
   // Makes the concrete method of a generic method definition for type arguments.
-  using GenericMaker = std::function<std::unique_ptr<HostMethod>(
-      std::span<const HostType* const> typeArguments)>;
+  using GenericMaker =
+      std::function<std::unique_ptr<HostMethod>(std::span<const HostType* const> typeArguments)>;
 
   std::string name;
   HostParameters parameters;
@@ -284,8 +283,8 @@ class HostType {
   void SetToText(std::function<std::string(const ScriptValue&)> toText) {
     toText_ = std::move(toText);
   }
-  void SetEnumerator(std::function<void(const ScriptValue&,
-                                        const std::function<bool(const ScriptValue&)>&)> e) {
+  void SetEnumerator(
+      std::function<void(const ScriptValue&, const std::function<bool(const ScriptValue&)>&)> e) {
     enumerator_ = std::move(e);
   }
   void SetAdder(std::function<void(const ScriptValue&, const ScriptValue&)> adder) {

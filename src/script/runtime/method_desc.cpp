@@ -20,8 +20,7 @@ const HostMethod* MethodDesc::resolveMethod(std::span<const HostType* const> typ
   for (const HostMethod* candidate : overloads) {
     const HostMethod* m = candidate;
     if (candidate->IsGenericMethodDefinition()) {
-      if (!genericParams ||
-          static_cast<int>(genericParams->size()) != candidate->GenericArity()) {
+      if (!genericParams || static_cast<int>(genericParams->size()) != candidate->GenericArity()) {
         continue;
       }
       m = candidate->MakeGenericMethod(*genericParams);

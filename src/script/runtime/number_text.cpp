@@ -12,7 +12,9 @@ namespace qob {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
@@ -20,8 +22,12 @@ std::string_view Trim(std::string_view s) {
 
 // Functions rather than constants: bindings may be registered during static initialisation of
 // another file, before constants of this one would be initialised.
-Decimal Ten() { return std::decimal::make_decimal128(10LL, 0); }
-Decimal Zero() { return std::decimal::make_decimal128(0LL, 0); }
+Decimal Ten() {
+  return std::decimal::make_decimal128(10LL, 0);
+}
+Decimal Zero() {
+  return std::decimal::make_decimal128(0LL, 0);
+}
 
 Decimal Truncate(Decimal x) {
   // Values beyond the 64-bit range are split so that every step stays exact.
@@ -30,8 +36,7 @@ Decimal Truncate(Decimal x) {
   Decimal a = neg ? -x : x;
   // Anything this large has no fraction digits left in 34 significant digits.
   if (a >= std::decimal::make_decimal128(1LL, 34)) return x;
-  Decimal hi = std::decimal::make_decimal128(
-      std::decimal::decimal_to_long_long(a / big) , 0);
+  Decimal hi = std::decimal::make_decimal128(std::decimal::decimal_to_long_long(a / big), 0);
   // a / big is not exact in general; correct hi so that hi * big <= a.
   while (hi * big > a) hi -= std::decimal::make_decimal128(1LL, 0);
   Decimal rest = a - hi * big;
@@ -113,11 +118,17 @@ std::optional<char16_t> SingleCodeUnit(std::string_view t) {
   return std::nullopt;
 }
 
-std::optional<double> ParseDouble(std::string_view text) { return base::TryParseDouble(text); }
+std::optional<double> ParseDouble(std::string_view text) {
+  return base::TryParseDouble(text);
+}
 
-std::optional<int64_t> ParseInt64(std::string_view text) { return base::TryParseInt64(text); }
+std::optional<int64_t> ParseInt64(std::string_view text) {
+  return base::TryParseInt64(text);
+}
 
-std::optional<uint64_t> ParseUInt64(std::string_view text) { return base::TryParseUInt64(text); }
+std::optional<uint64_t> ParseUInt64(std::string_view text) {
+  return base::TryParseUInt64(text);
+}
 
 std::optional<Decimal> ParseDecimal(std::string_view text) {
   std::string_view s = Trim(text);
@@ -152,9 +163,13 @@ std::optional<Decimal> ParseDecimal(std::string_view text) {
   return neg ? -acc : acc;
 }
 
-double RoundHalfEven(double v) { return base::RoundHalfEven(v); }
+double RoundHalfEven(double v) {
+  return base::RoundHalfEven(v);
+}
 
-Decimal DecimalFromInt64(int64_t v) { return std::decimal::make_decimal128(static_cast<long long>(v), 0); }
+Decimal DecimalFromInt64(int64_t v) {
+  return std::decimal::make_decimal128(static_cast<long long>(v), 0);
+}
 
 Decimal DecimalFromUInt64(uint64_t v) {
   return std::decimal::make_decimal128(static_cast<unsigned long long>(v), 0);

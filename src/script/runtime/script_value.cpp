@@ -21,9 +21,13 @@ std::string ScriptError::InnerMessage() const {
   }
 }
 
-std::string ICallable::ToString() const { return CallableType()->FullName(); }
+std::string ICallable::ToString() const {
+  return CallableType()->FullName();
+}
 
-const HostType* ICallable::CallableType() const { return TypeTable::Core().FunctionNode; }
+const HostType* ICallable::CallableType() const {
+  return TypeTable::Core().FunctionNode;
+}
 
 namespace {
 
@@ -48,29 +52,56 @@ ScriptValue ScriptValue::Integer(ValueKind kind, int64_t bits) {
   ScriptValue r(kind, TypeTable::Core().ForKind(kind));
   // Keep the pattern canonical for the kind, so payload comparisons are exact.
   switch (kind) {
-    case ValueKind::Char: r.payload_.u64 = static_cast<uint16_t>(bits); break;
-    case ValueKind::SByte: r.payload_.i64 = static_cast<int8_t>(bits); break;
-    case ValueKind::Byte: r.payload_.u64 = static_cast<uint8_t>(bits); break;
-    case ValueKind::Int16: r.payload_.i64 = static_cast<int16_t>(bits); break;
-    case ValueKind::UInt16: r.payload_.u64 = static_cast<uint16_t>(bits); break;
-    case ValueKind::Int32: r.payload_.i64 = static_cast<int32_t>(bits); break;
-    case ValueKind::UInt32: r.payload_.u64 = static_cast<uint32_t>(bits); break;
+    case ValueKind::Char:
+      r.payload_.u64 = static_cast<uint16_t>(bits);
+      break;
+    case ValueKind::SByte:
+      r.payload_.i64 = static_cast<int8_t>(bits);
+      break;
+    case ValueKind::Byte:
+      r.payload_.u64 = static_cast<uint8_t>(bits);
+      break;
+    case ValueKind::Int16:
+      r.payload_.i64 = static_cast<int16_t>(bits);
+      break;
+    case ValueKind::UInt16:
+      r.payload_.u64 = static_cast<uint16_t>(bits);
+      break;
+    case ValueKind::Int32:
+      r.payload_.i64 = static_cast<int32_t>(bits);
+      break;
+    case ValueKind::UInt32:
+      r.payload_.u64 = static_cast<uint32_t>(bits);
+      break;
     case ValueKind::Int64:
-    case ValueKind::UInt64: r.payload_.i64 = bits; break;
-    default: throw std::logic_error("ScriptValue::Integer needs an integral kind");
+    case ValueKind::UInt64:
+      r.payload_.i64 = bits;
+      break;
+    default:
+      throw std::logic_error("ScriptValue::Integer needs an integral kind");
   }
   return r;
 }
-ScriptValue ScriptValue::SByte(int8_t v) { return Integer(ValueKind::SByte, v); }
-ScriptValue ScriptValue::Byte(uint8_t v) { return Integer(ValueKind::Byte, v); }
-ScriptValue ScriptValue::Int16(int16_t v) { return Integer(ValueKind::Int16, v); }
-ScriptValue ScriptValue::UInt16(uint16_t v) { return Integer(ValueKind::UInt16, v); }
+ScriptValue ScriptValue::SByte(int8_t v) {
+  return Integer(ValueKind::SByte, v);
+}
+ScriptValue ScriptValue::Byte(uint8_t v) {
+  return Integer(ValueKind::Byte, v);
+}
+ScriptValue ScriptValue::Int16(int16_t v) {
+  return Integer(ValueKind::Int16, v);
+}
+ScriptValue ScriptValue::UInt16(uint16_t v) {
+  return Integer(ValueKind::UInt16, v);
+}
 ScriptValue ScriptValue::Int32(int32_t v) {
   ScriptValue r(ValueKind::Int32, TypeTable::Core().Int32);
   r.payload_.i64 = v;
   return r;
 }
-ScriptValue ScriptValue::UInt32(uint32_t v) { return Integer(ValueKind::UInt32, v); }
+ScriptValue ScriptValue::UInt32(uint32_t v) {
+  return Integer(ValueKind::UInt32, v);
+}
 ScriptValue ScriptValue::Int64(int64_t v) {
   ScriptValue r(ValueKind::Int64, TypeTable::Core().Int64);
   r.payload_.i64 = v;
@@ -201,32 +232,45 @@ std::shared_ptr<ScriptArray> ScriptValue::AsArray() const {
 
 std::string ScriptValue::ToString() const {
   switch (kind_) {
-    case ValueKind::Null: return {};
-    case ValueKind::Boolean: return payload_.b ? "True" : "False";
-    case ValueKind::Char: return Utf16ToUtf8(static_cast<char16_t>(payload_.u64));
+    case ValueKind::Null:
+      return {};
+    case ValueKind::Boolean:
+      return payload_.b ? "True" : "False";
+    case ValueKind::Char:
+      return Utf16ToUtf8(static_cast<char16_t>(payload_.u64));
     case ValueKind::SByte:
     case ValueKind::Int16:
     case ValueKind::Int32:
-    case ValueKind::Int64: return std::to_string(payload_.i64);
+    case ValueKind::Int64:
+      return std::to_string(payload_.i64);
     case ValueKind::Byte:
     case ValueKind::UInt16:
     case ValueKind::UInt32:
-    case ValueKind::UInt64: return std::to_string(payload_.u64);
-    case ValueKind::Single: return FormatGeneral(payload_.f, 7);
-    case ValueKind::Double: return FormatGeneral(payload_.d, 15);
-    case ValueKind::Decimal: return FormatDecimal(AsDecimal());
-    case ValueKind::String: return AsString();
+    case ValueKind::UInt64:
+      return std::to_string(payload_.u64);
+    case ValueKind::Single:
+      return FormatGeneral(payload_.f, 7);
+    case ValueKind::Double:
+      return FormatGeneral(payload_.d, 15);
+    case ValueKind::Decimal:
+      return FormatDecimal(AsDecimal());
+    case ValueKind::String:
+      return AsString();
     case ValueKind::Enum: {
       std::string_view name = type_->EnumName(payload_.i64);
       if (!name.empty()) return std::string(name);
       return std::to_string(payload_.i64);
     }
-    case ValueKind::Type: return payload_.type->FullName();
-    case ValueKind::MethodGroup: return AsMethodGroup()->ToString();
-    case ValueKind::Function: return AsFunction()->ToString();
+    case ValueKind::Type:
+      return payload_.type->FullName();
+    case ValueKind::MethodGroup:
+      return AsMethodGroup()->ToString();
+    case ValueKind::Function:
+      return AsFunction()->ToString();
     case ValueKind::Struct:
     case ValueKind::Object:
-    case ValueKind::Array: return type_->ToText(*this);
+    case ValueKind::Array:
+      return type_->ToText(*this);
   }
   return {};
 }
@@ -263,7 +307,9 @@ ScriptArray::ScriptArray(const HostType* arrayType, std::vector<int64_t> lengths
   }
 }
 
-const HostType* ScriptArray::ElementType() const { return arrayType_->ElementType(); }
+const HostType* ScriptArray::ElementType() const {
+  return arrayType_->ElementType();
+}
 
 int64_t ScriptArray::GetLength(int dimension) const {
   if (dimension < 0 || dimension >= Rank()) {
@@ -296,4 +342,3 @@ void ScriptArray::Set(std::span<const int64_t> indices, ScriptValue value) {
 }
 
 }  // namespace qob
-

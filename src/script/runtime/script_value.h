@@ -54,7 +54,8 @@ class ScriptError : public std::runtime_error {
 class ICallable {
  public:
   virtual ~ICallable() = default;
-  virtual ScriptValue Call(ScriptContext& context, const std::vector<ScriptValue>& paramsValues) = 0;
+  virtual ScriptValue Call(ScriptContext& context,
+                           const std::vector<ScriptValue>& paramsValues) = 0;
   // Text form of the callable (a script function prints its signature).
   virtual std::string ToString() const;
   // Runtime type of a value holding this callable. Default: QobScript.FunctionNode.

@@ -13,7 +13,9 @@ namespace {
 
 TypeConversions::UsingResolver g_usingResolver = nullptr;
 
-std::string TypeName(const HostType* t) { return t ? t->FullName() : "null"; }
+std::string TypeName(const HostType* t) {
+  return t ? t->FullName() : "null";
+}
 
 // --- Operator names. The table maps operator texts to the operator method names.
 struct OperatorEntry {
@@ -50,19 +52,32 @@ int RankOf(const HostType* t) {
   if (!t) return -1;
   if (!t->IsPrimitive() && t != TypeTable::Core().Decimal) return -1;
   switch (t->Kind()) {
-    case ValueKind::Decimal: return 0;
-    case ValueKind::Double: return 1;
-    case ValueKind::Single: return 2;
-    case ValueKind::Int64: return 3;
-    case ValueKind::UInt64: return 4;
-    case ValueKind::Int32: return 5;
-    case ValueKind::UInt32: return 6;
-    case ValueKind::Int16: return 7;
-    case ValueKind::UInt16: return 8;
-    case ValueKind::SByte: return 9;
-    case ValueKind::Byte: return 10;
-    case ValueKind::Char: return 11;
-    default: return -1;
+    case ValueKind::Decimal:
+      return 0;
+    case ValueKind::Double:
+      return 1;
+    case ValueKind::Single:
+      return 2;
+    case ValueKind::Int64:
+      return 3;
+    case ValueKind::UInt64:
+      return 4;
+    case ValueKind::Int32:
+      return 5;
+    case ValueKind::UInt32:
+      return 6;
+    case ValueKind::Int16:
+      return 7;
+    case ValueKind::UInt16:
+      return 8;
+    case ValueKind::SByte:
+      return 9;
+    case ValueKind::Byte:
+      return 10;
+    case ValueKind::Char:
+      return 11;
+    default:
+      return -1;
   }
 }
 
@@ -82,19 +97,28 @@ bool Widens(ValueKind from, ValueKind to) {
     return std::find(ks.begin(), ks.end(), to) != ks.end();
   };
   switch (from) {
-    case K::Char: return in({K::UInt16, K::UInt32, K::Int32, K::UInt64, K::Int64, K::Single, K::Double});
-    case K::SByte: return in({K::Int16, K::Int32, K::Int64, K::Single, K::Double});
+    case K::Char:
+      return in({K::UInt16, K::UInt32, K::Int32, K::UInt64, K::Int64, K::Single, K::Double});
+    case K::SByte:
+      return in({K::Int16, K::Int32, K::Int64, K::Single, K::Double});
     case K::Byte:
       return in({K::Char, K::UInt16, K::Int16, K::UInt32, K::Int32, K::UInt64, K::Int64, K::Single,
                  K::Double});
-    case K::Int16: return in({K::Int32, K::Int64, K::Single, K::Double});
-    case K::UInt16: return in({K::UInt32, K::Int32, K::UInt64, K::Int64, K::Single, K::Double});
-    case K::Int32: return in({K::Int64, K::Single, K::Double});
-    case K::UInt32: return in({K::UInt64, K::Int64, K::Single, K::Double});
+    case K::Int16:
+      return in({K::Int32, K::Int64, K::Single, K::Double});
+    case K::UInt16:
+      return in({K::UInt32, K::Int32, K::UInt64, K::Int64, K::Single, K::Double});
+    case K::Int32:
+      return in({K::Int64, K::Single, K::Double});
+    case K::UInt32:
+      return in({K::UInt64, K::Int64, K::Single, K::Double});
     case K::Int64:
-    case K::UInt64: return in({K::Single, K::Double});
-    case K::Single: return to == K::Double;
-    default: return false;
+    case K::UInt64:
+      return in({K::Single, K::Double});
+    case K::Single:
+      return to == K::Double;
+    default:
+      return false;
   }
 }
 
@@ -104,7 +128,8 @@ int Accepts(const HostType* param, const HostType* start) {
   if (!param || !start) return -1;
   if (param == start) return 0;
   if (param->IsAssignableFrom(start)) return 1;
-  if (param->IsPrimitive() && start->IsPrimitive() && Widens(start->Kind(), param->Kind())) return 1;
+  if (param->IsPrimitive() && start->IsPrimitive() && Widens(start->Kind(), param->Kind()))
+    return 1;
   return -1;
 }
 
@@ -133,7 +158,9 @@ struct PairHash {
 
 std::unordered_map<std::pair<const HostType*, const HostType*>, const HostMethod*, PairHash>&
 CastCache() {
-  static std::unordered_map<std::pair<const HostType*, const HostType*>, const HostMethod*, PairHash> c;
+  static std::unordered_map<std::pair<const HostType*, const HostType*>, const HostMethod*,
+                            PairHash>
+      c;
   return c;
 }
 
@@ -141,17 +168,28 @@ CastCache() {
 
 const char* OverflowTarget(ValueKind k) {
   switch (k) {
-    case ValueKind::SByte: return "a signed byte";
-    case ValueKind::Byte: return "an unsigned byte";
-    case ValueKind::Int16: return "an Int16";
-    case ValueKind::UInt16: return "a UInt16";
-    case ValueKind::Int32: return "an Int32";
-    case ValueKind::UInt32: return "a UInt32";
-    case ValueKind::Int64: return "an Int64";
-    case ValueKind::UInt64: return "a UInt64";
-    case ValueKind::Char: return "a character";
-    case ValueKind::Decimal: return "a Decimal";
-    default: return "the target type";
+    case ValueKind::SByte:
+      return "a signed byte";
+    case ValueKind::Byte:
+      return "an unsigned byte";
+    case ValueKind::Int16:
+      return "an Int16";
+    case ValueKind::UInt16:
+      return "a UInt16";
+    case ValueKind::Int32:
+      return "an Int32";
+    case ValueKind::UInt32:
+      return "a UInt32";
+    case ValueKind::Int64:
+      return "an Int64";
+    case ValueKind::UInt64:
+      return "a UInt64";
+    case ValueKind::Char:
+      return "a character";
+    case ValueKind::Decimal:
+      return "a Decimal";
+    default:
+      return "the target type";
   }
 }
 
@@ -162,41 +200,62 @@ const char* OverflowTarget(ValueKind k) {
 
 const char* ShortName(ValueKind k) {
   switch (k) {
-    case ValueKind::Boolean: return "Boolean";
-    case ValueKind::Char: return "Char";
-    case ValueKind::Single: return "Single";
-    case ValueKind::Double: return "Double";
-    case ValueKind::Decimal: return "Decimal";
-    default: return "Object";
+    case ValueKind::Boolean:
+      return "Boolean";
+    case ValueKind::Char:
+      return "Char";
+    case ValueKind::Single:
+      return "Single";
+    case ValueKind::Double:
+      return "Double";
+    case ValueKind::Decimal:
+      return "Decimal";
+    default:
+      return "Object";
   }
 }
 
 [[noreturn]] void InvalidCast(ValueKind from, ValueKind to) {
-  throw ScriptError(std::string("Invalid cast from '") + ShortName(from) + "' to '" + ShortName(to) +
-                    "'.");
+  throw ScriptError(std::string("Invalid cast from '") + ShortName(from) + "' to '" +
+                    ShortName(to) + "'.");
 }
 
 __int128 MinOf(ValueKind k) {
   switch (k) {
-    case ValueKind::SByte: return INT8_MIN;
-    case ValueKind::Int16: return INT16_MIN;
-    case ValueKind::Int32: return INT32_MIN;
-    case ValueKind::Int64: return INT64_MIN;
-    default: return 0;
+    case ValueKind::SByte:
+      return INT8_MIN;
+    case ValueKind::Int16:
+      return INT16_MIN;
+    case ValueKind::Int32:
+      return INT32_MIN;
+    case ValueKind::Int64:
+      return INT64_MIN;
+    default:
+      return 0;
   }
 }
 __int128 MaxOf(ValueKind k) {
   switch (k) {
-    case ValueKind::SByte: return INT8_MAX;
-    case ValueKind::Byte: return UINT8_MAX;
-    case ValueKind::Int16: return INT16_MAX;
-    case ValueKind::UInt16: return UINT16_MAX;
-    case ValueKind::Char: return UINT16_MAX;
-    case ValueKind::Int32: return INT32_MAX;
-    case ValueKind::UInt32: return UINT32_MAX;
-    case ValueKind::Int64: return INT64_MAX;
-    case ValueKind::UInt64: return UINT64_MAX;
-    default: return 0;
+    case ValueKind::SByte:
+      return INT8_MAX;
+    case ValueKind::Byte:
+      return UINT8_MAX;
+    case ValueKind::Int16:
+      return INT16_MAX;
+    case ValueKind::UInt16:
+      return UINT16_MAX;
+    case ValueKind::Char:
+      return UINT16_MAX;
+    case ValueKind::Int32:
+      return INT32_MAX;
+    case ValueKind::UInt32:
+      return UINT32_MAX;
+    case ValueKind::Int64:
+      return INT64_MAX;
+    case ValueKind::UInt64:
+      return UINT64_MAX;
+    default:
+      return 0;
   }
 }
 
@@ -218,22 +277,30 @@ ScriptValue IntegerOf(__int128 n, ValueKind target) {
 
 ScriptValue FromWide(__int128 n, ValueKind target) {
   switch (target) {
-    case ValueKind::Boolean: return ScriptValue::Boolean(n != 0);
-    case ValueKind::Single: return ScriptValue::Single(static_cast<float>(n));
-    case ValueKind::Double: return ScriptValue::Double(static_cast<double>(n));
+    case ValueKind::Boolean:
+      return ScriptValue::Boolean(n != 0);
+    case ValueKind::Single:
+      return ScriptValue::Single(static_cast<float>(n));
+    case ValueKind::Double:
+      return ScriptValue::Double(static_cast<double>(n));
     case ValueKind::Decimal:
       return ScriptValue::FromDecimal(n < 0 ? DecimalFromInt64(static_cast<int64_t>(n))
                                             : DecimalFromUInt64(static_cast<uint64_t>(n)));
-    default: return IntegerOf(n, target);
+    default:
+      return IntegerOf(n, target);
   }
 }
 
 ScriptValue FromDouble(double d, ValueKind target, ValueKind source) {
   switch (target) {
-    case ValueKind::Boolean: return ScriptValue::Boolean(d != 0);
-    case ValueKind::Char: InvalidCast(source, target);
-    case ValueKind::Single: return ScriptValue::Single(static_cast<float>(d));
-    case ValueKind::Double: return ScriptValue::Double(d);
+    case ValueKind::Boolean:
+      return ScriptValue::Boolean(d != 0);
+    case ValueKind::Char:
+      InvalidCast(source, target);
+    case ValueKind::Single:
+      return ScriptValue::Single(static_cast<float>(d));
+    case ValueKind::Double:
+      return ScriptValue::Double(d);
     case ValueKind::Decimal:
       if (!std::isfinite(d) || std::fabs(d) >= 7.9228162514264338e28) Overflow(target);
       return ScriptValue::FromDecimal(DecimalFromDouble(d));
@@ -285,10 +352,10 @@ ScriptValue FromText(const std::string& s, ValueKind target) {
       if (auto u = ParseUInt64(s)) return IntegerOf(static_cast<__int128>(*u), target);
       // Digits that only overflow report an overflow, anything else a format error.
       std::string_view digits = trimmed;
-      if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-      bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      });
+      if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+      bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
       if (allDigits) Overflow(target);
       throw ScriptError("Input string was not in a correct format.");
     }
@@ -302,7 +369,8 @@ ScriptValue PrimitiveConvert(const ScriptValue& v, const HostType* targetType) {
   const ValueKind source = v.Kind();
   if (source == target) return v;
   switch (source) {
-    case ValueKind::String: return FromText(v.AsString(), target);
+    case ValueKind::String:
+      return FromText(v.AsString(), target);
     case ValueKind::Boolean:
       if (target == ValueKind::Char) InvalidCast(source, target);
       return FromWide(v.AsBool() ? 1 : 0, target);
@@ -313,14 +381,19 @@ ScriptValue PrimitiveConvert(const ScriptValue& v, const HostType* targetType) {
       }
       return FromWide(WideInteger(v), target);
     case ValueKind::Single:
-    case ValueKind::Double: return FromDouble(v.AsDouble(), target, source);
+    case ValueKind::Double:
+      return FromDouble(v.AsDouble(), target, source);
     case ValueKind::Decimal: {
       Decimal d = v.AsDecimal();
       switch (target) {
-        case ValueKind::Boolean: return ScriptValue::Boolean(d != DecimalFromInt64(0));
-        case ValueKind::Char: InvalidCast(source, target);
-        case ValueKind::Single: return ScriptValue::Single(static_cast<float>(DecimalToDouble(d)));
-        case ValueKind::Double: return ScriptValue::Double(DecimalToDouble(d));
+        case ValueKind::Boolean:
+          return ScriptValue::Boolean(d != DecimalFromInt64(0));
+        case ValueKind::Char:
+          InvalidCast(source, target);
+        case ValueKind::Single:
+          return ScriptValue::Single(static_cast<float>(DecimalToDouble(d)));
+        case ValueKind::Double:
+          return ScriptValue::Double(DecimalToDouble(d));
         case ValueKind::UInt64: {
           auto u = DecimalToUInt64(d);
           if (!u) Overflow(target);
@@ -335,7 +408,8 @@ ScriptValue PrimitiveConvert(const ScriptValue& v, const HostType* targetType) {
     }
     default:
       if (v.IsIntegral() || v.IsEnum()) return FromWide(WideInteger(v), target);
-      throw ScriptError("Cannot convert " + TypeName(v.GetType()) + " to " + targetType->FullName());
+      throw ScriptError("Cannot convert " + TypeName(v.GetType()) + " to " +
+                        targetType->FullName());
   }
 }
 
@@ -352,11 +426,15 @@ bool IsPrimitiveOrDecimal(const HostType* t) {
 double FloatOperand(const ScriptValue& v, std::string_view op, const ScriptValue& a,
                     const ScriptValue& b) {
   switch (v.Kind()) {
-    case ValueKind::Boolean: return v.AsBool() ? 1.0 : 0.0;
-    case ValueKind::Char: InvalidCast(ValueKind::Char, ValueKind::Double);
+    case ValueKind::Boolean:
+      return v.AsBool() ? 1.0 : 0.0;
+    case ValueKind::Char:
+      InvalidCast(ValueKind::Char, ValueKind::Double);
     case ValueKind::Single:
-    case ValueKind::Double: return v.AsDouble();
-    case ValueKind::Decimal: return DecimalToDouble(v.AsDecimal());
+    case ValueKind::Double:
+      return v.AsDouble();
+    case ValueKind::Decimal:
+      return DecimalToDouble(v.AsDecimal());
     default:
       if (v.IsIntegral() || v.IsEnum()) return static_cast<double>(WideInteger(v));
       InvalidSimple(op, a, b);
@@ -373,18 +451,30 @@ int64_t IntOperand(const ScriptValue& v) {
 ScriptValue FloatOperation(double x, double y, BinaryOp op, std::string_view text,
                            const ScriptValue& a, const ScriptValue& b) {
   switch (op) {
-    case BinaryOp::Add: return ScriptValue::Double(x + y);
-    case BinaryOp::Subtract: return ScriptValue::Double(x - y);
-    case BinaryOp::Multiply: return ScriptValue::Double(x * y);
-    case BinaryOp::Divide: return ScriptValue::Double(x / y);
-    case BinaryOp::Modulus: return ScriptValue::Double(std::fmod(x, y));
-    case BinaryOp::Equal: return ScriptValue::Boolean(x == y);
-    case BinaryOp::NotEqual: return ScriptValue::Boolean(x != y);
-    case BinaryOp::Less: return ScriptValue::Boolean(x < y);
-    case BinaryOp::Greater: return ScriptValue::Boolean(x > y);
-    case BinaryOp::LessEqual: return ScriptValue::Boolean(x <= y);
-    case BinaryOp::GreaterEqual: return ScriptValue::Boolean(x >= y);
-    default: InvalidSimple(text, a, b);
+    case BinaryOp::Add:
+      return ScriptValue::Double(x + y);
+    case BinaryOp::Subtract:
+      return ScriptValue::Double(x - y);
+    case BinaryOp::Multiply:
+      return ScriptValue::Double(x * y);
+    case BinaryOp::Divide:
+      return ScriptValue::Double(x / y);
+    case BinaryOp::Modulus:
+      return ScriptValue::Double(std::fmod(x, y));
+    case BinaryOp::Equal:
+      return ScriptValue::Boolean(x == y);
+    case BinaryOp::NotEqual:
+      return ScriptValue::Boolean(x != y);
+    case BinaryOp::Less:
+      return ScriptValue::Boolean(x < y);
+    case BinaryOp::Greater:
+      return ScriptValue::Boolean(x > y);
+    case BinaryOp::LessEqual:
+      return ScriptValue::Boolean(x <= y);
+    case BinaryOp::GreaterEqual:
+      return ScriptValue::Boolean(x >= y);
+    default:
+      InvalidSimple(text, a, b);
   }
 }
 
@@ -393,9 +483,12 @@ ScriptValue IntOperation(int64_t x, int64_t y, BinaryOp op, std::string_view tex
   auto wrap = [](uint64_t r) { return ScriptValue::Int64(static_cast<int64_t>(r)); };
   const uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
   switch (op) {
-    case BinaryOp::Add: return wrap(ux + uy);
-    case BinaryOp::Subtract: return wrap(ux - uy);
-    case BinaryOp::Multiply: return wrap(ux * uy);
+    case BinaryOp::Add:
+      return wrap(ux + uy);
+    case BinaryOp::Subtract:
+      return wrap(ux - uy);
+    case BinaryOp::Multiply:
+      return wrap(ux * uy);
     case BinaryOp::Divide:
       if (y == 0) return ScriptValue::Int64(0);
       if (x == INT64_MIN && y == -1) return ScriptValue::Int64(x);
@@ -404,18 +497,30 @@ ScriptValue IntOperation(int64_t x, int64_t y, BinaryOp op, std::string_view tex
       if (y == 0) return ScriptValue::Int64(x);
       if (y == -1) return ScriptValue::Int64(0);
       return ScriptValue::Int64(x % y);
-    case BinaryOp::BitAnd: return ScriptValue::Int64(x & y);
-    case BinaryOp::BitOr: return ScriptValue::Int64(x | y);
-    case BinaryOp::Xor: return ScriptValue::Int64(x ^ y);
-    case BinaryOp::LeftShift: return wrap(ux << (y & 63));
-    case BinaryOp::RightShift: return ScriptValue::Int64(x >> (y & 63));
-    case BinaryOp::Equal: return ScriptValue::Boolean(x == y);
-    case BinaryOp::NotEqual: return ScriptValue::Boolean(x != y);
-    case BinaryOp::Less: return ScriptValue::Boolean(x < y);
-    case BinaryOp::Greater: return ScriptValue::Boolean(x > y);
-    case BinaryOp::LessEqual: return ScriptValue::Boolean(x <= y);
-    case BinaryOp::GreaterEqual: return ScriptValue::Boolean(x >= y);
-    default: InvalidSimple(text, a, b);
+    case BinaryOp::BitAnd:
+      return ScriptValue::Int64(x & y);
+    case BinaryOp::BitOr:
+      return ScriptValue::Int64(x | y);
+    case BinaryOp::Xor:
+      return ScriptValue::Int64(x ^ y);
+    case BinaryOp::LeftShift:
+      return wrap(ux << (y & 63));
+    case BinaryOp::RightShift:
+      return ScriptValue::Int64(x >> (y & 63));
+    case BinaryOp::Equal:
+      return ScriptValue::Boolean(x == y);
+    case BinaryOp::NotEqual:
+      return ScriptValue::Boolean(x != y);
+    case BinaryOp::Less:
+      return ScriptValue::Boolean(x < y);
+    case BinaryOp::Greater:
+      return ScriptValue::Boolean(x > y);
+    case BinaryOp::LessEqual:
+      return ScriptValue::Boolean(x <= y);
+    case BinaryOp::GreaterEqual:
+      return ScriptValue::Boolean(x >= y);
+    default:
+      InvalidSimple(text, a, b);
   }
 }
 
@@ -432,7 +537,7 @@ ScriptValue OperationImpl(const ScriptValue& a, const ScriptValue& b, BinaryOp o
     if (op == BinaryOp::Add) return ScriptValue::String(a.ToString() + b.ToString());
     if (op == BinaryOp::Equal || op == BinaryOp::NotEqual) {
       bool same = a.IsString() && b.IsString() ? a.AsString() == b.AsString()
-                                              : a.ToString() == b.ToString();
+                                               : a.ToString() == b.ToString();
       return ScriptValue::Boolean(op == BinaryOp::Equal ? same : !same);
     }
     throw ScriptError("Unhandled string operator");
@@ -441,9 +546,11 @@ ScriptValue OperationImpl(const ScriptValue& a, const ScriptValue& b, BinaryOp o
   if (a.IsPrimitive() || a.IsEnum()) {
     const ValueKind ka = a.Kind(), kb = b.Kind();
     if (IsFloatType(ka) || IsFloatType(kb)) {
-      return FloatOperation(FloatOperand(a, text, a, b), FloatOperand(b, text, a, b), op, text, a, b);
+      return FloatOperation(FloatOperand(a, text, a, b), FloatOperand(b, text, a, b), op, text, a,
+                            b);
     }
-    if ((IsIntType(ka) && IsIntType(kb)) || (a.IsEnum() && b.IsEnum() && a.GetType() == b.GetType())) {
+    if ((IsIntType(ka) && IsIntType(kb)) ||
+        (a.IsEnum() && b.IsEnum() && a.GetType() == b.GetType())) {
       return IntOperation(IntOperand(a), IntOperand(b), op, text, a, b);
     }
     if (op == BinaryOp::Equal || op == BinaryOp::NotEqual) {
@@ -461,7 +568,8 @@ ScriptValue OperationImpl(const ScriptValue& a, const ScriptValue& b, BinaryOp o
     return m->Invoke(ScriptValue(), args);
   }
   if (op == BinaryOp::Equal) return ScriptValue::Boolean(TypeConversions::InstancesAreEqual(a, b));
-  if (op == BinaryOp::NotEqual) return ScriptValue::Boolean(!TypeConversions::InstancesAreEqual(a, b));
+  if (op == BinaryOp::NotEqual)
+    return ScriptValue::Boolean(!TypeConversions::InstancesAreEqual(a, b));
   throw ScriptError("Invalid operator " + std::string(text) + " between " + TypeName(a.GetType()) +
                     " and " + TypeName(b.GetType()));
 }
@@ -472,11 +580,13 @@ constexpr int32_t kBestStart = 2147483637;
 
 // --- Names, literals and escapes.
 
-void TypeConversions::SetUsingResolver(UsingResolver resolver) { g_usingResolver = resolver; }
+void TypeConversions::SetUsingResolver(UsingResolver resolver) {
+  g_usingResolver = resolver;
+}
 
 const HostType* TypeConversions::ResolveType(std::string_view typeName) {
   const CoreTypes& core = TypeTable::Core();
-  static const std::pair<std::string_view, const HostType* CoreTypes::*> kKeywords[] = {
+  static const std::pair<std::string_view, const HostType * CoreTypes::*> kKeywords[] = {
       {"string", &CoreTypes::String}, {"decimal", &CoreTypes::Decimal},
       {"ushort", &CoreTypes::UInt16}, {"byte", &CoreTypes::Byte},
       {"int", &CoreTypes::Int32},     {"ulong", &CoreTypes::UInt64},
@@ -572,14 +682,30 @@ std::string TypeConversions::StringSubstitutions(std::string_view text) {
     if (i + 1 >= text.size()) throw ScriptError("Illegal \\ at end of pattern.");
     char e = text[++i];
     switch (e) {
-      case 'a': emit(7); break;
-      case 'b': emit(8); break;
-      case 't': emit(9); break;
-      case 'n': emit(10); break;
-      case 'v': emit(11); break;
-      case 'f': emit(12); break;
-      case 'r': emit(13); break;
-      case 'e': emit(27); break;
+      case 'a':
+        emit(7);
+        break;
+      case 'b':
+        emit(8);
+        break;
+      case 't':
+        emit(9);
+        break;
+      case 'n':
+        emit(10);
+        break;
+      case 'v':
+        emit(11);
+        break;
+      case 'f':
+        emit(12);
+        break;
+      case 'r':
+        emit(13);
+        break;
+      case 'e':
+        emit(27);
+        break;
       case 'x':
       case 'u': {
         const size_t digits = e == 'x' ? 2 : 4;
@@ -605,7 +731,8 @@ std::string TypeConversions::StringSubstitutions(std::string_view text) {
       default:
         if (e >= '0' && e <= '7') {
           uint32_t v = static_cast<uint32_t>(e - '0');
-          for (int k = 0; k < 2 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7'; ++k) {
+          for (int k = 0; k < 2 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7';
+               ++k) {
             v = v * 8 + static_cast<uint32_t>(text[++i] - '0');
           }
           emit(v & 0xFF);
@@ -647,7 +774,8 @@ ScriptValue TypeConversions::ParseLitteral(std::string_view litteral) {
     uint64_t v = 0;
     for (char d : digits) {
       int h = std::isxdigit(static_cast<unsigned char>(d))
-                  ? (std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : (std::tolower(d) - 'a' + 10))
+                  ? (std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+                                                                 : (std::tolower(d) - 'a' + 10))
                   : -1;
       if (h < 0) throw ScriptError("Could not find any recognizable digits.");
       if (v >> 60) throw ScriptError("Value was either too large or too small for a UInt64.");
@@ -662,9 +790,8 @@ ScriptValue TypeConversions::ParseLitteral(std::string_view litteral) {
   }
   std::string stripped = StripTypeQualifiers(s);
   if (auto i = ParseInt64(stripped)) return ScriptValue::Int64(*i);
-  bool allDigits = !stripped.empty() && std::all_of(stripped.begin(), stripped.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  bool allDigits = !stripped.empty() && std::all_of(stripped.begin(), stripped.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
   if (allDigits) throw ScriptError("Value was either too large or too small for an Int64.");
   throw ScriptError("Input string was not in a correct format.");
 }
@@ -839,12 +966,14 @@ ScriptValue TypeConversions::ConvertType(const ScriptValue& obj, const HostType*
   if (wantedType == core.String) return ScriptValue::String(obj.ToString());
   if (wantedType->IsEnum()) {
     if (obj.IsIntegral() || obj.IsEnum()) return ScriptValue::Enum(wantedType, obj.AsInt64Bits());
-    if (obj.Kind() == ValueKind::Boolean) return ScriptValue::Enum(wantedType, obj.AsBool() ? 1 : 0);
-    throw ScriptError("The value passed in must be an enum base or an underlying type for an enum, "
-                      "such as an Int32. (Parameter 'value')");
+    if (obj.Kind() == ValueKind::Boolean)
+      return ScriptValue::Enum(wantedType, obj.AsBool() ? 1 : 0);
+    throw ScriptError(
+        "The value passed in must be an enum base or an underlying type for an enum, "
+        "such as an Int32. (Parameter 'value')");
   }
-  const bool simpleSource = obj.IsPrimitive() || obj.Kind() == ValueKind::Decimal || obj.IsString() ||
-                            obj.IsEnum();
+  const bool simpleSource =
+      obj.IsPrimitive() || obj.Kind() == ValueKind::Decimal || obj.IsString() || obj.IsEnum();
   if (simpleSource && IsPrimitiveOrDecimal(wantedType)) return PrimitiveConvert(obj, wantedType);
   if (wantedType->IsAssignableFrom(obj.GetType())) return obj;
   if (auto converted = ConvertCast(obj, wantedType)) return *converted;

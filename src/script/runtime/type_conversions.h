@@ -23,27 +23,27 @@ namespace qob {
 
 // The binary operators Operation understands, for callers that parse the operator text once.
 enum class BinaryOp : uint8_t {
-  Add,        // +
-  Subtract,   // -
-  Multiply,   // *
-  Divide,     // /
-  Modulus,    // %
-  BitAnd,     // &
-  BitOr,      // |
-  Xor,        // ^
-  LeftShift,  // <<
-  RightShift, // >>
-  Equal,      // ==
-  NotEqual,   // !=
-  Less,       // <
-  Greater,    // >
-  LessEqual,  // <=
-  GreaterEqual,  // >=
-  Increment,  // ++ (only as an operator-method name)
-  Decrement,  // --
-  LogicalNot, // !
+  Add,             // +
+  Subtract,        // -
+  Multiply,        // *
+  Divide,          // /
+  Modulus,         // %
+  BitAnd,          // &
+  BitOr,           // |
+  Xor,             // ^
+  LeftShift,       // <<
+  RightShift,      // >>
+  Equal,           // ==
+  NotEqual,        // !=
+  Less,            // <
+  Greater,         // >
+  LessEqual,       // <=
+  GreaterEqual,    // >=
+  Increment,       // ++ (only as an operator-method name)
+  Decrement,       // --
+  LogicalNot,      // !
   OnesComplement,  // ~
-  Unknown,    // any other text: only the structure branch reports it (missing operator name)
+  Unknown,         // any other text: only the structure branch reports it (missing operator name)
 };
 
 class TypeConversions {
