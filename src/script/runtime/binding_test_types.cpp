@@ -1,6 +1,8 @@
 // Binding of the script test types under the namespace "Test".
 #include "script/runtime/binding_test_types.h"
 
+#include <fmt/format.h>
+
 #include "platform/engine/log.h"
 #include "script/runtime/bind.h"
 
@@ -23,10 +25,10 @@ void RegisterTestTypes() {
         .Field("e", &TestStruct::e)
         .Factory([](int32_t a, int32_t b, TestEnum e) { return TestStruct(a, b, e); })
         .ToText([](const TestStruct& s) {
-          return "(" + std::to_string(s.a) + "," + std::to_string(s.b) + "," +
-                 ScriptValue::Enum(bind::registeredType<TestEnum>, static_cast<int64_t>(s.e))
-                     .ToString() +
-                 ")";
+          std::string e =
+              ScriptValue::Enum(bind::registeredType<TestEnum>, static_cast<int64_t>(s.e))
+                  .ToString();
+          return fmt::format("({},{},{})", s.a, s.b, e);
         });
 
     bind::Class<TestObjectBase>("Test.TestObjectBase")
