@@ -192,6 +192,19 @@ TEST(EngineRoutine, EndOfFrameWaitBegunAtTheEndWaitsForTheNextFrame) {
   EXPECT_EQ(frames, (std::vector<std::int64_t>{1, 2}));
 }
 
+TEST(EngineRoutine, WaitsReadTheClockOfTheirOwnWorld) {
+  World a;
+  a.Tick(10);  // a's clock is far ahead
+  World b;
+  a.MakeCurrent();
+  int stage = 0;
+  b.StartRoutine(Timed(0.5, false, stage));
+  for (int i = 0; i < 4; ++i) b.Tick(0.1);
+  EXPECT_EQ(stage, 1);
+  b.Tick(0.1);
+  EXPECT_EQ(stage, 2);
+}
+
 TEST(EngineRoutine, ExceptionEndsTheRoutineWithALogLine) {
   World world;
   auto failing = []() -> Routine {

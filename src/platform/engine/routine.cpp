@@ -12,10 +12,26 @@ namespace {
 // True while the end-of-frame routines run, so a wait begun there knows it cannot end in the
 // same phase.
 bool g_inEndPhase = false;
+// The world whose routine is running: waits read its clock even when another world is current.
+World* g_resumingWorld = nullptr;
+
+World* ClockWorld() {
+  return g_resumingWorld ? g_resumingWorld : World::Current();
+}
+
+// Sets the running routine's world for the length of a resume.
+class ResumingIn {
+ public:
+  explicit ResumingIn(World* w) : saved_(g_resumingWorld) { g_resumingWorld = w; }
+  ~ResumingIn() { g_resumingWorld = saved_; }
+
+ private:
+  World* saved_;
+};
 
 void Begin(Routine::promise_type& p, WaitKind kind) {
   p.wait = kind;
-  World* w = World::Current();
+  World* w = ClockWorld();
   p.frame = w ? w->Time().frameCount : 0;
   p.beganAtEnd = g_inEndPhase;
 }
@@ -43,14 +59,14 @@ std::suspend_always Routine::promise_type::await_transform(EndOfFrame) {
 
 std::suspend_always Routine::promise_type::await_transform(Seconds s) {
   Begin(*this, WaitKind::GameSeconds);
-  World* w = World::Current();
+  World* w = ClockWorld();
   until = (w ? w->Time().time : 0) + s.seconds;
   return {};
 }
 
 std::suspend_always Routine::promise_type::await_transform(RealSeconds s) {
   Begin(*this, WaitKind::RealSeconds);
-  World* w = World::Current();
+  World* w = ClockWorld();
   until = (w ? w->Time().unscaledTime : 0) + s.seconds;
   return {};
 }
@@ -117,7 +133,10 @@ RoutineId RoutineScheduler::Start(Routine routine, Component* owner) {
   Routine::handle_type h = routine.Release();
   if (!h) return 0;
   ++running_;
-  h.resume();
+  {
+    ResumingIn in(world_);
+    h.resume();
+  }
   --running_;
   if (h.promise().error || h.done()) {
     if (h.promise().error) LogError(h.promise().error);
@@ -205,6 +224,7 @@ bool RoutineScheduler::Step(Routine::handle_type h, RoutinePhase phase, World& w
     return false;
   }
   p.wait = WaitKind::None;
+  ResumingIn in(&world);
   h.resume();
   if (p.error) {
     LogError(p.error);

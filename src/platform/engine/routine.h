@@ -120,6 +120,8 @@ class RoutineScheduler {
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
   ~RoutineScheduler();
 
+  // The world whose clock the waits read (set by the world that owns the scheduler).
+  void Bind(World& world) { world_ = &world; }
   // Starts [routine] owned by [owner] (null: by the world). Returns its id, or 0 when it
   // finished before its first wait.
   RoutineId Start(Routine routine, Component* owner);
@@ -146,6 +148,7 @@ class RoutineScheduler {
   void Compact();
 
   std::vector<Entry> entries_;
+  World* world_ = nullptr;
   RoutineId nextId_ = 1;
   int running_ = 0;  // nesting depth of Run
 };

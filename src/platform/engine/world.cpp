@@ -20,6 +20,7 @@ constexpr double kStepTolerance = 1e-9;
 }  // namespace
 
 World::World() {
+  routines_.Bind(*this);
   AliveWorlds().push_back(this);
   g_current = this;
 }
