@@ -97,6 +97,16 @@ TEST(ScriptContextTest, LastMinuteDefersCompileFailuresToTheFirstRun) {
   EXPECT_THROW(script.Run(&context), ScriptError);
 }
 
+TEST(ScriptContextTest, ASourceTheParserRefusesFailsParsing) {
+  try {
+    Script script(std::string(5000, '(') + "1" + std::string(5000, ')') + ";");
+    FAIL() << "the parse should have been refused";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), "Failed Parsing script");
+    EXPECT_NE(e.Inner(), nullptr);
+  }
+}
+
 TEST(ScriptContextTest, SyntaxErrorsWarnAndTheRestStillRuns) {
   engine::LogCapture capture;
   ScriptContext context;
