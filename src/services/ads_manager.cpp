@@ -46,7 +46,9 @@ void AdsManager::OnDestroy() {
   consoleRegistered_ = false;
 }
 
-void AdsManager::Start() { StartRoutine(InitializeWhenGameIsReady()); }
+void AdsManager::Start() {
+  StartRoutine(InitializeWhenGameIsReady());
+}
 
 engine::Routine AdsManager::InitializeWhenGameIsReady() {
   while (!EconomyLink::IsGameInitialized()) co_await engine::EndOfFrame();
@@ -55,7 +57,9 @@ engine::Routine AdsManager::InitializeWhenGameIsReady() {
   platform::RewardedVideo::Instance().Initialize(AdNetworkKey);
 }
 
-void AdsManager::Update() { platform::RewardedVideo::Instance().Poll(); }
+void AdsManager::Update() {
+  platform::RewardedVideo::Instance().Poll();
+}
 
 bool AdsManager::IsRewardedAdAvailable() const {
   return platform::RewardedVideo::Instance().IsReady(kRewardedPlacement) &&
@@ -79,14 +83,15 @@ void AdsManager::ShowRewarded(std::string placement, AdCompleteCallback callback
   engine::Handle<AdsManager> self(this);
   platform::RewardedVideo::Instance().Show(kRewardedPlacement,
                                            [self](platform::VideoResult result) {
-                                             if (AdsManager* ads = self.Get()) ads->AdFinished(result);
+                                             if (AdsManager* ads = self.Get())
+                                               ads->AdFinished(result);
                                            });
 }
 
 void AdsManager::AdFinished(platform::VideoResult result) {
-  TrackingParameters parameters{
-      {"id", _currentAdPlacement && !_currentAdPlacement->empty() ? *_currentAdPlacement
-                                                                  : std::string("unknown")}};
+  TrackingParameters parameters{{"id", _currentAdPlacement && !_currentAdPlacement->empty()
+                                           ? *_currentAdPlacement
+                                           : std::string("unknown")}};
   AdCompleteCallback callback = std::move(_currentAdCallback);
   _currentAdCallback = nullptr;
   if (result == platform::VideoResult::Finished) {
@@ -94,9 +99,9 @@ void AdsManager::AdFinished(platform::VideoResult result) {
     if (callback) callback(true);
   } else {
     TrackingManager::LogAppEvent("RVFailed", std::nullopt, parameters, TrackingChannel::Default);
-    ShowErrorPopup(std::string(result == platform::VideoResult::Skipped ? kSkippedMessage
-                                                                        : kFailedMessage),
-                   std::move(callback));
+    ShowErrorPopup(
+        std::string(result == platform::VideoResult::Skipped ? kSkippedMessage : kFailedMessage),
+        std::move(callback));
   }
   if (_adsCompleteTween.Valid()) _adsCompleteTween.Kill();
   engine::World* world = WorldOrCurrent();
@@ -109,7 +114,8 @@ void AdsManager::AdFinished(platform::VideoResult result) {
   _adsCompleteTween = world->Tweens()
                           .DelayedCall(1.0,
                                        [self] {
-                                         if (AdsManager* ads = self.Get()) ads->_isInRewarded = false;
+                                         if (AdsManager* ads = self.Get())
+                                           ads->_isInRewarded = false;
                                        })
                           .SetUnscaled()
                           .SetTarget(this);
@@ -166,6 +172,10 @@ void AdsManager::DumpPlacementIds() {
   engine::Log::Info("Rewarded : " + _rewardedAdUnit);
 }
 
-void AdsManager::TestRewarded() { ShowRewarded("star", LogResultCallback()); }
+void AdsManager::TestRewarded() {
+  ShowRewarded("star", LogResultCallback());
+}
 
-void AdsManager::TestInterstitial() { ShowInterstitial("star", LogResultCallback(), false); }
+void AdsManager::TestInterstitial() {
+  ShowInterstitial("star", LogResultCallback(), false);
+}

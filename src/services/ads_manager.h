@@ -13,8 +13,8 @@
 // component runs every frame.
 #pragma once
 
-#include "economy/ads_port.h"
 #include "base/date_time.h"
+#include "economy/ads_port.h"
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/tween.h"

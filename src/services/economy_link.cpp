@@ -2,7 +2,9 @@
 
 #include "economy/idle_manager_base.h"
 
-bool EconomyLink::IsGameInitialized() { return IdleManagerBase::IsGameInitialized(); }
+bool EconomyLink::IsGameInitialized() {
+  return IdleManagerBase::IsGameInitialized();
+}
 
 std::optional<std::string> EconomyLink::SavePanel() {
   IdleManagerBase* manager = IdleManagerBase::Instance();

@@ -33,7 +33,9 @@ std::shared_ptr<ColorPalette>& PaletteSlot() {
 }
 }  // namespace
 
-ColorPalette& ActivePalette() { return *PaletteSlot(); }
+ColorPalette& ActivePalette() {
+  return *PaletteSlot();
+}
 
 void SetActivePalette(std::shared_ptr<ColorPalette> palette) {
   PaletteSlot() = palette ? std::move(palette) : std::make_shared<ColorPalette>();

@@ -6,7 +6,8 @@
 #include "ui/reward_economy.h"
 
 void CustomButton::Awake() {
-  _bgImage = ButtonImage ? ButtonImage : engine::Handle<engine::Image>(Owner().GetComponent<engine::Image>());
+  _bgImage = ButtonImage ? ButtonImage
+                         : engine::Handle<engine::Image>(Owner().GetComponent<engine::Image>());
   auto* trigger = Owner().GetComponent<engine::EventTrigger>();
   if (trigger == nullptr) trigger = Owner().AddComponent<engine::EventTrigger>();
   _eventTrigger = trigger;
@@ -42,7 +43,8 @@ void CustomButton::Refresh() {
     bg->color = palette.GetColor(_IsClickable ? _activeColor : _unactiveColor);
   if (OwnerPtr() != nullptr) {
     if (auto* shadow = Owner().GetComponent<engine::Shadow>())
-      shadow->effectColor = palette.GetColor(_IsClickable ? _activeBevelColor : _unactiveBevelColor);
+      shadow->effectColor =
+          palette.GetColor(_IsClickable ? _activeBevelColor : _unactiveBevelColor);
   }
   UpdateTrigger();
 }
@@ -51,7 +53,9 @@ void CustomButton::UpdateTrigger() {
   if (engine::EventTrigger* trigger = _eventTrigger.Get()) trigger->SetEnabled(_IsClickable);
 }
 
-void CustomButton::OnClick() { PlainClick(); }
+void CustomButton::OnClick() {
+  PlainClick();
+}
 
 void CustomButton::PlainClick() {
   if (!OnButtonClicked.HasListeners()) return;

@@ -66,7 +66,8 @@ void IdleUI::RegisterPopup(PopUp* popup) {
 }
 
 void IdleUI::UnRegisterPopup(PopUp* popup) {
-  std::erase_if(_openedPopUps, [popup](const engine::Handle<PopUp>& h) { return h.Raw() == popup; });
+  std::erase_if(_openedPopUps,
+                [popup](const engine::Handle<PopUp>& h) { return h.Raw() == popup; });
 }
 
 std::vector<PopUp*> IdleUI::OpenedPopUps() const {
@@ -76,7 +77,9 @@ std::vector<PopUp*> IdleUI::OpenedPopUps() const {
   return open;
 }
 
-bool IdleUI::IsPopupOpened() const { return !OpenedPopUps().empty(); }
+bool IdleUI::IsPopupOpened() const {
+  return !OpenedPopUps().empty();
+}
 
 bool IdleUI::IsPointerOverUIObject() const {
   if (IsPopupOpened()) return true;
@@ -209,9 +212,11 @@ void IdleUI::PopPoints(HugeNumber points, engine::Vector3 worldPosition, const s
     UiBuilder::Rect(*coin)->anchoredPosition = at;
     ObjectPool* coins = _poppingCoinsPool.get();
     engine::Handle<IdleUI> self(this);
-    tweens.DelayedCall(world.Time().timeScale * 2, [self, coins, coin] {
-            if (self.Get() && coin) coins->Drop(coin);
-          })
+    tweens
+        .DelayedCall(world.Time().timeScale * 2,
+                     [self, coins, coin] {
+                       if (self.Get() && coin) coins->Drop(coin);
+                     })
         .SetUnscaled();
   }
 
@@ -228,9 +233,11 @@ void IdleUI::PopPoints(HugeNumber points, engine::Vector3 worldPosition, const s
   text->text = points.ToString();
 
   engine::Handle<engine::Shadow> shadowHandle(shadow);
-  tweens.Value(1, 0, 0.1, [shadowHandle](float a) {
-          if (engine::Shadow* s = shadowHandle.Get()) s->effectColor.a = a;
-        })
+  tweens
+      .Value(1, 0, 0.1,
+             [shadowHandle](float a) {
+               if (engine::Shadow* s = shadowHandle.Get()) s->effectColor.a = a;
+             })
       .SetDelay(0.3)
       .SetUnscaled()
       .SetTarget(text);
@@ -251,14 +258,26 @@ void IdleUI::MakeItRainFX() {
   engine::SceneObject* fx = UiBuilder::Element(*FXBack, "MoneyRainFX", {0, 1225}, {1080, 400});
   UiBuilder::AddImage(*fx, "money_rain", engine::Color::White(), false);
   engine::Handle<engine::SceneObject> h(fx);
-  GetWorld().Tweens().DelayedCall(5, [h] { if (h) h->Destroy(); }).SetUnscaled();
+  GetWorld()
+      .Tweens()
+      .DelayedCall(5,
+                   [h] {
+                     if (h) h->Destroy();
+                   })
+      .SetUnscaled();
 }
 
 void IdleUI::MakeItRainHCFX() {
   engine::SceneObject* fx = UiBuilder::Element(*FXFront, "HCRainFX", {0, 1225}, {1080, 400});
   UiBuilder::AddImage(*fx, "diamond_rain", engine::Color::White(), false);
   engine::Handle<engine::SceneObject> h(fx);
-  GetWorld().Tweens().DelayedCall(5, [h] { if (h) h->Destroy(); }).SetUnscaled();
+  GetWorld()
+      .Tweens()
+      .DelayedCall(5,
+                   [h] {
+                     if (h) h->Destroy();
+                   })
+      .SetUnscaled();
 }
 
 void IdleUI::RainAfterDelay(bool hardCurrency) {
@@ -287,7 +306,13 @@ engine::SceneObject* IdleUI::SpawnFX(const std::string& fxName, engine::RectTran
   UiBuilder::AddImage(*fx, fxName, engine::Color::White(), false);
   if (timeToAutodestruct > 0) {
     engine::Handle<engine::SceneObject> h(fx);
-    GetWorld().Tweens().DelayedCall(timeToAutodestruct, [h] { if (h) h->Destroy(); }).SetUnscaled();
+    GetWorld()
+        .Tweens()
+        .DelayedCall(timeToAutodestruct,
+                     [h] {
+                       if (h) h->Destroy();
+                     })
+        .SetUnscaled();
   }
   return fx;
 }

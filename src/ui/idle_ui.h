@@ -32,7 +32,7 @@ class PopUpInfo;
 namespace engine {
 class World;
 class Text;
-}
+}  // namespace engine
 
 class IdleUI : public engine::Component, public IdleHud {
  public:

@@ -16,15 +16,21 @@ void PopUp::OnDisable() {
   if (IdleUI* hud = IdleUI::Instance()) hud->UnRegisterPopup(this);
 }
 
-bool PopUp::IsShown() const { return OwnerPtr() != nullptr && Owner().ActiveInHierarchy(); }
+bool PopUp::IsShown() const {
+  return OwnerPtr() != nullptr && Owner().ActiveInHierarchy();
+}
 
 void PopUp::Close() {
   if (CanBeClosed()) HidePopUp();
 }
 
-void PopUp::ShowPopUp() { Owner().SetActive(true); }
+void PopUp::ShowPopUp() {
+  Owner().SetActive(true);
+}
 
-void PopUp::HidePopUp() { Owner().SetActive(false); }
+void PopUp::HidePopUp() {
+  Owner().SetActive(false);
+}
 
 std::string PopUp::VideoStatusText() {
   AdsManager* ads = AdsManager::Instance();

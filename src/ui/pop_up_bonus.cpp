@@ -31,7 +31,8 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
 
   AdButton* video = MakeButton<AdButton>(*o, "MultiplyCollectButton", "", {-220, -300});
   p->MultiplyCollectButton = video;
-  p->MultiplyCollectCaption = UiBuilder::Label(video->Owner(), "Caption", "", {0, -90}, {360, 60}, 36);
+  p->MultiplyCollectCaption =
+      UiBuilder::Label(video->Owner(), "Caption", "", {0, -90}, {360, 60}, 36);
   engine::SceneObject* adPicto = UiBuilder::Element(video->Owner(), "AdImage", {-150, 0}, {60, 60});
   video->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
 
@@ -121,7 +122,8 @@ void PopUpBonus::CollectAndClose() {
       economy->GainHardCurrency(WholeDiamonds(_bonus), _trackingID + "Closed");
     } else {
       economy->GainCurrency(_bonus);
-      if (IdleUI* hud = IdleUI::Instance()) hud->SpawnFX("PopMoneyBigFX", Amount->GetRectTransform(), false, 2);
+      if (IdleUI* hud = IdleUI::Instance())
+        hud->SpawnFX("PopMoneyBigFX", Amount->GetRectTransform(), false, 2);
     }
     economy->SaveGame();
   }

@@ -21,7 +21,8 @@ PopUpFastForwardBonus* PopUpFastForwardBonus::Create(engine::SceneObject& popUpR
   p->Picture_ = UiBuilder::AddImage(*picture, "fast_forward", engine::Color::White(), false);
   engine::SceneObject* messageRoot = UiBuilder::Element(*o, "MessageRoot", {0, 100}, {900, 140});
   p->Message = UiBuilder::Label(*messageRoot, "Message", "", {40, 0}, {700, 140}, 80);
-  engine::SceneObject* icon = UiBuilder::Element(*messageRoot, "CurrencyIcon", {-360, 0}, {100, 100});
+  engine::SceneObject* icon =
+      UiBuilder::Element(*messageRoot, "CurrencyIcon", {-360, 0}, {100, 100});
   p->CurrencyIcon = UiBuilder::AddImage(*icon, "", engine::Color::White(), false);
   p->TimeCounterGlow = UiBuilder::Label(*o, "TimeCounterGlow", "", {0, -100}, {600, 120}, 72);
   p->TimeCounter = UiBuilder::Label(*o, "TimeCounter", "", {0, -100}, {600, 120}, 72);
@@ -93,9 +94,11 @@ void PopUpFastForwardBonus::Show(HugeNumber bonus, int time, const Picture& icon
             .SetTarget(self.Raw());
       });
   // The counter.
-  tweens.Value(0, 1, 3, [self](float f) {
-          if (PopUpFastForwardBonus* p = self.Get()) p->SetProgress(f);
-        })
+  tweens
+      .Value(0, 1, 3,
+             [self](float f) {
+               if (PopUpFastForwardBonus* p = self.Get()) p->SetProgress(f);
+             })
       .SetEase(engine::Ease::Linear)
       .SetUnscaled()
       .SetTarget(this)

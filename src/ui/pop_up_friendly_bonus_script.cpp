@@ -24,7 +24,8 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   p->Description = UiBuilder::Label(*panel, "Description", "", {0, -100}, {900, 100}, 36);
   AdButton* collect = MakeButton<AdButton>(*panel, "CollectButton", "", {-220, -300});
   p->CollectButton = collect;
-  engine::SceneObject* adPicto = UiBuilder::Element(collect->Owner(), "AdImage", {-150, 0}, {60, 60});
+  engine::SceneObject* adPicto =
+      UiBuilder::Element(collect->Owner(), "AdImage", {-150, 0}, {60, 60});
   collect->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
   CustomButton* hc = MakeButton<CustomButton>(*panel, "HCCollectButton", "", {220, -300});
   p->HCCollectButton = hc;
@@ -32,17 +33,22 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   p->NoThanksButton = MakeButton<CustomButton>(*panel, "NoThanksButton", "No thanks", {0, -500});
   p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {420, 820}, {140, 140});
   p->VideoStatus = UiBuilder::Label(*panel, "VideoStatus", "", {0, -650}, {900, 80}, 36);
-  engine::SceneObject* lock = UiBuilder::Element(*panel, "NoInternetLock", {-220, -300}, {360, 140});
+  engine::SceneObject* lock =
+      UiBuilder::Element(*panel, "NoInternetLock", {-220, -300}, {360, 140});
   p->NoInternetLock = lock;
   UiBuilder::AddImage(*lock, "lock", engine::Color::White(), false);
 
   engine::SceneObject* confirmation = UiBuilder::Stretched(*o, "Confirmation");
   p->ConfirmationRoot = confirmation;
-  p->ConfirmationTitle = UiBuilder::Label(*confirmation, "Title", "You Get", {0, 500}, {900, 120}, 72);
-  p->ConfirmationMessage = UiBuilder::Label(*confirmation, "Message", "", {40, 100}, {600, 120}, 80);
-  engine::SceneObject* cIcon = UiBuilder::Element(*confirmation, "CurrencyIcon", {-300, 100}, {100, 100});
+  p->ConfirmationTitle =
+      UiBuilder::Label(*confirmation, "Title", "You Get", {0, 500}, {900, 120}, 72);
+  p->ConfirmationMessage =
+      UiBuilder::Label(*confirmation, "Message", "", {40, 100}, {600, 120}, 80);
+  engine::SceneObject* cIcon =
+      UiBuilder::Element(*confirmation, "CurrencyIcon", {-300, 100}, {100, 100});
   p->ConfirmationCurrencyIcon = UiBuilder::AddImage(*cIcon, "", engine::Color::White(), false);
-  engine::SceneObject* cPicture = UiBuilder::Element(*confirmation, "Picture", {0, 300}, {300, 300});
+  engine::SceneObject* cPicture =
+      UiBuilder::Element(*confirmation, "Picture", {0, 300}, {300, 300});
   p->ConfirmationPicture = UiBuilder::AddImage(*cPicture, "", engine::Color::White(), false);
   p->ConfirmationCloseButton =
       MakeButton<CustomButton>(*confirmation, "CloseButton", "Ok", {0, -300});

@@ -24,8 +24,8 @@ class PopUpInfo : public PopUp {
   static PopUpInfo* Create(engine::SceneObject& popUpRoot);
 
   void Show(const std::string& title, const std::string& description,
-            const std::string& acceptButton, const std::string& declineButton,
-            const Picture& image, std::function<void(bool)> callback);
+            const std::string& acceptButton, const std::string& declineButton, const Picture& image,
+            std::function<void(bool)> callback);
   void CloseWithBackButton() override;
 
  private:

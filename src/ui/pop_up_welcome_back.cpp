@@ -46,7 +46,8 @@ PopUpWelcomeBack* PopUpWelcomeBack::Create(engine::SceneObject& popUpRoot) {
   p->MoreTimeText = UiBuilder::Label(*section, "MoreTime", "", {0, 100}, {900, 100}, 36);
   p->OpenHoursText = UiBuilder::Label(*section, "OpenHours", "", {-300, -40}, {300, 120}, 36);
   p->NextOpenHoursText = UiBuilder::Label(*section, "NextOpenHours", "", {0, -40}, {300, 120}, 36);
-  p->BuyTimeButton = MakeButton<CustomButton>(*section, "BuyTimeButton", "", {330, -40}, {260, 120});
+  p->BuyTimeButton =
+      MakeButton<CustomButton>(*section, "BuyTimeButton", "", {330, -40}, {260, 120});
   p->BuyTimePrice = p->BuyTimeButton->LabelText;
 
   AdButton* video = MakeButton<AdButton>(*o, "VideoCollectButton", "", {-220, -450});
@@ -109,8 +110,8 @@ void PopUpWelcomeBack::Update() {
   const float openHours = economy->OpenHours();
   const float nextHours = economy->GetNextOpenHours(openHours);
   try {
-    MoreTimeText->text = base::Format(WithLineBreaks(settings.MoreTimeMessage),
-                                      AwayClock(_awaySeconds), openHours);
+    MoreTimeText->text =
+        base::Format(WithLineBreaks(settings.MoreTimeMessage), AwayClock(_awaySeconds), openHours);
   } catch (const base::FormatError&) {
     // A configuration typo in the text must not stop the popup; show it unformatted.
     MoreTimeText->text = WithLineBreaks(settings.MoreTimeMessage);

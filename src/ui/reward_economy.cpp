@@ -102,5 +102,9 @@ RewardEconomy* RewardEconomy::Instance() {
   return adapter.get();
 }
 
-void RewardEconomy::SetInstance(RewardEconomy* economy) { PortSlot<RewardEconomy>::Set(economy); }
-void RewardEconomy::Clear(RewardEconomy* economy) { PortSlot<RewardEconomy>::Clear(economy); }
+void RewardEconomy::SetInstance(RewardEconomy* economy) {
+  PortSlot<RewardEconomy>::Set(economy);
+}
+void RewardEconomy::Clear(RewardEconomy* economy) {
+  PortSlot<RewardEconomy>::Clear(economy);
+}

@@ -163,7 +163,8 @@ TEST_F(AdsManagerTest, ANewVideoWithinTheSecondCancelsThePendingClear) {
 TEST_F(AdsManagerTest, InterstitialsOnlyLogAndAnswerFalse) {
   engine::LogCapture log;
   std::vector<bool> answers;
-  ads->ShowInterstitial("UpgradePopup", [&](bool ok) { answers.push_back(ok); }, true, 180.0f);
+  ads->ShowInterstitial(
+      "UpgradePopup", [&](bool ok) { answers.push_back(ok); }, true, 180.0f);
   EXPECT_EQ(log.Texts(), std::vector<std::string>{"IS tried to launch, Placement : UpgradePopup"});
   EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
   EXPECT_EQ(answers, std::vector<bool>{false});

@@ -24,15 +24,15 @@ TEST(TrackingManagerTrim16, ShortensNamesForTheAnalyticsService) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"level_achieved", "level_achieved"},                  // 14 characters: unchanged
-      {"sixteen_chars_ok", "sixteen_chars_ok"},              // exactly 16
-      {"promo_popup_shop_clicked", "pup_shop_clicked"},      // no "-": last 16 characters
+      {"level_achieved", "level_achieved"},              // 14 characters: unchanged
+      {"sixteen_chars_ok", "sixteen_chars_ok"},          // exactly 16
+      {"promo_popup_shop_clicked", "pup_shop_clicked"},  // no "-": last 16 characters
       {"daily_reward_collected", "reward_collected"},
-      {"WelcomBackBonus > Simple", "ckBonus > Simple"},  // 24, no "-"
-      {"shop-opened-from-menu-x", "x"},                      // last piece
+      {"WelcomBackBonus > Simple", "ckBonus > Simple"},            // 24, no "-"
+      {"shop-opened-from-menu-x", "x"},                            // last piece
       {"prefix-a_very_long_last_piece_name", "_last_piece_name"},  // last piece cut to 16
-      {"first-piece-last--", "last"},                        // empty pieces dropped
-      {"----------------------tail", "------------tail"},  // one piece: whole name
+      {"first-piece-last--", "last"},                              // empty pieces dropped
+      {"----------------------tail", "------------tail"},          // one piece: whole name
       {"-only_one_piece_longer_than_16", "e_longer_than_16"},
       {"", ""},
   };
@@ -54,8 +54,7 @@ class TrackingManagerTest : public ::testing::Test {
 
   ScopedService<platform::AnalyticsSdk> analyticsSlot{std::make_shared<RecordingAnalytics>()};
   ScopedService<platform::SocialSdk> socialSlot{std::make_shared<ScriptedSocial>()};
-  ScopedService<platform::AttributionSdk> attributionSlot{
-      std::make_shared<RecordingAttribution>()};
+  ScopedService<platform::AttributionSdk> attributionSlot{std::make_shared<RecordingAttribution>()};
   RecordingAnalytics* analytics = static_cast<RecordingAnalytics*>(&*analyticsSlot);
   ScriptedSocial* social = static_cast<ScriptedSocial*>(&*socialSlot);
   RecordingAttribution* attribution = static_cast<RecordingAttribution*>(&*attributionSlot);
@@ -75,9 +74,8 @@ TEST_F(TrackingManagerTest, SocialGetsTheFullEventAndAnalyticsTheShortName) {
   EXPECT_EQ(social->appEvents[0].parameters,
             (platform::EventParameters{{"reward", "3"}, {"panel", "NotSet"}}));
   EXPECT_EQ(social->appEvents[1].valueToSum, 25.0f);
-  EXPECT_EQ(analytics->events,
-            (std::vector<RecordingAnalytics::Event>{{"reward_collected", std::nullopt},
-                                                    {"hc_received", 25.0f}}));
+  EXPECT_EQ(analytics->events, (std::vector<RecordingAnalytics::Event>{
+                                   {"reward_collected", std::nullopt}, {"hc_received", 25.0f}}));
 }
 
 TEST_F(TrackingManagerTest, PanelOverwritesTheCallersAndIsAbsentWithoutASave) {
@@ -121,8 +119,7 @@ TEST_F(TrackingManagerTest, BeforeTheSocialSdkIsReadyOnlyAnalyticsHearsTheEvent)
   social->initialized = false;
   TrackingManager::LogAppEvent("ObjectCompleted", 4.0f, {}, TrackingChannel::Default);
   EXPECT_TRUE(social->appEvents.empty());
-  EXPECT_EQ(analytics->events,
-            (std::vector<RecordingAnalytics::Event>{{"ObjectCompleted", 4.0f}}));
+  EXPECT_EQ(analytics->events, (std::vector<RecordingAnalytics::Event>{{"ObjectCompleted", 4.0f}}));
 }
 
 TEST_F(TrackingManagerTest, WithoutAManagerOnlyTheSocialNetworkHearsTheEvent) {

@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kBonus = "HUD/PopUpRoot/PopUpBonus";
 
-std::string At(const std::string& child) { return std::string(kBonus) + "/" + child; }
+std::string At(const std::string& child) {
+  return std::string(kBonus) + "/" + child;
+}
 
 class BonusPopUpTest : public HudTest {
  protected:
@@ -51,11 +53,9 @@ TEST_F(BonusPopUpTest, EarlyLevelsMultiplyAndTheLeastBonusIsAFloor) {
     const char* shown;
   };
   const Case cases[] = {
-      {3, 5, 1000, "2k"},    // level <= MultiplyBonusBeforeLevel: x StartGameBonusMultiplier
-      {5, 5, 1000, "2k"},
-      {6, 5, 1000, "1k"},
-      {10, -1, 10, "50"},    // below MinBonus
-      {3, 5, 10, "50"},      // doubled to 20, still below the floor
+      {3, 5, 1000, "2k"},  // level <= MultiplyBonusBeforeLevel: x StartGameBonusMultiplier
+      {5, 5, 1000, "2k"}, {6, 5, 1000, "1k"}, {10, -1, 10, "50"},  // below MinBonus
+      {3, 5, 10, "50"},  // doubled to 20, still below the floor
   };
   for (const Case& c : cases) {
     economy.level = c.level;
@@ -210,7 +210,8 @@ TEST_F(BonusPopUpTest, DuringATutorialNoRatingAndNoInterstitialFollow) {
 
 TEST_F(HudTest, AMessageBoxWithoutDeclineOrPictureShowsOneButton) {
   std::vector<bool> answers;
-  hud->ShowMessage("", "Away time extended to 4h!", "Ok!", "", "", [&](bool a) { answers.push_back(a); });
+  hud->ShowMessage("", "Away time extended to 4h!", "Ok!", "", "",
+                   [&](bool a) { answers.push_back(a); });
   Frame();
   EXPECT_TRUE(Shown("HUD/PopUpRoot/PopUpInfo"));
   EXPECT_EQ(TextAt("HUD/PopUpRoot/PopUpInfo/Description"), "Away time extended to 4h!");
@@ -226,7 +227,8 @@ TEST_F(HudTest, AMessageBoxWithoutDeclineOrPictureShowsOneButton) {
 
 TEST_F(HudTest, TheRatingQuestionAnswersNoThroughItsDeclineButton) {
   std::vector<bool> answers;
-  hud->ShowMessage("", "Do you like this game?", "Yes", "No", "rating", [&](bool a) { answers.push_back(a); });
+  hud->ShowMessage("", "Do you like this game?", "Yes", "No", "rating",
+                   [&](bool a) { answers.push_back(a); });
   Frame();
   EXPECT_TRUE(Shown("HUD/PopUpRoot/PopUpInfo/Picture"));
   EXPECT_EQ(TextAt("HUD/PopUpRoot/PopUpInfo/DeclineButton/Label"), "No");
@@ -238,9 +240,8 @@ TEST_F(HudTest, TheRatingQuestionAnswersNoThroughItsDeclineButton) {
 TEST_F(HudTest, TheBackKeyClosesTheLastOpenedPopupFirst) {
   std::vector<std::string> answers;
   hud->ShowMessage("", "first", "Ok", "", "", [&](bool) { answers.push_back("first"); });
-  hud->ShowMessage("", "second", "Yes", "No", "", [&](bool a) {
-    answers.push_back(a ? "second yes" : "second no");
-  });
+  hud->ShowMessage("", "second", "Yes", "No", "",
+                   [&](bool a) { answers.push_back(a ? "second yes" : "second no"); });
   Frame();
   EXPECT_EQ(hud->OpenedPopUps().size(), 2u);
   world.GetInput().FeedBack();

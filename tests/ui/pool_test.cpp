@@ -85,7 +85,8 @@ TEST(Pool, EventsShowGrabbedAndHideDroppedObjects) {
 TEST(Pool, ZeroCapacityWithAnEmptyStackGivesNoneWithoutAnEvent) {
   Counter counter;
   int grabs = 0;
-  Pool<ItemPtr> pool(counter.Make(), [&](const ItemPtr&) { ++grabs; }, nullptr, 0, "Empty", 0);
+  Pool<ItemPtr> pool(
+      counter.Make(), [&](const ItemPtr&) { ++grabs; }, nullptr, 0, "Empty", 0);
   EXPECT_EQ(pool.Grab(), nullptr);
   EXPECT_EQ(grabs, 0);
   EXPECT_EQ(counter.made, 0);

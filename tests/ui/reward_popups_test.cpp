@@ -12,7 +12,9 @@ namespace {
 // ---- fast-forward ----
 
 constexpr const char* kFF = "HUD/PopUpRoot/PopUpFastForwardBonus";
-std::string FF(const std::string& child) { return std::string(kFF) + "/" + child; }
+std::string FF(const std::string& child) {
+  return std::string(kFF) + "/" + child;
+}
 
 TEST(FastForwardClock, WritesHoursMinutesAndSeconds) {
   struct Case {
@@ -79,7 +81,9 @@ TEST_F(HudTest, FastForwardBackKeyCollectsOnlyOnceTheButtonIsShown) {
 // ---- welcome back ----
 
 constexpr const char* kWB = "HUD/PopUpRoot/PopUpWelcomeBack";
-std::string WB(const std::string& child) { return std::string(kWB) + "/" + child; }
+std::string WB(const std::string& child) {
+  return std::string(kWB) + "/" + child;
+}
 
 class WelcomeBackTest : public HudTest {
  protected:
@@ -160,10 +164,16 @@ TEST_F(WelcomeBackTest, TheChainPrefersDailyRewardThenNotificationsThenRating) {
   const Case cases[] = {
       {true, true, true, {"TryOpenDailyRewardBonus"}, false},
       {false, true, true, {"TryOpenDailyRewardBonus", "TryAskPushNotifications"}, false},
-      {false, false, true,
-       {"TryOpenDailyRewardBonus", "TryAskPushNotifications", "TryShowingRating"}, false},
-      {false, false, false,
-       {"TryOpenDailyRewardBonus", "TryAskPushNotifications", "TryShowingRating"}, true},
+      {false,
+       false,
+       true,
+       {"TryOpenDailyRewardBonus", "TryAskPushNotifications", "TryShowingRating"},
+       false},
+      {false,
+       false,
+       false,
+       {"TryOpenDailyRewardBonus", "TryAskPushNotifications", "TryShowingRating"},
+       true},
   };
   for (const Case& c : cases) {
     economy.dailyOpens = c.daily;
@@ -218,7 +228,9 @@ TEST_F(WelcomeBackTest, BuyingTimeExtendsTheAwayCapForDiamonds) {
 // ---- friendly bonus ----
 
 constexpr const char* kFB = "HUD/PopUpRoot/PopUpFriendlyBonus";
-std::string FB(const std::string& child) { return std::string(kFB) + "/" + child; }
+std::string FB(const std::string& child) {
+  return std::string(kFB) + "/" + child;
+}
 
 class FriendlyTest : public HudTest {
  protected:

@@ -2,6 +2,7 @@
 // for tests that press the interface the way a finger does.
 #pragma once
 
+#include "platform/app_info.h"
 #include "platform/engine/finger.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -11,7 +12,6 @@
 #include "services/ads_manager.h"
 #include "ui/idle_ui.h"
 #include "ui/reward_economy.h"
-#include "platform/app_info.h"
 
 #include <algorithm>
 

@@ -266,7 +266,7 @@ TEST_F(PopPointsTest, ATextPopsFadesAndReturnsToItsPoolOnTime) {
   Frame(0.05);  // halfway through the in-quad fade
   EXPECT_NEAR(text->color.a, 0.75f, 1e-4);
   EXPECT_NEAR(inner->anchoredPosition.y, 50, 5);  // out-back overshoots on its way up
-  Frame(0.06);  // past 0.5 s: faded out and back in the pool
+  Frame(0.06);                                    // past 0.5 s: faded out and back in the pool
   EXPECT_FALSE(o->ActiveSelf());
   EXPECT_EQ(texts.Available(), 50u);
   EXPECT_EQ(inner->anchoredPosition, engine::Vector2(0, 0));
@@ -318,8 +318,8 @@ TEST(HouseVideoOverlayText, CountsWholeSecondsUp) {
     double seconds;
     const char* text;
   };
-  for (Case c : {Case{5, "5"}, Case{4.01, "5"}, Case{4, "4"}, Case{0.2, "1"}, Case{0, "0"},
-                 Case{-1, "0"}})
+  for (Case c :
+       {Case{5, "5"}, Case{4.01, "5"}, Case{4, "4"}, Case{0.2, "1"}, Case{0, "0"}, Case{-1, "0"}})
     EXPECT_EQ(HouseVideoOverlay::CountdownText(c.seconds), c.text);
 }
 
