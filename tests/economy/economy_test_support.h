@@ -15,6 +15,8 @@
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
+#include "platform/haptics.h"
+#include "platform/reachability.h"
 #include "platform/random.h"
 #include "platform/service_slot.h"
 

@@ -1,6 +1,7 @@
 // Currencies, experience, multipliers, bonuses, away gains and fast-forwards.
 #include "economy_test_support.h"
 #include "platform/app_info.h"
+#include "platform/reachability.h"
 
 namespace {
 
@@ -326,6 +327,7 @@ TEST_F(ManagerEconomyTest, CashAndSpeedBonuses) {
 TEST_F(ManagerEconomyTest, TheRatingQuestion) {
   auto app = std::make_shared<platform::RecordingAppInfo>();
   platform::ScopedService<platform::AppInfo> appSlot(app);
+  platform::ScopedService<platform::Reachability> network(std::make_shared<platform::Reachability>());
   Boot();
   manager->AndroidPlayStoreURL = "https://store.example/printer-idle";
   EXPECT_FALSE(manager->TryShowingRating());  // just installed
@@ -348,6 +350,16 @@ TEST_F(ManagerEconomyTest, TheRatingQuestion) {
   EXPECT_EQ(tracker.events.back().parameters, (TrackingParameters{{"result", true}}));
   clock_->AdvanceSeconds(48 * 3600);
   EXPECT_FALSE(manager->TryShowingRating());  // never again for this version
+
+  // A new version asks again, but only with a network and outside tutorials.
+  app->SetFacts({"1.1.0", "Printer Idle", "desktop"});
+  network->SetOnline(false);
+  EXPECT_FALSE(manager->TryShowingRating());
+  network->SetOnline(true);
+  manager->Save->CurrentTutorial = 2;
+  EXPECT_FALSE(manager->TryShowingRating());
+  manager->Save->CurrentTutorial = -1;
+  EXPECT_TRUE(manager->TryShowingRating());
 }
 
 TEST_F(ManagerEconomyTest, TimersWithoutTrustedTimeAreUnavailable) {

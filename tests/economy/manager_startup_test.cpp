@@ -271,3 +271,78 @@ TEST_F(ManagerStartupTest, TheConfigurationTemplateListsEveryTunedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+class TapInput : public SceneInputPort {
+ public:
+  TapInput() { SetInstance(this); }
+  ~TapInput() override { Clear(this); }
+  bool PointerWentDown() const override { return down; }
+  std::optional<engine::Vector3> RaycastFromPointer(float maxDistance, int ignored) override {
+    rays.push_back({maxDistance, ignored});
+    return hit;
+  }
+  bool down = false;
+  std::optional<engine::Vector3> hit;
+  std::vector<std::pair<float, int>> rays;
+};
+
+class ManagerTapTest : public ManagerFixture {};
+
+TEST_F(ManagerTapTest, TapsOnTheSceneGiveFeedback) {
+  auto haptics = std::make_shared<platform::Haptics>();
+  platform::ScopedService<platform::Haptics> hapticsSlot(haptics);
+  TapInput input;
+  Boot();
+  manager->ignoreRaycastLayer = 1 << 5;
+  input.down = true;
+  input.hit = engine::Vector3{1, 0, 2};
+  Frame();
+  ASSERT_EQ(hud.taps.size(), 1u);
+  EXPECT_EQ(hud.taps[0], (engine::Vector3{1, 1, 2}));  // raised by TapPsYOffset
+  EXPECT_EQ(hud.tapScale, 3);
+  EXPECT_EQ(input.rays[0], (std::pair<float, int>{1000, 1 << 5}));
+  EXPECT_EQ(haptics->Played(), (std::vector<platform::HapticKind>{platform::HapticKind::Selection}));
+
+  struct Case {
+    const char* name;
+    float tapScale;
+    bool popupOpen, overUi, hapticsOn;
+    size_t taps;
+    size_t haptics;
+  } cases[] = {
+      {"no tap feedback with scale 0", 0, false, false, true, 0, 0},
+      {"a popup is open", 3, true, false, true, 0, 0},
+      {"on the HUD", 3, false, true, true, 0, 0},
+      {"haptics off", 3, false, false, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hud.taps.clear();
+    haptics->ClearPlayed();
+    manager->TapPsScale = c.tapScale;
+    manager->Save->HapticsActive = c.hapticsOn;
+    hud.popupOpen = c.popupOpen;
+    hud.pointerOverUi = c.overUi;
+    Frame();
+    EXPECT_EQ(hud.taps.size(), c.taps);
+    EXPECT_EQ(haptics->Played().size(), c.haptics);
+  }
+}
+
+TEST_F(ManagerTapTest, ATapOnTheHudDelaysThePoppingTexts) {
+  TapInput input;
+  Boot();
+  manager->AggregateGains = true;
+  manager->GainCurrency(HugeNumber(10), -1, engine::Vector3{}, 1, false);
+  input.down = true;
+  hud.pointerOverUi = true;
+  Frame(0.2);
+  EXPECT_TRUE(hud.pops.empty());
+  input.down = false;
+  Frame(0.01);
+  EXPECT_EQ(hud.pops.size(), 1u);
+}
+
+}  // namespace
