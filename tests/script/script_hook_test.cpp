@@ -241,6 +241,11 @@ TEST_F(ScriptHookTest, ScriptsAttachFunctionsByPath) {
   EXPECT_EQ(global.GetVariable("$hookTicks").ToString(), "2");
   auto bad = testing::RunIn(global, "ScriptHook.AddHook(@HookTarget, \"update\", OnTick);");
   EXPECT_TRUE(bad.failed);
+  // A hook is a behaviour: its component members are there too.
+  auto hook = testing::RunIn(
+      global, "$result = ScriptHook.GetHook(@HookTarget, \"Update\", false).enabled;");
+  ASSERT_FALSE(hook.failed) << hook.error;
+  EXPECT_EQ(hook.result, "True");
   auto clear = testing::RunIn(global, "ScriptHook.ClearHook(@HookTarget, \"Update\");");
   ASSERT_FALSE(clear.failed) << clear.error;
   world.Tick(0.016);

@@ -102,6 +102,7 @@ void RegisterScriptHookType() {
   bind::RegisterOnce("QobScript.ScriptHook", [] {
     const HostType* sceneObject = eval::SceneObjectType();
     bind::Class<ScriptHook>("QobScript.ScriptHook")
+        .Base<engine::Component>()
         .StaticMethod("SetHook",
                       [](ScriptValue target, std::string name, std::shared_ptr<ICallable> c) {
                         ScriptHook::SetHook(TargetOf(target), name, std::move(c));
