@@ -378,7 +378,7 @@ void RunMalformed(const std::string& source) {
   }
 }
 
-TEST(MalformedInputTest, FixedCasesFailCleanly) {
+TEST(MalformedRunTest, FixedCasesFailCleanly) {
   engine::Log::SetConsoleEnabled(false);
   const std::vector<std::string> cases = {"(((((",
                                           ")))))",
@@ -427,7 +427,7 @@ TEST(MalformedInputTest, FixedCasesFailCleanly) {
   engine::Log::SetConsoleEnabled(true);
 }
 
-TEST(MalformedInputTest, RandomBytesAndTokenSoupFailCleanly) {
+TEST(MalformedRunTest, RandomBytesAndTokenSoupFailCleanly) {
   engine::Log::SetConsoleEnabled(false);
   std::mt19937 random(20261222);
   for (int i = 0; i < 200; ++i) {
