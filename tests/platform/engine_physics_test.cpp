@@ -163,39 +163,49 @@ TEST_F(EnginePhysics, OverlapSphereAndPrimitiveColliders) {
   EXPECT_NEAR(hit.point.y, 2, 1e-3);
 }
 
-TEST_F(EnginePhysics, UnitAndScaledMeshesAgreeOnSphereSweeps) {
-  // The same vase twice: built at unit scale, and built at double size then scaled by a half
-  // (which Bullet sweeps with its general method).
-  auto vase = [](float k) {
+TEST_F(EnginePhysics, UnitUniformAndNonUniformScalesAgreeOnSphereSweeps) {
+  // The same vase three times over: built at unit scale; built at double size under a uniform
+  // half scale; built twice as wide under a non-uniform scale (which Bullet sweeps with its
+  // general method, a reference for the closed-form one).
+  auto vase = [](float kr, float ky) {
     std::vector<engine::Vector2> profile;
     for (int i = 0; i <= 12; ++i) {
       float y = static_cast<float>(i) * 0.5f;
-      profile.push_back({(1.5f + 0.8f * std::sin(y * 1.3f)) * k, y * k});
+      profile.push_back({(1.5f + 0.8f * std::sin(y * 1.3f)) * kr, y * ky});
     }
     return engine::Mesh::Lathe(profile, 24);
   };
   model->SetActive(false);
-  SceneObject* a = world.CreateObject("Unit");
-  a->SetLayer(8);
-  a->AddComponent<engine::MeshCollider>()->SetMesh(vase(1));
-  SceneObject* b = world.CreateObject("Scaled");
-  b->SetLayer(9);
-  b->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
-  b->AddComponent<engine::MeshCollider>()->SetMesh(vase(2));
+  struct Shape {
+    int layer;
+    float kr, ky;
+    Vector3 scale;
+  };
+  const Shape shapes[] = {
+      {8, 1, 1, {1, 1, 1}}, {9, 2, 2, {0.5f, 0.5f, 0.5f}}, {10, 2, 1, {0.5f, 1, 0.5f}}};
+  for (const Shape& sh : shapes) {
+    SceneObject* o = world.CreateObject("Vase");
+    o->SetLayer(sh.layer);
+    o->GetTransform().SetLocalScale(sh.scale);
+    o->AddComponent<engine::MeshCollider>()->SetMesh(vase(sh.kr, sh.ky));
+  }
   int hits = 0;
   for (int i = 0; i < 40; ++i) {
     Vector3 origin{4, 0.1f + 0.15f * static_cast<float>(i), -1.5f + 0.08f * static_cast<float>(i)};
-    RaycastHit ha, hb;
-    bool ga = physics.SphereCast(origin, 0.2f, {-1, 0, 0}, &ha, 8, Layers::MaskOf(8));
-    bool gb = physics.SphereCast(origin, 0.2f, {-1, 0, 0}, &hb, 8, Layers::MaskOf(9));
-    ASSERT_EQ(ga, gb) << i;
-    if (!ga) continue;
-    ++hits;
-    EXPECT_EQ(ha.object, a);
-    EXPECT_NEAR(ha.distance, hb.distance, 2e-3) << i;
-    // Bullet's general sweep places its contact point less exactly than its distance.
-    EXPECT_NEAR(Vector3::Distance(ha.point, hb.point), 0, 2e-2) << i;
-    EXPECT_NEAR(Vector3::Dot(ha.normal, hb.normal), 1, 1e-2) << i;
+    RaycastHit h[3];
+    bool got[3];
+    for (int k = 0; k < 3; ++k)
+      got[k] =
+          physics.SphereCast(origin, 0.2f, {-1, 0, 0}, &h[k], 8, Layers::MaskOf(shapes[k].layer));
+    for (int k = 1; k < 3; ++k) {
+      ASSERT_EQ(got[0], got[k]) << i << " shape " << k;
+      if (!got[0]) continue;
+      EXPECT_NEAR(h[0].distance, h[k].distance, 2e-3) << i << " shape " << k;
+      // Bullet's general sweep places its contact point less exactly than its distance.
+      EXPECT_NEAR(Vector3::Distance(h[0].point, h[k].point), 0, 2e-2) << i << " shape " << k;
+      EXPECT_NEAR(Vector3::Dot(h[0].normal, h[k].normal), 1, 1e-2) << i << " shape " << k;
+    }
+    hits += got[0] ? 1 : 0;
   }
   EXPECT_GT(hits, 20);
 }

@@ -137,12 +137,32 @@ struct SphereSweep : btTriangleCallback {
   }
 };
 
-// Leaves plain triangle meshes to the closed-form sweep.
+// The tree of a triangle mesh that the closed-form sweep can take, and its uniform scale: a
+// plain mesh, or one under the same positive scale on every axis. Null otherwise.
+btBvhTriangleMeshShape* SweepableMesh(const btCollisionShape* shape, btScalar* scale) {
+  if (shape == nullptr) return nullptr;
+  if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+    *scale = 1;
+    return const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
+  }
+  if (shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+    auto* scaled = static_cast<const btScaledBvhTriangleMeshShape*>(shape);
+    const btVector3& s = scaled->getLocalScaling();
+    if (s.x() > 0 && s.x() == s.y() && s.x() == s.z()) {
+      *scale = s.x();
+      return const_cast<btBvhTriangleMeshShape*>(scaled->getChildShape());
+    }
+  }
+  return nullptr;
+}
+
+// Leaves the meshes the closed-form sweep takes to it.
 struct SweepSkippingMeshes : SkipStartOverlap {
   using SkipStartOverlap::SkipStartOverlap;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    btScalar scale;
+    if (SweepableMesh(o->getCollisionShape(), &scale) != nullptr) return false;
     return SkipStartOverlap::needsCollision(proxy);
   }
 };
@@ -337,29 +357,35 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
   const btCollisionObject* bestObject = cb.hasHit() ? cb.m_hitCollisionObject : nullptr;
   btVector3 bestPoint = cb.m_hitPointWorld, bestNormal = cb.m_hitNormalWorld;
 
-  // Plain triangle meshes: candidates from the mesh's tree, then the closed-form sweep.
+  // Meshes: candidates from the mesh's tree, then the closed-form sweep.
   btVector3 sweepMin = from.getOrigin(), sweepMax = from.getOrigin();
   sweepMin.setMin(to.getOrigin());
   sweepMax.setMax(to.getOrigin());
   btVector3 pad(radius, radius, radius);
   for (Collider* c : impl_->colliders) {
     ColliderBody& b = *c->body_;
-    if (!b.inWorld || b.object.getCollisionShape() != b.meshShape.get() || !b.meshShape) continue;
+    btScalar k = 1;
+    btBvhTriangleMeshShape* tree =
+        b.inWorld ? SweepableMesh(b.object.getCollisionShape(), &k) : nullptr;
+    if (tree == nullptr) continue;
     if ((Layers::MaskOf(c->Owner().Layer()) & layerMask) == 0) continue;
     const btBroadphaseProxy* proxy = b.object.getBroadphaseHandle();
     if (!TestAabbAgainstAabb2(sweepMin - pad, sweepMax + pad, proxy->m_aabbMin, proxy->m_aabbMax))
       continue;
+    // Into the mesh's own units: undo the placement, then the uniform scale.
     const btTransform& xf = b.object.getWorldTransform();
     btTransform inv = xf.inverse();
-    btVector3 localFrom = inv * from.getOrigin();
+    btVector3 localFrom = (inv * from.getOrigin()) / k;
     btVector3 localDir = inv.getBasis() * Bt(dir);
-    SphereSweep sweep(localFrom, localDir, bestDistance, radius);
-    b.meshShape->performConvexcast(&sweep, localFrom, localFrom + localDir * bestDistance, -pad,
-                                   pad);
+    btScalar localLength = bestDistance / k, localRadius = radius / k;
+    btVector3 localPad(localRadius, localRadius, localRadius);
+    SphereSweep sweep(localFrom, localDir, localLength, localRadius);
+    tree->performConvexcast(&sweep, localFrom, localFrom + localDir * localLength, -localPad,
+                            localPad);
     if (!sweep.hit) continue;
-    bestDistance = sweep.bestT;
+    bestDistance = sweep.bestT * k;
     bestObject = &b.object;
-    bestPoint = xf * sweep.point;
+    bestPoint = xf * (sweep.point * k);
     bestNormal = xf.getBasis() * sweep.normal;
   }
   if (bestObject == nullptr) return false;

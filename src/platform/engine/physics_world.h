@@ -3,9 +3,9 @@
 // brings moved, re-layered or reshaped colliders up to date (nothing is done when nothing
 // changed since the last query).
 //
-// Cost: sphere sweeps against mesh colliders at unit scale are solved in closed form over the
-// triangles the mesh's tree yields (microseconds for a 10 000-triangle model); a mesh collider
-// under a non-unit scale takes Bullet's general sweep, several times slower.
+// Cost: sphere sweeps against mesh colliders under a uniform scale are solved in closed form
+// over the triangles the mesh's tree yields (microseconds for a 10 000-triangle model); a mesh
+// collider under a non-uniform scale takes Bullet's general sweep, several times slower.
 //
 // Layer masks: a collider is seen by a query when (mask >> its object's layer) & 1; use
 // Layers::MaskOf / Layers::GetMask. Distances are scene units; directions need not be unit
