@@ -4,12 +4,32 @@
 // loop (except the compile benchmark) and run in its own script context.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/engine/log.h"
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_value.h"
+
+// Every heap allocation of the process is counted, so each benchmark also reports how many
+// allocations one run of its program makes (the interpreter aims at none per loop iteration
+// or call once warm).
+static std::atomic<long long> allocations{0};
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -21,10 +41,14 @@ void RunProgram(benchmark::State& state, const char* setup, const char* program)
   ScriptContext context;
   Script(setup).Run(&context);
   Script script(program);
+  script.Run(&context);  // warm the call-site caches and storage pools
+  long long before = allocations.load();
   for (auto _ : state) {
     script.Run(&context);
     benchmark::DoNotOptimize(context.GetVariable("$result"));
   }
+  state.counters["allocs/run"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_RecursiveFib25(benchmark::State& state) {
