@@ -112,6 +112,9 @@ struct SphereSweep : btTriangleCallback {
 
   void processTriangle(btVector3* tri, int, int) override {
     const btVector3 &a = tri[0], &b = tri[1], &c = tri[2];
+    // Wholly behind the start or beyond the best contact so far: nothing to find here.
+    btScalar ta = (a - p0).dot(d), tb = (b - p0).dot(d), tc = (c - p0).dot(d);
+    if (std::min({ta, tb, tc}) > bestT + r || std::max({ta, tb, tc}) < -r) return;
     btVector3 n = (b - a).cross(c - a);
     if (n.length2() <= btScalar(1e-20)) return;
     n.normalize();
