@@ -614,3 +614,85 @@ TEST(Collections, VectorFieldsAreLiveListsAndVectorsCrossAsLists) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+struct Settings {
+  static std::string mode;
+  int32_t level = 1;
+  int32_t Level() const { return level; }
+  void SetLevel(int32_t l) { level = l < 0 ? 0 : l; }
+};
+std::string Settings::mode = "easy";
+struct Other {};
+
+TEST(Binding, RegistrationDslMembersAndRules) {
+  int runs = 0;
+  auto registration = [&] {
+    ++runs;
+    bind::Class<Settings>("HbTest.Settings")
+        .StaticProperty(
+            "Mode", [] { return Settings::mode; }, [](const std::string& m) { Settings::mode = m; })
+        .FieldAccessors("clampedLevel", &Settings::Level, &Settings::SetLevel)
+        .GenericMethod(
+            "Named", 1, false,
+            [](std::span<const HostType* const> args) {
+              std::string n(args[0]->Name());
+              return bind::MakeMethod<Settings>(
+                  "Named", [n](const Settings& s) { return n + std::to_string(s.level); }, nullptr);
+            })
+        .Constructor<>()
+        .ToText([](const Settings& s) { return "Settings@" + std::to_string(s.level); });
+  };
+  EXPECT_TRUE(bind::RegisterOnce("host_binding_test_dsl", registration));
+  EXPECT_FALSE(bind::RegisterOnce("host_binding_test_dsl", registration));
+  EXPECT_EQ(runs, 1);
+
+  const HostType* t = TypeTable::Find("HbTest.Settings");
+  ScriptValue s = t->CreateDefault();
+  EXPECT_EQ(s.ToString(), "Settings@1");
+  const HostProperty* mode = t->GetProperty("Mode");
+  ASSERT_TRUE(mode->IsStatic() && mode->CanRead() && mode->CanWrite());
+  mode->SetValue(ScriptValue(), ScriptValue::String("hard"));
+  EXPECT_EQ(Settings::mode, "hard");
+  const HostField* clamped = t->GetField("clampedLevel");
+  clamped->SetValue(s, ScriptValue::Int32(-5));
+  EXPECT_EQ(clamped->GetValue(s).ToString(), "0");
+  std::vector<const HostType*> typeArgs = {TypeTable::Find("HugeNumber")};
+  const HostMethod* named =
+      TypeConversions::ResolveMethod(t, "Named")->resolveMethod({}, &typeArgs);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->Invoke(s, {}).ToString(), "HugeNumber0");
+  EXPECT_EQ(Text([&] { return named->Invoke(ScriptValue(), {}); }),
+            "error:Object reference not set to an instance of an object.");
+  EXPECT_EQ(Text([&] { return named->Invoke(s, std::vector<ScriptValue>{ScriptValue::Int32(1)}); }),
+            "error:Parameter count mismatch.");
+
+  // Reopening a name extends the same type; another C++ type under that name is a binding bug.
+  bind::Class<Settings> reopened("HbTest.Settings");
+  EXPECT_EQ(reopened.Type(), t);
+  EXPECT_THROW(bind::Class<Other>("HbTest.Settings"), std::logic_error);
+  EXPECT_THROW(TypeTable::Add(std::make_unique<HostType>("HbTest.Settings", TypeFlags::Class)),
+               std::logic_error);
+  // Static classes have no instances.
+  EXPECT_EQ(Text([] { return TypeTable::Find("System.Math")->CreateDefault(); }),
+            "error:No parameterless constructor defined for type 'System.Math'.");
+
+  std::string chars;
+  C().String->Enumerate(ScriptValue::String("h\xc3\xa9!"), [&](const ScriptValue& c) {
+    chars += c.GetType()->Name();
+    chars += ":" + c.ToString() + " ";
+    return true;
+  });
+  EXPECT_EQ(chars, "Char:h Char:\xc3\xa9 Char:! ");
+  EXPECT_FALSE(TypeTable::Find("HbTest.Settings")->IsEnumerable());
+  EXPECT_EQ(Text([&] {
+              t->Enumerate(s, [](const ScriptValue&) { return true; });
+              return ScriptValue();
+            }),
+            "error:Cannot enumerate a value of HbTest.Settings");
+}
+
+}  // namespace
+}  // namespace qob

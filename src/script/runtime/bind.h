@@ -418,6 +418,14 @@ template <class T>
 decltype(auto) SelfOf(const ScriptValue& instance, const HostType* selfType) {
   if constexpr (Marshal<T>::kUserType || std::is_same_v<T, std::string>) {
     if (instance.IsNull()) ThrowNullInstance();
+    // A method made without a declaring type (e.g. by a generic maker) uses T's registration.
+    if (!selfType) {
+      if constexpr (std::is_same_v<T, std::string>) {
+        selfType = TypeTable::Core().String;
+      } else {
+        selfType = Marshal<T>::Type();
+      }
+    }
     void* p = instance.GetType() == selfType
                   ? instance.RawPointer()
                   : instance.GetType()->UpcastTo(instance.RawPointer(), selfType);
@@ -703,7 +711,9 @@ class TypeBuilder {
     return self();
   }
   // A generic method definition with [arity] type parameters; [maker] builds the concrete
-  // method for given type arguments (use bind::MakeMethod<T>).
+  // method for given type arguments (use bind::MakeMethod<T>; its declaring type may be null
+  // for a class registered under its own C++ type, and must be the instance type for the
+  // members of a generic instance).
   Self& GenericMethod(std::string name, int arity, bool isStatic, HostMethod::GenericMaker maker) {
     auto m = std::make_unique<HostMethod>();
     m->name = std::move(name);
