@@ -13,26 +13,26 @@
 // Every colour but `None`: the palette has one field for each of these.
 #define PI_PALETTE_COLOR_IDS(X)                                                                    \
   X(UpgradeButtonActive)                                                                           \
-  X(UpgradeButtonBevelActive) X(AdButtonActive) X(AdButtonBevelActive) X(LevelUpButtonActive) X(   \
-      LevelUpButtonBevelActive) X(PopupTitle) X(BalanceBG) X(LevelBarBG) X(LevelBar)               \
-      X(UpgradePicto) X(UIPicto) X(ButtonInactive) X(ButtonBevelInactive) X(UIBG) X(               \
-          CloseBoxColor) X(ContainerBG) X(SelectedOutline) X(NeutralButton) X(NeutralButtonBevel)  \
-          X(LevelUpButtonText) X(PictoDisabled) X(ButtonTextActive) X(ButtonTextInactive) X(       \
-              PoppingTextSimple) X(PoppingTextDouble) X(PoppingTextSimpleBevel)                    \
-              X(PoppingTextDoubleBevel) X(BGBevel) X(NewBuyable) X(PictoBackBG) X(                 \
-                  LotteryButtonHide) X(LotteryButtonCross) X(LogInBonusTopBG)                      \
-                  X(LogInBonusBottomBG) X(PurchaseButtonTextActive) X(PurchaseButtonTextInactive)  \
-                      X(LockIcon) X(ClassicText) X(LotteryButtonQuestionMark) X(FastForwardLine)   \
-                          X(FastForwardLineShadow) X(LotteryButtonBevel) X(FillBarColor)           \
-                              X(FillBarColor2) X(FillBarBGColor) X(HcPurchaseButton)               \
-                                  X(HcPurchaseButtonBevel) X(Reserved49) X(Reserved50)             \
-                                      X(FriendlyPopUpButton) X(FriendlyPopUpButtonBevel)           \
-                                          X(MultiplierPopUpButton) X(MultiplierPopUpButtonBevel)   \
-                                              X(FillBarAdColor) X(FillBarAdColor2)                 \
-                                                  X(CircleBonusBorder) X(CircleBonusFill)          \
-                                                      X(CircleBonusBG) X(Reserved60) X(Reserved61) \
-                                                          X(Reserved62) X(PopTextUpgradeFeedback)  \
-                                                              X(PopTextUpgradeFeedbackOutline)
+  X(UpgradeButtonBevelActive)                                                                      \
+  X(AdButtonActive) X(AdButtonBevelActive) X(LevelUpButtonActive) X(LevelUpButtonBevelActive)      \
+      X(PopupTitle) X(BalanceBG) X(LevelBarBG) X(LevelBar) X(UpgradePicto) X(UIPicto) X(           \
+          ButtonInactive) X(ButtonBevelInactive) X(UIBG) X(CloseBoxColor) X(ContainerBG)           \
+          X(SelectedOutline) X(NeutralButton) X(NeutralButtonBevel) X(LevelUpButtonText) X(        \
+              PictoDisabled) X(ButtonTextActive) X(ButtonTextInactive) X(PoppingTextSimple)        \
+              X(PoppingTextDouble) X(PoppingTextSimpleBevel) X(PoppingTextDoubleBevel) X(BGBevel)  \
+                  X(NewBuyable) X(PictoBackBG) X(LotteryButtonHide) X(LotteryButtonCross) X(       \
+                      LogInBonusTopBG) X(LogInBonusBottomBG) X(PurchaseButtonTextActive)           \
+                      X(PurchaseButtonTextInactive) X(LockIcon) X(ClassicText) X(                  \
+                          LotteryButtonQuestionMark) X(FastForwardLine) X(FastForwardLineShadow)   \
+                          X(LotteryButtonBevel) X(FillBarColor) X(FillBarColor2) X(FillBarBGColor) \
+                              X(HcPurchaseButton) X(HcPurchaseButtonBevel) X(Reserved49)           \
+                                  X(Reserved50) X(FriendlyPopUpButton) X(FriendlyPopUpButtonBevel) \
+                                      X(MultiplierPopUpButton) X(MultiplierPopUpButtonBevel)       \
+                                          X(FillBarAdColor) X(FillBarAdColor2)                     \
+                                              X(CircleBonusBorder) X(CircleBonusFill)              \
+                                                  X(CircleBonusBG) X(Reserved60) X(Reserved61)     \
+                                                      X(Reserved62) X(PopTextUpgradeFeedback)      \
+                                                          X(PopTextUpgradeFeedbackOutline)
 
 enum class ColorId : int32_t {
 #define PI_COLOR_ENUM(name) name,

@@ -1,6 +1,7 @@
 #include "ui/idle_ui.h"
 
 #include "platform/app_info.h"
+#include "platform/debug_console.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/canvas.h"
 #include "platform/engine/event_system.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "ui/color_palette.h"
+#include "ui/house_video_overlay.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_bonus.h"
 #include "ui/pop_up_fast_forward_bonus.h"
@@ -35,6 +37,7 @@ IdleUI::IdleUI() {
 }
 
 IdleUI::~IdleUI() {
+  if (consoleRegistered_) platform::DebugConsole::Instance().Unregister(this);
   IdleHud::Clear(this);
   if (_instance == this) _instance = nullptr;
 }
@@ -53,7 +56,25 @@ IdleUI* IdleUI::Create(engine::World& world, std::string name) {
   hud->PopUpWelcomeBack = PopUpWelcomeBack::Create(*hud->PopUpRoot);
   hud->PopUpFriendlyBonus = PopUpFriendlyBonusScript::Create(*hud->PopUpRoot);
   hud->BuildPools();
+  // On the desktop a playing video needs a screen of its own.
+  HouseVideoOverlay::Create(world, platform::ServiceSlot<platform::RewardedVideo>::Shared());
   return hud;
+}
+
+void IdleUI::Awake() {
+  platform::DebugConsole::Instance().Register(this, "TogglePopping", &IdleUI::TogglePopping,
+                                              {"on"});
+  consoleRegistered_ = true;
+}
+
+void IdleUI::OnDestroy() {
+  platform::DebugConsole::Instance().Unregister(this);
+  consoleRegistered_ = false;
+}
+
+void IdleUI::Initialize() {
+  _initialized = true;
+  qob::ScriptEvent::Fire(ScriptOnUIInitialized, {qob::ScriptValue()});
 }
 
 // ---- registry ----
@@ -111,11 +132,13 @@ void IdleUI::GiveBonus(HugeNumber bonus, const std::string& title, const Picture
   if (bonus < least) bonus = least;
   PopUpBonus->Show(bonus, title, image, message, iconCurrency, buttonText, trackingID, multiplier,
                    false);
+  qob::ScriptEvent::Fire(ScriptGiveBonus, {qob::ScriptValue()});
 }
 
 void IdleUI::GiveFastForwardBonus(HugeNumber bonus, int time, const Picture& iconCurrency,
                                   int multiplier) {
   PopUpFastForwardBonus->Show(bonus, time, iconCurrency, multiplier);
+  qob::ScriptEvent::Fire(ScriptGiveFastForwardBonus, {qob::ScriptValue()});
 }
 
 qob::ScriptValue IdleUI::ShowWelcomeBack(HugeNumber gain, const Picture& iconCurrency,

@@ -16,6 +16,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scene_object.h"
+#include "script/runtime/script_event.h"
 #include "ui/pool.h"
 
 #include <memory>
@@ -54,7 +55,8 @@ class IdleUI : public engine::Component, public IdleHud {
   std::vector<PopUp*> OpenedPopUps() const;
   bool IsPointerOverUIObject() const override;
   bool IsInitialized() const override { return _initialized; }
-  void Initialize() override { _initialized = true; }
+  // Marks the HUD initialised and fires ScriptOnUIInitialized.
+  void Initialize() override;
 
   // --- What the economy asks for ---
   void ShowMessage(const std::string& title, const std::string& description,
@@ -92,6 +94,10 @@ class IdleUI : public engine::Component, public IdleHud {
   engine::Handle<::PopUpFastForwardBonus> PopUpFastForwardBonus;
   engine::Handle<::PopUpWelcomeBack> PopUpWelcomeBack;
   engine::Handle<::PopUpFriendlyBonusScript> PopUpFriendlyBonus;
+  // Script event slots. Popups and the HUD reach scripts as null until they have a script form.
+  qob::ScriptEventSlot ScriptGiveBonus, ScriptGiveHCBonus, ScriptGiveFastForwardBonus,
+      ScriptOnMultiSceneButtonClicked, ScriptOnPopUpUpgradesButtonClicked,
+      ScriptOnMoreHardCurrencyButtonClicked, ScriptOnUIInitialized;
   int PoppingTextPoolAmountPrewarmed = 50;
   int PoppingCoinsPoolAmountPrewarmed = 50;
 
@@ -101,7 +107,9 @@ class IdleUI : public engine::Component, public IdleHud {
   std::shared_ptr<engine::Component> Clone() const override { return nullptr; }
 
  protected:
+  void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   void BuildPools();
@@ -114,6 +122,7 @@ class IdleUI : public engine::Component, public IdleHud {
 
   static inline IdleUI* _instance = nullptr;
   bool _initialized = false;
+  bool consoleRegistered_ = false;
   bool _PoppingObjectsShouldPop = true;
   std::vector<engine::Handle<PopUp>> _openedPopUps;
   std::unique_ptr<ObjectPool> _poppingTextPool;

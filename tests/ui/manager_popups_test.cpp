@@ -177,4 +177,17 @@ TEST_F(ManagerPopUpsTest, TheRatingQuestionIsAMessageBoxWhoseAnswerIsReported) {
   EXPECT_FALSE(hud->IsPopupOpened());
 }
 
+TEST_F(ManagerPopUpsTest, AdsStartOnceTheGameHasStartedAndInterstitialsFollowTheSave) {
+  for (int i = 0; i < 3; ++i) Frame();
+  auto* video = static_cast<platform::ScriptedRewardedVideo*>(&*videoSlot);
+  EXPECT_EQ(video->initializeCount, 1);
+  std::vector<bool> answers;
+  AdsManager::Instance()->ShowInterstitial("CashBonus", [&](bool ok) { answers.push_back(ok); });
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  Save().ShowAds = false;  // a player who bought "no ads": only the log line
+  AdsManager::Instance()->ShowInterstitial("CashBonus", [&](bool ok) { answers.push_back(ok); });
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_TRUE(log.Contains("IS tried to launch, Placement : CashBonus"));
+}
+
 }  // namespace

@@ -9,8 +9,10 @@
 #include "ui_fixture.h"
 
 #include "platform/clock.h"
+#include "platform/debug_console.h"
 #include "platform/engine/canvas.h"
 #include "platform/haptics.h"
+#include "script/runtime/script_event.h"
 
 namespace {
 
@@ -358,6 +360,49 @@ TEST_F(HouseVideoTest, SkippingEndsTheVideoWithoutPay) {
             "You must watch the video until the end to claim your bonus.");
   ASSERT_TRUE(Tap("HUD/PopUpRoot/PopUpInfo/AcceptButton"));
   EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+}  // namespace
+
+namespace {
+
+// ---- script slots and console commands of the HUD ----
+
+struct RecordingCallable : qob::ICallable {
+  qob::ScriptValue Call(qob::ScriptContext&, const std::vector<qob::ScriptValue>& args) override {
+    calls.push_back(args.size());
+    return {};
+  }
+  std::vector<size_t> calls;
+};
+
+TEST_F(HudTest, BonusAndFastForwardSlotsFireAfterTheirPopupsOpen) {
+  auto callable = std::make_shared<RecordingCallable>();
+  hud->ScriptGiveBonus = std::make_shared<qob::ScriptEvent>();
+  hud->ScriptGiveBonus->SetCallback(callable);
+  hud->ScriptGiveFastForwardBonus = std::make_shared<qob::ScriptEvent>();
+  hud->ScriptGiveFastForwardBonus->SetCallback(callable);
+  hud->ScriptOnUIInitialized = std::make_shared<qob::ScriptEvent>();
+  hud->ScriptOnUIInitialized->SetCallback(callable);
+  hud->GiveBonus(HugeNumber(100.0), "Cash Bonus!", "", "", "cash", "Get X3", "CashBonus", 3);
+  hud->GiveFastForwardBonus(HugeNumber(100.0), 60, "cash", 3);
+  hud->Initialize();
+  EXPECT_EQ(callable->calls, (std::vector<size_t>{1, 1, 1}));  // each with the (null) popup
+  EXPECT_TRUE(hud->IsInitialized());
+}
+
+TEST_F(HudTest, TogglePoppingIsAConsoleCommand) {
+  auto& console = platform::DebugConsole::Instance();
+  ASSERT_TRUE(console.Execute("TogglePopping false").ok);
+  hud->PopPoints(HugeNumber(5.0), {}, "PoppingTextSimple", "PoppingTextSimpleBevel");
+  EXPECT_EQ(hud->PoppingTextPool()->Available(), 50u);
+  ASSERT_TRUE(console.Execute("TogglePopping true").ok);
+  hud->PopPoints(HugeNumber(5.0), {}, "PoppingTextSimple", "PoppingTextSimpleBevel");
+  EXPECT_EQ(hud->PoppingTextPool()->Available(), 49u);
+  hud->Owner().Destroy();
+  Frame();
+  EXPECT_FALSE(console.Has("TogglePopping"));
+  EXPECT_EQ(IdleHud::Instance(), nullptr);
 }
 
 }  // namespace
