@@ -33,7 +33,18 @@ struct TweenState {
   bool finished = false;
   bool completed = false;
   bool paused = false;
-  std::function<void()> onStart, onUpdate, onComplete, onKill;
+  // Most tweens set few callbacks; keeping them apart keeps the stepped state small.
+  struct Callbacks {
+    std::function<void()> onStart, onUpdate, onComplete, onKill;
+  };
+  std::unique_ptr<Callbacks> callbacks;
+  Callbacks& Cb() {
+    if (!callbacks) callbacks = std::make_unique<Callbacks>();
+    return *callbacks;
+  }
+  void Run(std::function<void()> Callbacks::*which) {
+    if (callbacks && (*callbacks).*which) ((*callbacks).*which)();
+  }
 
   bool* anyFinished = nullptr;  // the manager's flag, so it compacts only when needed
 
@@ -51,7 +62,7 @@ struct TweenState {
       double speed = duration;
       duration = speed > 0 ? tweener->Length() / speed : 0;
     }
-    if (onStart) onStart();
+    Run(&Callbacks::onStart);
   }
 
   void Finish(bool complete) {
@@ -59,8 +70,8 @@ struct TweenState {
     finished = true;
     if (anyFinished) *anyFinished = true;
     completed = complete;
-    if (complete && onComplete) onComplete();
-    if (onKill) onKill();
+    if (complete) Run(&Callbacks::onComplete);
+    Run(&Callbacks::onKill);
   }
 
   // Advances by [dt] seconds; false once finished. Time left over by the delay goes into the
@@ -88,14 +99,14 @@ struct TweenState {
       if (rest < remain) {
         position += rest;
         ApplyAt(position / duration);
-        if (onUpdate) onUpdate();
+        Run(&Callbacks::onUpdate);
         return !finished;
       }
       rest -= remain;
       position = duration;
       ApplyAt(1);
       ++completedLoops;
-      if (onUpdate) onUpdate();
+      Run(&Callbacks::onUpdate);
       if (finished) return false;
       if (loops >= 0 && completedLoops >= loops) {
         Finish(true);
@@ -438,19 +449,19 @@ Tween& Tween::SetTarget(const void* target) {
   return *this;
 }
 Tween& Tween::OnStart(std::function<void()> f) {
-  if (s_) s_->onStart = std::move(f);
+  if (s_) s_->Cb().onStart = std::move(f);
   return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> f) {
-  if (s_) s_->onUpdate = std::move(f);
+  if (s_) s_->Cb().onUpdate = std::move(f);
   return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> f) {
-  if (s_) s_->onComplete = std::move(f);
+  if (s_) s_->Cb().onComplete = std::move(f);
   return *this;
 }
 Tween& Tween::OnKill(std::function<void()> f) {
-  if (s_) s_->onKill = std::move(f);
+  if (s_) s_->Cb().onKill = std::move(f);
   return *this;
 }
 Tween& Tween::Pause() {
@@ -612,10 +623,10 @@ Tween TweenManager::Fade(Graphic& g, float alpha, double duration) {
 
 Tween TweenManager::Fade(Shadow& shadow, float alpha, double duration) {
   Shadow* p = &shadow;
-  return Add(MakeValue<float>(
-                 p, [p] { return p->effectColor.a; }, [p](float a) { p->effectColor.a = a; },
-                 alpha),
-             duration, p);
+  return Add(
+      MakeValue<float>(
+          p, [p] { return p->effectColor.a; }, [p](float a) { p->effectColor.a = a; }, alpha),
+      duration, p);
 }
 
 Tween TweenManager::FillAmount(Image& image, float to, double duration) {
