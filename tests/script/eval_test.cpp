@@ -337,7 +337,14 @@ TEST(EvalTest, CallSiteKeepsTheOverloadOfItsFirstCall) {
   ASSERT_FALSE(texts.failed) << texts.error;
   EXPECT_EQ(texts.result, "7");
   auto bad = testing::RunIn(context, "$result = Pick(\"x\", \"3\");");
-  EXPECT_TRUE(bad.failed);
+  ASSERT_TRUE(bad.failed);
+  EXPECT_EQ(bad.error,
+            "Script function call failed System.Object function(System.Object a, System.Object "
+            "b) with parametters (System.String, System.String)");
+  // The node lines name the cached overload: the text reached it and failed to convert.
+  EXPECT_EQ(bad.log.front(),
+            "Script error at line 1 Evaluating MethodCallNode : System.Int64 Max(System.Int64, "
+            "System.Int64) Params(2)");
 }
 
 TEST(EvalTest, RunawayRecursionIsAnErrorNotACrash) {
