@@ -741,6 +741,8 @@ void TweenManager::StepAll(UpdateMode mode, double dt) {
   ++stepping_;
   const std::size_t n = tweens_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // The states live apart on the heap; asking for one a few steps ahead hides the wait.
+    if (i + 4 < n) __builtin_prefetch(tweens_[i + 4].get());
     detail::TweenState* s = tweens_[i].get();
     if (s->finished) continue;
     if (mode == UpdateMode::Fixed) {
