@@ -206,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
             "List<int> l = new List<int> { 1, 2, 3 }; int s = 0; foreach (int v in l) s += v; "
             "$result = s;",
             "6", nullptr},
+        ResultCase{"List<int> l = new List<int> { 1, 2 }; $result = l[1];", "2", "System.Int32"},
         ResultCase{"List<long> l = new List<long> { 4 }; foreach (int v in l) { $result = v; }",
                    "4", "System.Int64"},
         ResultCase{"List<int> l = new List<int> { 1, 2 }; l[1] = 5; $result = l[0] + l[1];", "6",
