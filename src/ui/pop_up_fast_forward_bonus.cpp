@@ -48,7 +48,9 @@ void PopUpFastForwardBonus::Show(HugeNumber bonus, int time, const Picture& icon
   (void)multiplier;
   engine::World& world = GetWorld();
   engine::TweenManager& tweens = world.Tweens();
-  tweens.KillTweensOf(this);
+  // A show over a running one restarts it; the game must not stay fast-forwarded.
+  if (tweens.KillTweensOf(this) > 0) world.SetTimeScale(1);
+  tweens.KillTweensOf(FadeBackground.Get());
   _bonus = bonus;
   _time = time;
   _iconCurrency = iconCurrency;

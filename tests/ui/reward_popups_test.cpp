@@ -326,3 +326,19 @@ TEST_F(FriendlyTest, OfflineTheLockAndStatusShow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HudTest, AFastForwardShownOverARunningOneRestartsFromNormalSpeed) {
+  hud->GiveFastForwardBonus(HugeNumber(100.0), 60, "cash", 3);
+  Run(1.6);
+  ASSERT_GT(world.Time().timeScale, 19);
+  hud->GiveFastForwardBonus(HugeNumber(200.0), 120, "cash", 3);
+  EXPECT_DOUBLE_EQ(world.Time().timeScale, 1.0);
+  Run(5.0);
+  EXPECT_DOUBLE_EQ(world.Time().timeScale, 1.0);
+  ASSERT_TRUE(Tap("HUD/PopUpRoot/PopUpFastForwardBonus/CollectButton"));
+  EXPECT_EQ(economy.calls, std::vector<std::string>{"AddFastForwardGain 200"});
+}
+
+}  // namespace
