@@ -22,6 +22,25 @@ std::shared_ptr<platform::Reachability> MakeReachability(bool offline) {
 }
 
 // The stand-in player's moves for one frame.
+void PlayFor(HeadlessGame::Manager& m);
+
+// The stand-in printer and player, after the manager's own step of each frame.
+class HeadlessDriver : public engine::Component {
+ public:
+  HeadlessDriver(HeadlessGame::Manager* manager, bool autoPlay)
+      : manager_(manager), autoPlay_(autoPlay) {}
+  std::string_view TypeName() const override { return "HeadlessDriver"; }
+  void Update() override {
+    gainSource_.Update();
+    if (autoPlay_ && IdleManagerBase::IsGameInitialized()) PlayFor(*manager_);
+  }
+
+ private:
+  HeadlessGame::Manager* manager_;
+  bool autoPlay_;
+  StandInGainSource gainSource_;
+};
+
 void PlayFor(HeadlessGame::Manager& m) {
   IdleGameSaveBase* save = m.GetSave();
   IdleScene* scene = m.CurrentScene();
@@ -68,7 +87,6 @@ HeadlessGame::HeadlessGame(HeadlessGameOptions options)
       clockSlot_(clock_),
       filesSlot_(MakeFiles(options_.dataDir)),
       reachabilitySlot_(MakeReachability(options_.offline)) {
-  GameTime::Reset();
   GameHostPort::SetInstance(this);
 }
 
@@ -78,22 +96,27 @@ HeadlessGame::~HeadlessGame() {
 }
 
 void HeadlessGame::CreateManager() {
-  manager_ = std::make_unique<Manager>();
-  manager_->Awake();
-  ApplyBuiltInEconomy(manager_->EconomySettings);
-  manager_->Scenes = BuildBuiltInScenes();
-  manager_->Start();
+  GameTime::Reset();
+  world_ = std::make_unique<engine::World>();
+  auto manager = std::make_shared<Manager>();
+  ApplyBuiltInEconomy(manager->EconomySettings);
+  manager->Scenes = BuildBuiltInScenes();
+  manager_ = manager.get();
+  engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
+  object->AddComponent<IdleManagerHost>(std::move(manager));
+  object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
 }
 
 void HeadlessGame::DestroyManager() {
-  if (!manager_) return;
+  if (!world_) return;
   manager_->OnDestroy();
-  manager_.reset();
+  manager_ = nullptr;
+  world_.reset();
 }
 
 void HeadlessGame::Boot() {
   CreateManager();
-  Frame();
+  Frame();  // creation, start-up and the first frame
   platform::DebugConsole& console = platform::DebugConsole::Instance();
   for (const std::string& line : options_.console) {
     platform::ConsoleResult result = console.Execute(line);
@@ -102,20 +125,12 @@ void HeadlessGame::Boot() {
 }
 
 void HeadlessGame::Frame() {
-  GameTime& time = GameTime::Instance();
-  time.Advance(kFrameSeconds);
   clock_->AdvanceSeconds(kFrameSeconds);
-  if (manager_) {
-    manager_->Update();
-    gainSource_.Update();
-    if (options_.autoPlay && IdleManagerBase::IsGameInitialized()) PlayFor(*manager_);
-  }
-  time.RunDue();
-  if (manager_) manager_->EndOfFrame();
+  world_->Tick(kFrameSeconds);
   if (reloadRequested_) {
+    // A reload starts the game scene again from creation, as a new scene load does.
     reloadRequested_ = false;
     DestroyManager();
-    GameTime::Reset();
     CreateManager();
   }
 }
@@ -127,7 +142,7 @@ void HeadlessGame::RunSeconds(double seconds) {
 
 void HeadlessGame::Pause() {
   if (!manager_) return;
-  manager_->OnApplicationPause(true);
+  world_->SetPaused(true);
   if (IdleManagerBase::IsGameInitialized()) {
     if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
     manager_->SaveGame();

@@ -1,6 +1,7 @@
-// The game without a window: the idle manager over the built-in content, driven frame by frame
-// at 60 frames a second of simulated time as fast as the machine allows, on a clock that moves
-// only with the frames (so a simulated hour takes what the machine needs, not an hour).
+// The game without a window: the idle manager over the built-in content, in an engine world
+// driven by World::Tick at 60 frames a second of simulated time as fast as the machine allows,
+// with the device clock a fake that moves only with the frames (so a simulated hour takes what
+// the machine needs, not an hour).
 //
 // A stand-in player plays it: it presses the level-up button when the level is full, buys the
 // cheapest affordable upgrade each frame, and unlocks and enters the next printer as soon as it
@@ -10,9 +11,11 @@
 
 #include "economy/game_ports.h"
 #include "economy/idle_manager.h"
+#include "economy/idle_manager_host.h"
 #include "economy/printer_scene_save.h"
 #include "game/stand_in_gain_source.h"
 #include "platform/clock.h"
+#include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/reachability.h"
 #include "platform/service_slot.h"
@@ -52,6 +55,7 @@ class HeadlessGame : public GameHostPort {
   std::string Summary();
 
   Manager& GameManager() { return *manager_; }
+  engine::World& World() { return *world_; }
   platform::FakeClock& Clock() { return *clock_; }
 
   // GameHostPort
@@ -60,14 +64,13 @@ class HeadlessGame : public GameHostPort {
  private:
   void CreateManager();
   void DestroyManager();
-  void PlayFrame();
 
   HeadlessGameOptions options_;
   std::shared_ptr<platform::FakeClock> clock_;
   platform::ScopedService<platform::Clock> clockSlot_;
   platform::ScopedService<platform::Files> filesSlot_;
   platform::ScopedService<platform::Reachability> reachabilitySlot_;
-  std::unique_ptr<Manager> manager_;
-  StandInGainSource gainSource_;
+  std::unique_ptr<engine::World> world_;
+  Manager* manager_ = nullptr;  // owned by its host component in world_
   bool reloadRequested_ = false;
 };
