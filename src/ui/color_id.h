@@ -9,30 +9,75 @@
 
 // X(name) once per colour, in value order. The reserved slots keep their numbers taken so the
 // colours after them keep theirs.
+// clang-format off
 #define PI_COLOR_IDS(X) X(None) PI_PALETTE_COLOR_IDS(X)
 // Every colour but `None`: the palette has one field for each of these.
-#define PI_PALETTE_COLOR_IDS(X)                                                                    \
-  X(UpgradeButtonActive)                                                                           \
-  X(UpgradeButtonBevelActive)                                                                      \
-  X(AdButtonActive) X(AdButtonBevelActive) X(LevelUpButtonActive) X(LevelUpButtonBevelActive)      \
-      X(PopupTitle) X(BalanceBG) X(LevelBarBG) X(LevelBar) X(UpgradePicto) X(UIPicto) X(           \
-          ButtonInactive) X(ButtonBevelInactive) X(UIBG) X(CloseBoxColor) X(ContainerBG)           \
-          X(SelectedOutline) X(NeutralButton) X(NeutralButtonBevel) X(LevelUpButtonText) X(        \
-              PictoDisabled) X(ButtonTextActive) X(ButtonTextInactive) X(PoppingTextSimple)        \
-              X(PoppingTextDouble) X(PoppingTextSimpleBevel) X(PoppingTextDoubleBevel) X(BGBevel)  \
-                  X(NewBuyable) X(PictoBackBG) X(LotteryButtonHide) X(LotteryButtonCross) X(       \
-                      LogInBonusTopBG) X(LogInBonusBottomBG) X(PurchaseButtonTextActive)           \
-                      X(PurchaseButtonTextInactive) X(LockIcon) X(ClassicText) X(                  \
-                          LotteryButtonQuestionMark) X(FastForwardLine) X(FastForwardLineShadow)   \
-                          X(LotteryButtonBevel) X(FillBarColor) X(FillBarColor2) X(FillBarBGColor) \
-                              X(HcPurchaseButton) X(HcPurchaseButtonBevel) X(Reserved49)           \
-                                  X(Reserved50) X(FriendlyPopUpButton) X(FriendlyPopUpButtonBevel) \
-                                      X(MultiplierPopUpButton) X(MultiplierPopUpButtonBevel)       \
-                                          X(FillBarAdColor) X(FillBarAdColor2)                     \
-                                              X(CircleBonusBorder) X(CircleBonusFill)              \
-                                                  X(CircleBonusBG) X(Reserved60) X(Reserved61)     \
-                                                      X(Reserved62) X(PopTextUpgradeFeedback)      \
-                                                          X(PopTextUpgradeFeedbackOutline)
+#define PI_PALETTE_COLOR_IDS(X) \
+  X(UpgradeButtonActive) /* 1 */ \
+  X(UpgradeButtonBevelActive) /* 2 */ \
+  X(AdButtonActive) /* 3 */ \
+  X(AdButtonBevelActive) /* 4 */ \
+  X(LevelUpButtonActive) /* 5 */ \
+  X(LevelUpButtonBevelActive) /* 6 */ \
+  X(PopupTitle) /* 7 */ \
+  X(BalanceBG) /* 8 */ \
+  X(LevelBarBG) /* 9 */ \
+  X(LevelBar) /* 10 */ \
+  X(UpgradePicto) /* 11 */ \
+  X(UIPicto) /* 12 */ \
+  X(ButtonInactive) /* 13 */ \
+  X(ButtonBevelInactive) /* 14 */ \
+  X(UIBG) /* 15 */ \
+  X(CloseBoxColor) /* 16 */ \
+  X(ContainerBG) /* 17 */ \
+  X(SelectedOutline) /* 18 */ \
+  X(NeutralButton) /* 19 */ \
+  X(NeutralButtonBevel) /* 20 */ \
+  X(LevelUpButtonText) /* 21 */ \
+  X(PictoDisabled) /* 22 */ \
+  X(ButtonTextActive) /* 23 */ \
+  X(ButtonTextInactive) /* 24 */ \
+  X(PoppingTextSimple) /* 25 */ \
+  X(PoppingTextDouble) /* 26 */ \
+  X(PoppingTextSimpleBevel) /* 27 */ \
+  X(PoppingTextDoubleBevel) /* 28 */ \
+  X(BGBevel) /* 29 */ \
+  X(NewBuyable) /* 30 */ \
+  X(PictoBackBG) /* 31 */ \
+  X(LotteryButtonHide) /* 32 */ \
+  X(LotteryButtonCross) /* 33 */ \
+  X(LogInBonusTopBG) /* 34 */ \
+  X(LogInBonusBottomBG) /* 35 */ \
+  X(PurchaseButtonTextActive) /* 36 */ \
+  X(PurchaseButtonTextInactive) /* 37 */ \
+  X(LockIcon) /* 38 */ \
+  X(ClassicText) /* 39 */ \
+  X(LotteryButtonQuestionMark) /* 40 */ \
+  X(FastForwardLine) /* 41 */ \
+  X(FastForwardLineShadow) /* 42 */ \
+  X(LotteryButtonBevel) /* 43 */ \
+  X(FillBarColor) /* 44 */ \
+  X(FillBarColor2) /* 45 */ \
+  X(FillBarBGColor) /* 46 */ \
+  X(HcPurchaseButton) /* 47 */ \
+  X(HcPurchaseButtonBevel) /* 48 */ \
+  X(Reserved49) /* 49 */ \
+  X(Reserved50) /* 50 */ \
+  X(FriendlyPopUpButton) /* 51 */ \
+  X(FriendlyPopUpButtonBevel) /* 52 */ \
+  X(MultiplierPopUpButton) /* 53 */ \
+  X(MultiplierPopUpButtonBevel) /* 54 */ \
+  X(FillBarAdColor) /* 55 */ \
+  X(FillBarAdColor2) /* 56 */ \
+  X(CircleBonusBorder) /* 57 */ \
+  X(CircleBonusFill) /* 58 */ \
+  X(CircleBonusBG) /* 59 */ \
+  X(Reserved60) /* 60 */ \
+  X(Reserved61) /* 61 */ \
+  X(Reserved62) /* 62 */ \
+  X(PopTextUpgradeFeedback) /* 63 */ \
+  X(PopTextUpgradeFeedbackOutline) /* 64 */
+// clang-format on
 
 enum class ColorId : int32_t {
 #define PI_COLOR_ENUM(name) name,
