@@ -9,6 +9,7 @@
 #include "platform/engine/event_trigger.h"
 #include "platform/engine/finger.h"
 #include "platform/engine/image.h"
+#include "platform/engine/rect_mask.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scroll_rect.h"
 #include "platform/engine/text.h"
@@ -128,6 +129,17 @@ TEST_F(EngineUi, RaycastReturnsTopMostFirst) {
   EXPECT_EQ(world.Events().Raycast({540, 960})[0].object, button);
   button->GetComponent<engine::Image>()->raycastTarget = false;
   EXPECT_EQ(world.Events().Raycast({540, 960})[0].object, back);
+
+  // A mask clips what lies under it: a wide item in a narrow viewport is hit only inside it.
+  SceneObject* viewport =
+      Element("Viewport", back, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -500}, {200, 200});
+  viewport->AddComponent<engine::RectMask>();
+  SceneObject* item =
+      Element("Item", viewport, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 100});
+  EXPECT_EQ(world.Events().Raycast({540, 460})[0].object, item);
+  EXPECT_EQ(world.Events().Raycast({900, 460})[0].object, back);
+  viewport->GetComponent<engine::RectMask>()->SetEnabled(false);
+  EXPECT_EQ(world.Events().Raycast({900, 460})[0].object, item);
 }
 
 TEST_F(EngineUi, FingerTapsDeliverDownUpAndClickThroughParents) {

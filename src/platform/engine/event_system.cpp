@@ -5,6 +5,7 @@
 #include "platform/engine/canvas.h"
 #include "platform/engine/graphic.h"
 #include "platform/engine/log.h"
+#include "platform/engine/rect_mask.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/world.h"
 
@@ -29,9 +30,12 @@ template HandlerHit<EndDragHandler> FindHandler(SceneObject*);
 template HandlerHit<ScrollHandler> FindHandler(SceneObject*);
 
 namespace {
-// Graphics in drawing order (parents before children, earlier siblings first).
+// Graphics in drawing order (parents before children, earlier siblings first), skipping what a
+// mask above clips away at [p].
 void CollectGraphics(SceneObject& o, Vector2 p, std::vector<UiHit>& out) {
   if (o.IsDestroyed() || !o.ActiveSelf()) return;
+  if (auto* mask = o.GetComponent<RectMask>(); mask && mask->IsActiveAndEnabled())
+    if (auto* rt = o.GetComponent<RectTransform>(); rt && !rt->ScreenRect().Contains(p)) return;
   for (auto& c : o.Components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
     if (g == nullptr || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;

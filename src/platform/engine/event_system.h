@@ -2,7 +2,7 @@
 // pointer events to their handlers (see pointer_handlers.h).
 //
 // Hit test: every active, enabled Graphic with raycastTarget under an active, enabled Canvas
-// whose screen rectangle contains the point. Raycast returns the hits top-most first: canvases
+// whose screen rectangle contains the point, and not clipped away by a RectMask above it. Raycast returns the hits top-most first: canvases
 // by descending sortingOrder, and inside a canvas later-drawn (later in scene order) first.
 //
 // Routing of one press: down goes to the first PointerDownHandler up from the top-most hit; the
