@@ -23,6 +23,12 @@ constexpr float kAwayGainFactor = 0.33f;  // the away gain pays a third of the r
 
 Picture CurrencyIconOf(const IdleScene* scene) { return scene ? scene->CurrencyIcon : Picture(); }
 
+// Palette colour names of popping texts, made once: a gain must not allocate.
+const std::string kPopSimple = "PoppingTextSimple";
+const std::string kPopSimpleBevel = "PoppingTextSimpleBevel";
+const std::string kPopDouble = "PoppingTextDouble";
+const std::string kPopDoubleBevel = "PoppingTextDoubleBevel";
+
 }  // namespace
 
 // --- PopPointsGroup ---
@@ -188,8 +194,8 @@ void IdleManagerBase::GainCurrency(HugeNumber amount, int sceneIndex,
   }
   if (!worldPos) return;
 
-  const char* color = doubled ? "PoppingTextDouble" : "PoppingTextSimple";
-  const char* bevel = doubled ? "PoppingTextDoubleBevel" : "PoppingTextSimpleBevel";
+  const std::string& color = doubled ? kPopDouble : kPopSimple;
+  const std::string& bevel = doubled ? kPopDoubleBevel : kPopSimpleBevel;
   if (!AggregateGains) {
     if (IdleHud* hud = IdleHud::Instance()) hud->PopPoints(gain, *worldPos, color, bevel);
     return;
@@ -637,8 +643,7 @@ void IdleManagerBase::FlushPopGroups() {
   float now = static_cast<float>(GameTime::Instance().UnscaledTime());
   for (PopPointsGroup& group : _popGroups) {
     if (group.count > 0 && now - group.startedTime > 0.15f) {
-      group.Spawn(doubled ? "PoppingTextDouble" : "PoppingTextSimple",
-                  doubled ? "PoppingTextDoubleBevel" : "PoppingTextSimpleBevel");
+      group.Spawn(doubled ? kPopDouble : kPopSimple, doubled ? kPopDoubleBevel : kPopSimpleBevel);
     }
   }
 }

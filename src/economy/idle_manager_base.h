@@ -16,6 +16,9 @@
 //    economy/game_ports.h, and each missing one behaves as "nothing there".
 //  - A second speed bonus during the first cancels the first one's pending time-scale moves
 //    and effect timer, so the latest bonus owns the time scale and it always ends at 1.
+//  - The store page address, the configuration address and the attribution key are settings
+//    (AndroidPlayStoreURL, ConfigUrl, AttributionAPIKey) that the game's content or the app's
+//    settings fill at creation; the code holds no value for them.
 //  - Script event arguments that are game objects (scenes, popups) are passed as the values
 //    the HUD hands back, or null while the economy types have no script binding.
 #pragma once
