@@ -440,18 +440,18 @@ std::string FormatComposite(std::string_view format, const std::vector<FormatArg
       if (left) alignment = -alignment;
       while (i < n && format[i] == ' ') ++i;
     }
-    std::string spec;
+    std::string itemFormat;
     if (i < n && format[i] == ':') {
       ++i;
       while (i < n && format[i] != '}') {
         if (format[i] == '{') throw fail("'{' inside a format string");
-        spec += format[i++];
+        itemFormat += format[i++];
       }
     }
     if (i >= n || format[i] != '}') throw fail("unterminated format item");
     ++i;
     if (index >= args.size()) throw fail("argument index beyond the arguments");
-    std::string text = FormatValue(args[index], spec);
+    std::string text = FormatValue(args[index], itemFormat);
     size_t width = static_cast<size_t>(std::abs(alignment));
     if (text.size() < width) {
       if (alignment > 0)
