@@ -119,6 +119,7 @@ ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
   ScriptValue instance;
   if (o.IsType()) {
     type = o.AsType();
+    if (!type) throw ScriptError("Unresolved type");
   } else {
     if (o.IsNull()) throw ScriptError(kNullReference);
     type = o.GetType();
@@ -143,6 +144,7 @@ ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& c
   ScriptValue instance;
   if (p.IsType()) {
     type = p.AsType();
+    if (!type) throw ScriptError("Unresolved type");
   } else {
     if (p.IsNull()) throw ScriptError(kNullReference);
     type = p.GetType();
