@@ -4,11 +4,11 @@
 
 const std::vector<UpgradeData>& BuiltInUpgrades() {
   static const std::vector<UpgradeData> upgrades = {
-      {"Print speed", "icon_speed", "The head moves faster.\\nMore rows per minute.", 10, 1.2, 0,
+      {"Print speed", "icon_speed", "The head moves faster.\\nMore rows per minute.", 10, 1.9, 0,
        25},
-      {"Layer thickness", "icon_thickness", "Thicker layers finish\\nthe model sooner.", 25, 1.25,
+      {"Layer thickness", "icon_thickness", "Thicker layers finish\\nthe model sooner.", 25, 1.55,
        0, 25},
-      {"Row reward", "icon_reward", "Every printed row\\npays more.", 15, 1.22, 0, 25},
+      {"Row reward", "icon_reward", "Every printed row\\npays more.", 15, 2.0, 0, 25},
   };
   return upgrades;
 }
