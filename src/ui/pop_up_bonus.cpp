@@ -2,6 +2,7 @@
 
 #include "platform/engine/world.h"
 #include "services/tracking_manager.h"
+#include "ui/close_button_appear.h"
 #include "ui/idle_ui.h"
 #include "ui/reward_economy.h"
 #include "ui/ui_builder.h"
@@ -42,6 +43,7 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
   p->HCButtonPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
 
   p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {420, 820}, {140, 140});
+  p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -450}, {900, 80}, 36);
 
   engine::Handle<PopUpBonus> self(p);

@@ -3,6 +3,7 @@
 #include "base/composite_format.h"
 #include "platform/engine/world.h"
 #include "platform/reachability.h"
+#include "ui/close_button_appear.h"
 #include "ui/reward_economy.h"
 #include "ui/ui_builder.h"
 
@@ -32,6 +33,7 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
   p->NoThanksButton = MakeButton<CustomButton>(*panel, "NoThanksButton", "No thanks", {0, -500});
   p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {420, 820}, {140, 140});
+  p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*panel, "VideoStatus", "", {0, -650}, {900, 80}, 36);
   engine::SceneObject* lock =
       UiBuilder::Element(*panel, "NoInternetLock", {-220, -300}, {360, 140});

@@ -7,6 +7,7 @@
 #include "platform/engine/world.h"
 #include "services/ads_manager.h"
 #include "services/tracking_manager.h"
+#include "ui/close_button_appear.h"
 #include "ui/idle_ui.h"
 #include "ui/pop_up_bonus.h"
 #include "ui/reward_economy.h"
@@ -58,6 +59,7 @@ PopUpWelcomeBack* PopUpWelcomeBack::Create(engine::SceneObject& popUpRoot) {
   p->HCCollectButton = hc;
   p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
   p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {420, 820}, {140, 140});
+  p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -600}, {900, 80}, 36);
 
   engine::Handle<PopUpWelcomeBack> self(p);

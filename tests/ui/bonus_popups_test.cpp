@@ -18,6 +18,7 @@ class BonusPopUpTest : public HudTest {
     hud->GiveBonus(HugeNumber(amount), "Level Up!", "levelup", "World level increased!", "cash",
                    "Get X3", "LvlUp", multiplier);
     Frame();
+    WaitForCloseButton();
   }
 };
 
@@ -34,6 +35,20 @@ TEST_F(BonusPopUpTest, ShowsTheAmountWithPrestigeAndTheCaptions) {
   EXPECT_FALSE(Shown(At("HCButton")));  // diamonds are not offered by default
   EXPECT_EQ(TextAt(At("VideoStatus")), "");
   EXPECT_EQ(hud->PopUpBonus->MultiplyCollectButton->AdName, "LvlUp");
+}
+
+TEST_F(BonusPopUpTest, TheCloseButtonCannotBeHitDuringTheFirstSecondAndAHalf) {
+  hud->GiveBonus(HugeNumber(1000.0), "Cash Bonus!", "", "", "cash", "Get X3", "CashBonus", 3);
+  Frame();
+  Tap(At("CloseButton"));
+  Run(1.2);
+  Tap(At("CloseButton"));
+  EXPECT_TRUE(Shown(kBonus));
+  EXPECT_TRUE(economy.cashGains.empty());
+  Run(0.3);
+  ASSERT_TRUE(Tap(At("CloseButton")));
+  EXPECT_FALSE(Shown(kBonus));
+  EXPECT_EQ(economy.cashGains.size(), 1u);
 }
 
 TEST_F(BonusPopUpTest, CaptionsFollowTheMultiplier) {
@@ -151,6 +166,7 @@ TEST_F(BonusPopUpTest, NotEnoughDiamondsPaysNothing) {
 TEST_F(BonusPopUpTest, DiamondBonusesPayWholeDiamondsWithTheirSources) {
   hud->PopUpBonus->Show(HugeNumber(7.9), "Diamonds!", "", "", "diamond", "Get X2", "Gift", 2, true);
   Frame();
+  WaitForCloseButton();
   EXPECT_EQ(TextAt(At("Amount")), "7");
   ASSERT_TRUE(Tap(At("CloseButton")));
   hud->PopUpBonus->Show(HugeNumber(7.9), "Diamonds!", "", "", "diamond", "Get X2", "Gift", 2, true);

@@ -124,6 +124,7 @@ TEST_F(ManagerPopUpsTest, ALevelUpBonusClosedPaysTheSceneAndReportsThePanel) {
   const HugeNumber shown = hud->PopUpBonus->Bonus();
   EXPECT_EQ(world.FindPath("HUD/PopUpRoot/PopUpBonus/Title")->GetComponent<engine::Text>()->text,
             "Level Up!");
+  for (int i = 0; i < 100; ++i) Frame();  // the close button comes within reach after 1.5 s
   TapFrames("HUD/PopUpRoot/PopUpBonus/CloseButton");
   EXPECT_EQ(manager->CurrentSceneBalance(), before + shown);
   const auto* closed = Event("LvlUpClosed");

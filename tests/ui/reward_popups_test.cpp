@@ -91,6 +91,7 @@ class WelcomeBackTest : public HudTest {
     economy.awaySeconds = 600;
     hud->ShowWelcomeBack(HugeNumber(gain), "cash", 3);
     Frame();
+    WaitForCloseButton();
   }
 };
 

@@ -100,6 +100,8 @@ class HudTest : public ::testing::Test {
     for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) Frame();
   }
   bool Tap(const std::string& path) { return finger.Tap(path); }
+  // Close buttons come within reach 1.5 s after their popup opens.
+  void WaitForCloseButton() { Run(1.55); }
   bool Shown(const std::string& path) const {
     engine::SceneObject* o = world.FindPath(path);
     return o != nullptr && o->ActiveInHierarchy();
