@@ -696,3 +696,44 @@ TEST(Binding, RegistrationDslMembersAndRules) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+struct Registry {
+  Holder main;
+  Inner point;
+  Holder& Main() { return main; }
+  const Inner& Point() const { return point; }
+};
+
+TEST(Binding, ReferencesToObjectsStayTheObjectReferencesToStructuresCopy) {
+  Register();
+  bind::RegisterOnce("host_binding_test_refs", [] {
+    bind::Class<Registry>("HbTest.Registry")
+        .Method("Main", &Registry::Main)
+        .Method("Point", &Registry::Point)
+        .Constructor<>();
+  });
+  ScriptValue reg = TypeTable::Find("HbTest.Registry")->CreateDefault();
+  Registry& raw = *static_cast<Registry*>(reg.RawPointer());
+  ScriptValue main = Call(reg, "Main", {});
+  EXPECT_EQ(main.GetType()->FullName(), "HbTest.Holder");
+  EXPECT_EQ(main.RawPointer(), &raw.main);
+  main.GetType()->GetField("label")->SetValue(main, ScriptValue::String("changed"));
+  EXPECT_EQ(raw.main.label, "changed");
+  ScriptValue point = Call(reg, "Point", {});
+  EXPECT_NE(point.RawPointer(), &raw.point);
+  point.GetType()->GetField("v")->SetValue(point, ScriptValue::Int32(5));
+  EXPECT_EQ(raw.point.v, 0);
+  // The returned object shares the holder's ownership, so it outlives the script's last
+  // reference to the holder.
+  std::weak_ptr<void> holderAlive = reg.Ref();
+  reg = ScriptValue();
+  EXPECT_FALSE(holderAlive.expired());
+  main = ScriptValue();
+  EXPECT_TRUE(holderAlive.expired());
+}
+
+}  // namespace
+}  // namespace qob

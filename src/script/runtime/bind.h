@@ -448,11 +448,29 @@ decltype(auto) Arg(std::span<const ScriptValue> args, size_t i) {
   return Marshal<Plain<A>>::FromScript(args[i]);
 }
 
+// [owner], when given, is the instance the call was made on: a reference it returns is most
+// likely into that instance, so the script value shares the instance's ownership.
 template <class R, class Call>
-ScriptValue ReturnOf(Call&& call) {
+ScriptValue ReturnOf(Call&& call, const std::shared_ptr<void>* owner = nullptr) {
   if constexpr (std::is_void_v<R>) {
     call();
     return ScriptValue();
+  } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<Plain<R>> &&
+                       Marshal<Plain<R>>::kUserType) {
+    // A reference to an object is that object (as in the source language); a reference to a
+    // structure is a copy of its value.
+    using T = Plain<R>;
+    auto& ref = call();
+    if constexpr (std::is_copy_constructible_v<T>) {
+      if (Marshal<T>::Type()->IsValueType()) return Marshal<T>::ToScript(ref);
+    }
+    if constexpr (!requires { ref.weak_from_this(); }) {
+      if (owner && *owner) {
+        return Marshal<std::shared_ptr<T>>::ToScript(
+            std::shared_ptr<T>(*owner, const_cast<T*>(&ref)));
+      }
+    }
+    return Marshal<std::remove_reference_t<R>*>::ToScript(&ref);
   } else {
     return Marshal<Plain<R>>::ToScript(call());
   }
@@ -508,9 +526,11 @@ HostInvoker MakeInvoker(F fn, const HostType* selfType) {
         [fn, selfType](const ScriptValue& self, std::span<const ScriptValue> args) -> ScriptValue {
           auto&& obj = SelfOf<T>(self, selfType);
           return [&]<size_t... I>(std::index_sequence<I...>) {
-            return ReturnOf<R>([&]() -> decltype(auto) {
-              return (obj.*fn)(Arg<std::tuple_element_t<I, Args>>(args, I)...);
-            });
+            return ReturnOf<R>(
+                [&]() -> decltype(auto) {
+                  return (obj.*fn)(Arg<std::tuple_element_t<I, Args>>(args, I)...);
+                },
+                &self.Ref());
           }
           (std::make_index_sequence<std::tuple_size_v<Args>>{});
         };
@@ -518,18 +538,22 @@ HostInvoker MakeInvoker(F fn, const HostType* selfType) {
     using All = typename Sig::Args;
     using Args = typename TupleTail<All>::type;
     using First = std::tuple_element_t<0, All>;
-    return [fn, selfType](const ScriptValue& self,
-                          std::span<const ScriptValue> args) -> ScriptValue {
-      return [&]<size_t... I>(std::index_sequence<I...>) {
-        return ReturnOf<R>([&]() -> decltype(auto) {
-          if constexpr (std::is_same_v<Plain<First>, std::shared_ptr<T>>)
-            return fn(SelfPtrOf<T>(self, selfType), Arg<std::tuple_element_t<I, Args>>(args, I)...);
-          else
-            return fn(SelfOf<T>(self, selfType), Arg<std::tuple_element_t<I, Args>>(args, I)...);
-        });
-      }
-      (std::make_index_sequence<std::tuple_size_v<Args>>{});
-    };
+    return
+        [fn, selfType](const ScriptValue& self, std::span<const ScriptValue> args) -> ScriptValue {
+          return [&]<size_t... I>(std::index_sequence<I...>) {
+            return ReturnOf<R>(
+                [&]() -> decltype(auto) {
+                  if constexpr (std::is_same_v<Plain<First>, std::shared_ptr<T>>)
+                    return fn(SelfPtrOf<T>(self, selfType),
+                              Arg<std::tuple_element_t<I, Args>>(args, I)...);
+                  else
+                    return fn(SelfOf<T>(self, selfType),
+                              Arg<std::tuple_element_t<I, Args>>(args, I)...);
+                },
+                &self.Ref());
+          }
+          (std::make_index_sequence<std::tuple_size_v<Args>>{});
+        };
   }
 }
 
