@@ -162,6 +162,23 @@ TEST(Binding, TypeNamesGenericsAndArrays) {
   EXPECT_EQ(listOfInt->GenericTypeDefinition(), listDef);
   EXPECT_THROW(listDef->MakeGenericType(std::vector<const HostType*>{C().Int32, C().Int32}),
                ScriptError);
+  // Generic instances nest: Dictionary<string, List<Dictionary<int, List<string>>>>.
+  const HostType* dictDef = TypeTable::Find("System.Collections.Generic.Dictionary`2");
+  const HostType* listOfText = listDef->MakeGenericType(std::vector<const HostType*>{C().String});
+  const HostType* inner =
+      dictDef->MakeGenericType(std::vector<const HostType*>{C().Int32, listOfText});
+  const HostType* outer = dictDef->MakeGenericType(std::vector<const HostType*>{
+      C().String, listDef->MakeGenericType(std::vector<const HostType*>{inner})});
+  EXPECT_EQ(
+      outer->FullName(),
+      "System.Collections.Generic.Dictionary`2[System.String,System.Collections.Generic.List`1["
+      "System.Collections.Generic.Dictionary`2[System.Int32,System.Collections.Generic.List`1["
+      "System.String]]]]");
+  EXPECT_EQ(outer->Name(),
+            "Dictionary`2[System.String,System.Collections.Generic.List`1[System."
+            "Collections.Generic.Dictionary`2[System.Int32,System.Collections.Generic."
+            "List`1[System.String]]]]");
+  EXPECT_EQ(TypeTable::Find(outer->FullName()), outer);
   EXPECT_EQ(TypeTable::Find("HugeNumber")->Name(), "HugeNumber");
   EXPECT_EQ(TypeTable::Find("HugeNumber")->Namespace(), "");
 
