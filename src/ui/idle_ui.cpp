@@ -61,7 +61,19 @@ IdleUI* IdleUI::Create(engine::World& world, std::string name) {
   return hud;
 }
 
+DeviceType IdleUI::ClassifyScreen(float width, float height) {
+  const float r = width > 0 ? height / width : 0;
+  if (r <= 1.3433334f) return DeviceType::iPad;
+  if (r > 2.0444443f) return DeviceType::iPhoneX;
+  return DeviceType::iPhone;
+}
+
 void IdleUI::Awake() {
+  const engine::Vector2 screen = GetWorld().GetScreen().Size();
+  _deviceType = ClassifyScreen(screen.x, screen.y);
+  // A tablet's layout keeps the reference height; phones keep its width.
+  if (_deviceType == DeviceType::iPad)
+    if (auto* scaler = Owner().GetComponent<engine::CanvasScaler>()) scaler->matchWidthOrHeight = 1;
   platform::DebugConsole::Instance().Register(this, "TogglePopping", &IdleUI::TogglePopping,
                                               {"on"});
   consoleRegistered_ = true;

@@ -55,6 +55,10 @@ class IdleUI : public engine::Component, public IdleHud {
   std::vector<PopUp*> OpenedPopUps() const;
   bool IsPointerOverUIObject() const override;
   bool IsInitialized() const override { return _initialized; }
+  // The screen's shape class, decided at creation from height ÷ width: up to 1.3433334 a
+  // tablet, above 2.0444443 a tall notched phone, otherwise a phone.
+  DeviceType GetDeviceType() const override { return _deviceType; }
+  static DeviceType ClassifyScreen(float width, float height);
   // Marks the HUD initialised and fires ScriptOnUIInitialized.
   void Initialize() override;
 
@@ -121,6 +125,7 @@ class IdleUI : public engine::Component, public IdleHud {
   void HandleBackKey();
 
   static inline IdleUI* _instance = nullptr;
+  DeviceType _deviceType = DeviceType::iPhone;
   bool _initialized = false;
   bool consoleRegistered_ = false;
   bool _PoppingObjectsShouldPop = true;

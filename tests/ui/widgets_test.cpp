@@ -406,3 +406,28 @@ TEST_F(HudTest, TogglePoppingIsAConsoleCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IdleUIScreen, ShapesAreClassifiedByHeightOverWidth) {
+  struct Case {
+    float w, h;
+    DeviceType type;
+  };
+  const Case cases[] = {
+      {1024, 1366, DeviceType::iPad},     // r = 1.334
+      {1536, 2048, DeviceType::iPad},     // r = 1.333
+      {1080, 1920, DeviceType::iPhone},   // r = 1.778
+      {1000, 2044, DeviceType::iPhone},   // r = 2.044
+      {1125, 2436, DeviceType::iPhoneX},  // r = 2.165
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IdleUI::ClassifyScreen(c.w, c.h), c.type) << c.w << "x" << c.h;
+}
+
+TEST_F(HudTest, TheHudReportsTheShapeOfTheDefaultScreen) {
+  EXPECT_EQ(hud->GetDeviceType(), DeviceType::iPhone);
+  EXPECT_EQ(IdleHud::Instance(), hud);
+}
+
+}  // namespace
