@@ -22,7 +22,8 @@ int GainCollector::GetBucket() {
   if (n > _currentBucket) {
     // Zero the buckets entered since the last look, going round the ring at most once.
     int last = std::min(n, _currentBucket + 7);
-    for (int b = _currentBucket + 1; b <= last; ++b) _gainBuckets[static_cast<size_t>(b % 7)] = HugeNumber();
+    for (int b = _currentBucket + 1; b <= last; ++b)
+      _gainBuckets[static_cast<size_t>(b % 7)] = HugeNumber();
     _currentBucket = n;
   }
   return _currentBucket;

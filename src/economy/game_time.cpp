@@ -10,8 +10,12 @@ std::unique_ptr<GameTime>& Slot() {
 }
 }  // namespace
 
-GameTime& GameTime::Instance() { return *Slot(); }
-void GameTime::Reset() { Slot() = std::make_unique<GameTime>(); }
+GameTime& GameTime::Instance() {
+  return *Slot();
+}
+void GameTime::Reset() {
+  Slot() = std::make_unique<GameTime>();
+}
 
 void GameTime::Advance(double realSeconds) {
   if (!(realSeconds > 0)) realSeconds = 0;

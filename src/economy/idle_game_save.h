@@ -6,8 +6,8 @@
 #include "economy/idle_game_save_base.h"
 #include "economy/idle_scene_save.h"
 
-#include <type_traits>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 template <class T>

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-base::DateTime EconomyUtcNow() { return platform::Clock::Instance().UtcNow(); }
+base::DateTime EconomyUtcNow() {
+  return platform::Clock::Instance().UtcNow();
+}
 
 base::DateTime AsUtc(const base::DateTime& date) {
   if (date.Kind() == base::DateTimeKind::Local) return date.ToUniversalTime();
@@ -113,52 +115,87 @@ void IdleGameSaveBase::WriteJson(JsonWriter& writer) const {
 }
 
 void IdleGameSaveBase::WriteBaseMembers(JsonWriter& w) const {
-  w.Key("Level"); w.Int(Level);
-  w.Key("Xp"); w.Huge(Xp);
-  w.Key("HardCurrencyBalance"); w.Int(HardCurrencyBalance);
-  w.Key("MultiplierStart"); w.Date(MultiplierStart);
-  w.Key("MultiplierDuration"); w.Float(MultiplierDuration);
-  w.Key("XPMultiplierStart"); w.Date(XPMultiplierStart);
-  w.Key("XPMultiplierDuration"); w.Float(XPMultiplierDuration);
-  w.Key("LastClaimHardCurrencyDate"); w.Date(LastClaimHardCurrencyDate);
-  w.Key("FirstDayCollectLogInBonus"); w.Date(FirstDayCollectLogInBonus);
-  w.Key("LastCollectLogInBonus"); w.Date(LastCollectLogInBonus);
-  w.Key("LastTimeHCBonusClaimed"); w.Date(LastTimeHCBonusClaimed);
-  w.Key("SoundActive"); w.Bool(SoundActive);
-  w.Key("HapticsActive"); w.Bool(HapticsActive);
-  w.Key("LastReviewTime"); w.Date(LastReviewTime);
-  w.Key("InstallTime"); w.Date(InstallTime);
-  w.Key("InstalledInternetTime"); w.Date(InstalledInternetTime);
-  w.Key("LastReviewedVersion"); w.String(LastReviewedVersion);
-  w.Key("PrestigeCount"); w.Int(PrestigeCount);
-  w.Key("PrestigeMultiplier"); w.Float(PrestigeMultiplier);
-  w.Key("prestigeBoughtWithHCThisRun"); w.Bool(prestigeBoughtWithHCThisRun);
-  w.Key("CurrentTutorial"); w.Int(CurrentTutorial);
-  w.Key("LastTutoPassed"); w.Int(LastTutoPassed);
-  w.Key("CurrentTutorialStep"); w.Int(CurrentTutorialStep);
+  w.Key("Level");
+  w.Int(Level);
+  w.Key("Xp");
+  w.Huge(Xp);
+  w.Key("HardCurrencyBalance");
+  w.Int(HardCurrencyBalance);
+  w.Key("MultiplierStart");
+  w.Date(MultiplierStart);
+  w.Key("MultiplierDuration");
+  w.Float(MultiplierDuration);
+  w.Key("XPMultiplierStart");
+  w.Date(XPMultiplierStart);
+  w.Key("XPMultiplierDuration");
+  w.Float(XPMultiplierDuration);
+  w.Key("LastClaimHardCurrencyDate");
+  w.Date(LastClaimHardCurrencyDate);
+  w.Key("FirstDayCollectLogInBonus");
+  w.Date(FirstDayCollectLogInBonus);
+  w.Key("LastCollectLogInBonus");
+  w.Date(LastCollectLogInBonus);
+  w.Key("LastTimeHCBonusClaimed");
+  w.Date(LastTimeHCBonusClaimed);
+  w.Key("SoundActive");
+  w.Bool(SoundActive);
+  w.Key("HapticsActive");
+  w.Bool(HapticsActive);
+  w.Key("LastReviewTime");
+  w.Date(LastReviewTime);
+  w.Key("InstallTime");
+  w.Date(InstallTime);
+  w.Key("InstalledInternetTime");
+  w.Date(InstalledInternetTime);
+  w.Key("LastReviewedVersion");
+  w.String(LastReviewedVersion);
+  w.Key("PrestigeCount");
+  w.Int(PrestigeCount);
+  w.Key("PrestigeMultiplier");
+  w.Float(PrestigeMultiplier);
+  w.Key("prestigeBoughtWithHCThisRun");
+  w.Bool(prestigeBoughtWithHCThisRun);
+  w.Key("CurrentTutorial");
+  w.Int(CurrentTutorial);
+  w.Key("LastTutoPassed");
+  w.Int(LastTutoPassed);
+  w.Key("CurrentTutorialStep");
+  w.Int(CurrentTutorialStep);
   w.Key("TutoPassed");
   w.BeginArray();
   for (int index : TutoPassed) w.Int(index);
   w.EndArray();
-  w.Key("ShowAds"); w.Bool(ShowAds);
-  w.Key("NextLevelUnlockedWithAds"); w.Bool(NextLevelUnlockedWithAds);
-  w.Key("ABTestPanel"); w.String(ABTestPanel);
-  w.Key("joinedABTestPanel"); w.String(joinedABTestPanel);
-  w.Key("OpenHours"); w.Float(OpenHours);
-  w.Key("FBIDSignedIn"); w.Bool(FBIDSignedIn);
-  w.Key("FBID"); w.String(FBID);
-  w.Key("FBName"); w.String(FBName);
+  w.Key("ShowAds");
+  w.Bool(ShowAds);
+  w.Key("NextLevelUnlockedWithAds");
+  w.Bool(NextLevelUnlockedWithAds);
+  w.Key("ABTestPanel");
+  w.String(ABTestPanel);
+  w.Key("joinedABTestPanel");
+  w.String(joinedABTestPanel);
+  w.Key("OpenHours");
+  w.Float(OpenHours);
+  w.Key("FBIDSignedIn");
+  w.Bool(FBIDSignedIn);
+  w.Key("FBID");
+  w.String(FBID);
+  w.Key("FBName");
+  w.String(FBName);
   w.Key("PermanentBonuses");
   w.BeginArray();
   for (const PermanentBonus& bonus : PermanentBonuses) {
     w.BeginObject();
-    w.Key("name"); w.String(bonus.name);
-    w.Key("value"); w.Float(bonus.value);
+    w.Key("name");
+    w.String(bonus.name);
+    w.Key("value");
+    w.Float(bonus.value);
     w.EndObject();
   }
   w.EndArray();
-  w.Key("PermanentSaveIsDirty"); w.Bool(PermanentSaveIsDirty);
-  w.Key("ServiceUserID"); w.String(ServiceUserID);
+  w.Key("PermanentSaveIsDirty");
+  w.Bool(PermanentSaveIsDirty);
+  w.Key("ServiceUserID");
+  w.String(ServiceUserID);
 }
 
 void IdleGameSaveBase::ReadJson(const nlohmann::json& o) {

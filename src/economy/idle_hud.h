@@ -37,8 +37,8 @@ struct FriendlyBonusRequest {
   std::string description;  // already formatted ("{0}" replaced)
   Picture iconCurrency;
   std::string trackingID;
-  bool confirmationStep = false;  // show "You Get" and the amount once collected
-  std::string buttonText;         // "Collect"
+  bool confirmationStep = false;           // show "You Get" and the amount once collected
+  std::string buttonText;                  // "Collect"
   std::function<void()> actionAfterPopUp;  // run once the player has collected
 };
 

@@ -6,8 +6,9 @@
 
 std::string KeepUnreadableSave(const std::string& saveFile, const std::string& reason) {
   base::DateTime now = EconomyUtcNow();
-  std::string copy = fmt::format("{}.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", saveFile, now.Year(),
-                                 now.Month(), now.Day(), now.Hour(), now.Minute(), now.Second());
+  std::string copy =
+      fmt::format("{}.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", saveFile, now.Year(), now.Month(),
+                  now.Day(), now.Hour(), now.Minute(), now.Second());
   try {
     platform::Files::Instance().CopyData(saveFile, copy);
   } catch (const std::exception& e) {

@@ -94,19 +94,23 @@ class IdleManager : public IdleManagerBase {
     try {
       JSONUtils::SaveJson(*Save, SaveFile);
     } catch (const std::exception& e) {
-      engine::Log::Error(std::string("Could not write the save file ") + SaveFile + ": " + e.what());
+      engine::Log::Error(std::string("Could not write the save file ") + SaveFile + ": " +
+                         e.what());
     }
   }
 
   void CheckSettingsValue() override {
-    if (GameHostPort* host = GameHostPort::Instance()) host->SetSoundMuted(!(Save && Save->SoundActive));
+    if (GameHostPort* host = GameHostPort::Instance())
+      host->SetSoundMuted(!(Save && Save->SoundActive));
   }
 
   void TriggerHaptics(HapticType type) override {
     if (!Save || !Save->HapticsActive) return;
     platform::Haptics& haptics = platform::Haptics::Instance();
-    if (type == HapticType::Success) haptics.Success();
-    else haptics.Selection();
+    if (type == HapticType::Success)
+      haptics.Success();
+    else
+      haptics.Selection();
   }
 
   void OnTap() override {}
@@ -114,8 +118,10 @@ class IdleManager : public IdleManagerBase {
   // --- start-up ---
   void Start() override {
     if (IdleHud* hud = IdleHud::Instance()) {
-      if (hud->GetDeviceType() == DeviceType::iPhoneX) CameraScene.fieldOfView = iPhoneXFOV;
-      else if (hud->GetDeviceType() == DeviceType::iPad) CameraScene.fieldOfView = iPadFOV;
+      if (hud->GetDeviceType() == DeviceType::iPhoneX)
+        CameraScene.fieldOfView = iPhoneXFOV;
+      else if (hud->GetDeviceType() == DeviceType::iPad)
+        CameraScene.fieldOfView = iPadFOV;
       hud->ShowLoadingScreen(LoadingBGColor, LoadingSplashImage);
     }
     _waitingForConfig = true;
@@ -235,14 +241,16 @@ class IdleManager : public IdleManagerBase {
   void GetSceneCostsForRatio(float from, float to) {
     int index = CurrentSceneIndex();
     engine::Log::Info(
-        (EconomySettings.GetCostSum(index, to) - EconomySettings.GetCostSum(index, from)).ToString());
+        (EconomySettings.GetCostSum(index, to) - EconomySettings.GetCostSum(index, from))
+            .ToString());
   }
   void GetLevelUpXP(int from, int to) {
     engine::Log::Info(EconomySettings.GetXPSum(from, to).ToString());
   }
   void GetGainPerMinute(float progressRatio) {
     if (!_currentScene) return;
-    engine::Log::Info((_currentScene->GetBonusPerSecond(progressRatio) * HugeNumber(60)).ToString());
+    engine::Log::Info(
+        (_currentScene->GetBonusPerSecond(progressRatio) * HugeNumber(60)).ToString());
   }
   void ConfigBoilerPlate() { engine::Log::Info(ConfigBoilerPlateText()); }
   void SetPanel(const std::string& panel) {
@@ -382,7 +390,8 @@ class IdleManager : public IdleManagerBase {
     c.Register(this, "SetLevel", &M::SetLevel, {"level"});
     c.Register(this, "SpawnBonusChosen", &M::SpawnBonusChosen, {"idx"});
     c.Register(this, "SetHC", &M::SetHC, {"amount"});
-    c.Register(this, "AddDaysToCollectLogInBonusDate", &M::AddDaysToCollectLogInBonusDate, {"days"});
+    c.Register(this, "AddDaysToCollectLogInBonusDate", &M::AddDaysToCollectLogInBonusDate,
+               {"days"});
     c.Register(this, "GetTotalSceneCosts", &M::GetTotalSceneCosts);
     c.Register(this, "GetSceneCostsForRatio", &M::GetSceneCostsForRatio, {"from", "to"});
     c.Register(this, "GetLevelUpXP", &M::GetLevelUpXP, {"from", "to"});
@@ -427,7 +436,8 @@ class IdleManager : public IdleManagerBase {
     ReorderScenes();
     if (!Scenes.empty()) {
       int last = std::max(0, Save->UnlockedScenesCount() - 1);
-      SetScene(Scenes[static_cast<size_t>(std::min(last, static_cast<int>(Scenes.size()) - 1))].get());
+      SetScene(
+          Scenes[static_cast<size_t>(std::min(last, static_cast<int>(Scenes.size()) - 1))].get());
     }
     DisplayAwayBonus();
     ScheduleNextBonus();
@@ -476,7 +486,8 @@ class IdleManager : public IdleManagerBase {
       int value = 0;
       auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), value);
       bool whole = ec == std::errc() && end == p.data() + p.size();
-      if (!whole || value < 0 || value >= static_cast<int>(Scenes.size()) || !seen.insert(value).second) {
+      if (!whole || value < 0 || value >= static_cast<int>(Scenes.size()) ||
+          !seen.insert(value).second) {
         engine::Log::Warning("ScenesReorder \"" + ScenesReorder + "\" is not an order of the " +
                              std::to_string(Scenes.size()) + " scenes; ignored");
         return;

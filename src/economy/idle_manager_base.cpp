@@ -21,7 +21,9 @@ namespace {
 
 constexpr float kAwayGainFactor = 0.33f;  // the away gain pays a third of the rate
 
-Picture CurrencyIconOf(const IdleScene* scene) { return scene ? scene->CurrencyIcon : Picture(); }
+Picture CurrencyIconOf(const IdleScene* scene) {
+  return scene ? scene->CurrencyIcon : Picture();
+}
 
 // Palette colour names of popping texts, made once: a gain must not allocate.
 const std::string kPopSimple = "PoppingTextSimple";
@@ -72,7 +74,9 @@ IdleManagerBase::~IdleManagerBase() {
   if (_instance == this) _instance = nullptr;
 }
 
-void IdleManagerBase::Awake() { _instance = this; }
+void IdleManagerBase::Awake() {
+  _instance = this;
+}
 
 IdleSceneSave* IdleManagerBase::CurrentSceneSave() const {
   return _currentScene ? _currentScene->sceneSave : nullptr;
@@ -98,7 +102,9 @@ void IdleManagerBase::CelebrateAwayTimeExtended() {
   }
 }
 
-float IdleManagerBase::GetNextOpenHours(float openHours) { return openHours + 2; }
+float IdleManagerBase::GetNextOpenHours(float openHours) {
+  return openHours + 2;
+}
 
 int64_t IdleManagerBase::GetNextOpenHoursPrice(float openHours) {
   return static_cast<int64_t>(GetNextOpenHours(openHours) * 50);
@@ -113,12 +119,24 @@ void IdleManagerBase::RestorePermanentBonuses() {
   SaveGame();
 }
 
-float IdleManagerBase::GetPotentialPrestigeBonus() { return 1; }
-float IdleManagerBase::GetMaxRunPrestigeBonus() { return 2; }
-bool IdleManagerBase::IsPrestigeReady() { return false; }
-bool IdleManagerBase::CanPrestigeUp() { return false; }
-float IdleManagerBase::GetUpgradeFill(int) { return -1; }
-bool IdleManagerBase::IsPointerOverOtherObjects() { return false; }
+float IdleManagerBase::GetPotentialPrestigeBonus() {
+  return 1;
+}
+float IdleManagerBase::GetMaxRunPrestigeBonus() {
+  return 2;
+}
+bool IdleManagerBase::IsPrestigeReady() {
+  return false;
+}
+bool IdleManagerBase::CanPrestigeUp() {
+  return false;
+}
+float IdleManagerBase::GetUpgradeFill(int) {
+  return -1;
+}
+bool IdleManagerBase::IsPointerOverOtherObjects() {
+  return false;
+}
 
 std::string IdleManagerBase::GetUpgradeDescription(int upgradeId, int) {
   std::string text = EconomySettings.Upgrades.at(static_cast<size_t>(upgradeId)).Description;
@@ -148,7 +166,9 @@ HugeNumber IdleManagerBase::GetXpForLevel(int levelIdx) {
   return EconomySettings.GetLevelUpXPCost(levelIdx);
 }
 
-int IdleManagerBase::upgradesCount() { return static_cast<int>(EconomySettings.Upgrades.size()); }
+int IdleManagerBase::upgradesCount() {
+  return static_cast<int>(EconomySettings.Upgrades.size());
+}
 
 HugeNumber IdleManagerBase::GetLevelUpBonus(int) {
   if (!_currentScene) return HugeNumber();
@@ -182,7 +202,8 @@ void IdleManagerBase::GainCurrency(HugeNumber amount, int sceneIndex,
   IdleSceneSave* target = nullptr;
   if (sceneIndex < 0) {
     target = CurrentSceneSave();
-  } else if (sceneIndex < static_cast<int>(Scenes.size()) && Scenes[static_cast<size_t>(sceneIndex)]) {
+  } else if (sceneIndex < static_cast<int>(Scenes.size()) &&
+             Scenes[static_cast<size_t>(sceneIndex)]) {
     target = save->GetSceneSave(Scenes[static_cast<size_t>(sceneIndex)]->SceneIndex, false);
   }
   // A locked scene has no save to credit; callers only credit unlocked scenes.
@@ -351,7 +372,8 @@ const BonusTemplate* IdleManagerBase::GetBonusDescriptionById(const std::string&
 
 namespace {
 std::string ReplacePlaceholder(std::string text, const std::string& value) {
-  for (size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + value.size()))
+  for (size_t at = text.find("{0}"); at != std::string::npos;
+       at = text.find("{0}", at + value.size()))
     text.replace(at, 3, value);
   return text;
 }
@@ -373,9 +395,9 @@ void IdleManagerBase::TriggerBonus(const std::string& bonusId) {
     _cashBonus = GetCashBonus();
     if (hud) {
       hud->ShowFriendlyBonus({_cashBonus * HugeNumber(3), t.PopUpTitle, t.PopupImage,
-                              t.popUpDescription, icon, t.BonusId, true, "Collect",
-                              [] {
-                                if (auto* m = IdleManagerBase::Instance()) m->TriggerFriendlyCashBonus();
+                              t.popUpDescription, icon, t.BonusId, true, "Collect", [] {
+                                if (auto* m = IdleManagerBase::Instance())
+                                  m->TriggerFriendlyCashBonus();
                               }});
     }
     return;
@@ -402,12 +424,13 @@ void IdleManagerBase::TriggerBonus(const std::string& bonusId) {
     bool cash = bonusId == "CashBonus";
     std::optional<HugeNumber> amount;
     if (cash) amount = GetCashBonus();
-    hud->ShowFriendlyBonus({amount, t.PopUpTitle, t.PopupImage,
-                            ReplacePlaceholder(t.popUpDescription, base::FormatFloat(t.BonusDuration)),
-                            icon, bonusId, cash, "Collect", [bonusId] {
-                              auto* m = IdleManagerBase::Instance();
-                              if (m && m->CurrentScene()) m->CurrentScene()->TriggerBonus(bonusId);
-                            }});
+    hud->ShowFriendlyBonus(
+        {amount, t.PopUpTitle, t.PopupImage,
+         ReplacePlaceholder(t.popUpDescription, base::FormatFloat(t.BonusDuration)), icon, bonusId,
+         cash, "Collect", [bonusId] {
+           auto* m = IdleManagerBase::Instance();
+           if (m && m->CurrentScene()) m->CurrentScene()->TriggerBonus(bonusId);
+         }});
   }
 }
 
@@ -425,7 +448,9 @@ void IdleManagerBase::TriggerFriendlyCashBonus() {
   if (IdleHud* hud = IdleHud::Instance()) hud->MakeItRainFX();
 }
 
-void IdleManagerBase::TriggerSpeedBonus() { TriggerSpeedFX(SpeedDuration); }
+void IdleManagerBase::TriggerSpeedBonus() {
+  TriggerSpeedFX(SpeedDuration);
+}
 
 void IdleManagerBase::TriggerSpeedFX(float duration) {
   GameTime& clock = GameTime::Instance();
@@ -444,7 +469,8 @@ void IdleManagerBase::TriggerSpeedFX(float duration) {
 void IdleManagerBase::DisplayAwayBonus() {
   IdleGameSaveBase* save = GetSave();
   if (save == nullptr) return;
-  MaxSecondsAway = static_cast<int>(base::RoundHalfEven(static_cast<double>(save->OpenHours) * 60 * 60));
+  MaxSecondsAway =
+      static_cast<int>(base::RoundHalfEven(static_cast<double>(save->OpenHours) * 60 * 60));
   IdleHud* hud = IdleHud::Instance();
   if (IsTutorialRunning() || AdsPort::AdOnScreen() || (hud && hud->IsHardCurrencyPopupOpen()))
     return;
@@ -458,8 +484,9 @@ void IdleManagerBase::DisplayAwayBonus() {
                       HugeNumber(static_cast<double>(kAwayGainFactor));
     if (gain > HugeNumber()) {
       qob::ScriptValue popup;
-      if (hud) popup = hud->ShowWelcomeBack(gain, _currentScene->CurrencyIcon,
-                                            EconomySettings.CashBonusMultiplier);
+      if (hud)
+        popup = hud->ShowWelcomeBack(gain, _currentScene->CurrencyIcon,
+                                     EconomySettings.CashBonusMultiplier);
       qob::ScriptEvent::Fire(ScriptDisplayAwayBonus, {popup});
     }
   }
@@ -601,7 +628,8 @@ void IdleManagerBase::FillUpgradablesDictionary() {
   if (!_currentScene) return;
   for (const std::shared_ptr<Upgradable>& u : _currentScene->Elements) {
     if (!u || u->Requirements.empty()) continue;
-    std::vector<Requirement>& list = upgradablesDictionary[UpgradeLevel(u->upgradeIdx, u->minLevel)];
+    std::vector<Requirement>& list =
+        upgradablesDictionary[UpgradeLevel(u->upgradeIdx, u->minLevel)];
     for (const Requirement& r : u->Requirements) {
       auto same = std::find_if(list.begin(), list.end(),
                                [&](const Requirement& x) { return x.upgradeIdx == r.upgradeIdx; });
@@ -635,7 +663,6 @@ void IdleManagerBase::ResetCollectors(const HugeNumber& nominal, const HugeNumbe
 void IdleManagerBase::RescheduleNotifications() {
   if (NotificationPort* n = NotificationPort::Instance()) n->Reschedule();
 }
-
 
 void IdleManagerBase::FlushPopGroups() {
   IdleGameSaveBase* save = GetSave();

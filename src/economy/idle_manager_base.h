@@ -109,9 +109,9 @@ class IdleManagerBase {
   ::EconomySettings EconomySettings;
   bool UseBarsInMultiScenePopup = false;
   Picture PopUpMultiplierImage;
-  std::array<MultiplierExtention, 3> multiplierExtentions{
-      MultiplierExtention(0, 0, 5), MultiplierExtention(0, 4.5f, 15),
-      MultiplierExtention(4.5f, 16.5f, 20)};
+  std::array<MultiplierExtention, 3> multiplierExtentions{MultiplierExtention(0, 0, 5),
+                                                          MultiplierExtention(0, 4.5f, 15),
+                                                          MultiplierExtention(4.5f, 16.5f, 20)};
   int multiplierHCbonus = 0;
   int multiplierCooldownHours = 0;
   std::vector<int> TimeExtensions;

@@ -76,8 +76,12 @@ void IdleScene::Cleanup() {
   if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SetSpeedEffect(false);
 }
 
-HugeNumber IdleScene::GetBonusPerSecond() { return HugeNumber(100); }
-HugeNumber IdleScene::GetBonusPerSecond(float) { return HugeNumber(100); }
+HugeNumber IdleScene::GetBonusPerSecond() {
+  return HugeNumber(100);
+}
+HugeNumber IdleScene::GetBonusPerSecond(float) {
+  return HugeNumber(100);
+}
 
 void IdleScene::Update() {
   for (const auto& area : UpgradableAreas)

@@ -64,11 +64,16 @@ void IdleSceneSave::WriteMembers(JsonWriter& w) const {
   } else {
     w.Null();
   }
-  w.Key("currencyBalance"); w.Huge(currencyBalance);
-  w.Key("LastVisit"); w.Date(LastVisit);
-  w.Key("RemainingMultiplier"); w.Float(RemainingMultiplier);
-  w.Key("baseNominalGain"); w.Huge(baseNominalGain);
-  w.Key("baseActualGain"); w.Huge(baseActualGain);
+  w.Key("currencyBalance");
+  w.Huge(currencyBalance);
+  w.Key("LastVisit");
+  w.Date(LastVisit);
+  w.Key("RemainingMultiplier");
+  w.Float(RemainingMultiplier);
+  w.Key("baseNominalGain");
+  w.Huge(baseNominalGain);
+  w.Key("baseActualGain");
+  w.Huge(baseActualGain);
 }
 
 void IdleSceneSave::WriteJson(JsonWriter& writer) const {

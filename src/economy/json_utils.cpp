@@ -3,9 +3,9 @@
 #include "platform/engine/log.h"
 #include "platform/files.h"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace {
 
@@ -32,13 +32,27 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.push_back('"');
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += fmt::format("\\u{:04x}", c);
@@ -67,10 +81,14 @@ bool ReadReal(const nlohmann::json& value, double& out) {
   }
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    if (text == "NaN") out = std::nan("");
-    else if (text == "Infinity") out = HUGE_VAL;
-    else if (text == "-Infinity") out = -HUGE_VAL;
-    else return false;
+    if (text == "NaN")
+      out = std::nan("");
+    else if (text == "Infinity")
+      out = HUGE_VAL;
+    else if (text == "-Infinity")
+      out = -HUGE_VAL;
+    else
+      return false;
     return true;
   }
   return false;
@@ -156,8 +174,10 @@ void JsonWriter::String(std::string_view value) {
 }
 
 void JsonWriter::String(const std::optional<std::string>& value) {
-  if (value) String(std::string_view(*value));
-  else Null();
+  if (value)
+    String(std::string_view(*value));
+  else
+    Null();
 }
 
 void JsonWriter::Huge(const HugeNumber& value) {
@@ -169,10 +189,16 @@ void JsonWriter::Huge(const HugeNumber& value) {
   EndObject();
 }
 
-void JsonWriter::Date(const base::DateTime& value) { String(value.ToIsoString()); }
+void JsonWriter::Date(const base::DateTime& value) {
+  String(value.ToIsoString());
+}
 
-std::string JsonWriter::FloatText(float value) { return NumberText(value); }
-std::string JsonWriter::DoubleText(double value) { return NumberText(value); }
+std::string JsonWriter::FloatText(float value) {
+  return NumberText(value);
+}
+std::string JsonWriter::DoubleText(double value) {
+  return NumberText(value);
+}
 
 // --- readers ---
 
@@ -192,7 +218,8 @@ int64_t WholeNumber(const nlohmann::json& v, const char* name, int64_t lowest, i
   }
   if (v.is_number_float()) {
     double d = v.get<double>();
-    if (std::trunc(d) == d && d >= static_cast<double>(lowest) && d < static_cast<double>(highest) + 1.0)
+    if (std::trunc(d) == d && d >= static_cast<double>(lowest) &&
+        d < static_cast<double>(highest) + 1.0)
       return static_cast<int64_t>(d);
   }
   WrongType(name, "an integer");

@@ -85,8 +85,7 @@ void String(const nlohmann::json& object, const char* name, std::string& out);
 void Huge(const nlohmann::json& object, const char* name, HugeNumber& out);
 void Date(const nlohmann::json& object, const char* name, base::DateTime& out);
 void IntSet(const nlohmann::json& object, const char* name, std::set<int>& out);
-void IntArray(const nlohmann::json& object, const char* name,
-              std::optional<std::vector<int>>& out);
+void IntArray(const nlohmann::json& object, const char* name, std::optional<std::vector<int>>& out);
 // The member as an array of objects, or null when absent (a JSON null counts as absent).
 const nlohmann::json* ObjectArray(const nlohmann::json& object, const char* name);
 HugeNumber HugeValue(const nlohmann::json& value, const char* name);

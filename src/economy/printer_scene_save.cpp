@@ -3,10 +3,14 @@
 void PrinterSceneSave::WriteJson(JsonWriter& w) const {
   w.BeginObject();
   WriteMembers(w);
-  w.Key("ObjectId"); w.Int(ObjectId);
-  w.Key("LayerId"); w.Int(LayerId);
-  w.Key("PrintHeight"); w.Float(PrintHeight);
-  w.Key("nbObjectsPrinted"); w.Int(nbObjectsPrinted);
+  w.Key("ObjectId");
+  w.Int(ObjectId);
+  w.Key("LayerId");
+  w.Int(LayerId);
+  w.Key("PrintHeight");
+  w.Float(PrintHeight);
+  w.Key("nbObjectsPrinted");
+  w.Int(nbObjectsPrinted);
   w.EndObject();
 }
 

@@ -5,10 +5,10 @@
 
 class PrinterSceneSave : public IdleSceneSave {
  public:
-  int ObjectId = 0;         // which printable object is being printed
-  int LayerId = 0;          // the layer reached
-  float PrintHeight = 0;    // the print head's height in that layer
-  int nbObjectsPrinted = 0; // objects completed
+  int ObjectId = 0;          // which printable object is being printed
+  int LayerId = 0;           // the layer reached
+  float PrintHeight = 0;     // the print head's height in that layer
+  int nbObjectsPrinted = 0;  // objects completed
 
   void WriteJson(JsonWriter& writer) const override;
   void ReadJson(const nlohmann::json& object) override;

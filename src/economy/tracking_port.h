@@ -50,6 +50,7 @@ class TrackingPort {
   static void Log(std::string_view eventName, std::optional<float> value = std::nullopt,
                   const TrackingParameters& parameters = {},
                   TrackingChannel channel = TrackingChannel::Default) {
-    if (TrackingPort* tracker = Instance()) tracker->LogAppEvent(eventName, value, parameters, channel);
+    if (TrackingPort* tracker = Instance())
+      tracker->LogAppEvent(eventName, value, parameters, channel);
   }
 };

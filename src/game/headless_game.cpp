@@ -68,7 +68,8 @@ void PlayFor(HeadlessGame::Manager& m) {
 
   // Unlock and enter the next printer once it can be bought from this one's cash.
   int next = scene->SceneIndex + 1;
-  if (next < static_cast<int>(m.Scenes.size()) && m.Scenes[static_cast<size_t>(next)]->IsBuyable()) {
+  if (next < static_cast<int>(m.Scenes.size()) &&
+      m.Scenes[static_cast<size_t>(next)]->IsBuyable()) {
     IdleScene* target = m.Scenes[static_cast<size_t>(next)].get();
     m.SpendCurrency(target->UnlockCost, scene->SceneIndex);
     TrackingPort::Log("UnlockScene", std::nullopt, {{"scene", static_cast<int64_t>(next)}});

@@ -26,10 +26,10 @@
 #include <vector>
 
 struct HeadlessGameOptions {
-  std::filesystem::path dataDir;       // empty: the default data directory
+  std::filesystem::path dataDir;  // empty: the default data directory
   bool offline = false;
-  bool autoPlay = true;                // the stand-in player
-  std::vector<std::string> console;    // debug console lines run after start-up
+  bool autoPlay = true;              // the stand-in player
+  std::vector<std::string> console;  // debug console lines run after start-up
 };
 
 class HeadlessGame : public GameHostPort {

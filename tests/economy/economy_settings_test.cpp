@@ -85,8 +85,8 @@ TEST_F(EconomySettingsTest, RequirementsReadTheCurrentScene) {
     Requirement r;
     bool met;
   } cases[] = {
-      {{1, 4}, true}, {{1, 5}, false}, {{0, 1}, true},
-      {{9, 1}, true},   // an index beyond the saved levels counts as level 1
+      {{1, 4}, true},  {{1, 5}, false},
+      {{0, 1}, true},  {{9, 1}, true},  // an index beyond the saved levels counts as level 1
       {{9, 2}, false},
   };
   for (const Case& c : cases) {

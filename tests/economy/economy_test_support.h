@@ -16,8 +16,8 @@
 #include "platform/engine/log.h"
 #include "platform/files.h"
 #include "platform/haptics.h"
-#include "platform/reachability.h"
 #include "platform/random.h"
+#include "platform/reachability.h"
 #include "platform/service_slot.h"
 
 #include <gtest/gtest.h>
@@ -241,9 +241,13 @@ class ManagerFixture : public ::testing::Test {
     for (double t = 0; t < seconds - 1e-9; t += step) Frame(step);
   }
 
-  RateScene& Template(int i) { return static_cast<RateScene&>(*manager->Scenes[static_cast<size_t>(i)]); }
+  RateScene& Template(int i) {
+    return static_cast<RateScene&>(*manager->Scenes[static_cast<size_t>(i)]);
+  }
   RateScene& Live() { return static_cast<RateScene&>(*manager->CurrentScene()); }
-  void WriteSave(const std::string& text) { platform::Files::Instance().WriteData("save.json", text); }
+  void WriteSave(const std::string& text) {
+    platform::Files::Instance().WriteData("save.json", text);
+  }
   std::string ReadSave() { return platform::Files::Instance().ReadData("save.json"); }
   bool SaveExists() { return platform::Files::Instance().DataExists("save.json"); }
   const std::filesystem::path& DataDir() const { return dataDir_; }

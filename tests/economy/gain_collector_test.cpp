@@ -41,8 +41,8 @@ TEST_F(GainCollectorTest, AResetSeedsTheRateAndDriftsAway) {
   struct Step {
     double at;  // seconds after the reset
     double average;
-  } steps[] = {{0, 50},   {9.9, 50}, {19.9, 50}, {20, 37.5}, {30, 30},
-               {40, 25},  {50, 16.6666667}, {60, 8.3333333}, {70, 0}, {95, 0}};
+  } steps[] = {{0, 50},  {9.9, 50},        {19.9, 50},      {20, 37.5}, {30, 30},
+               {40, 25}, {50, 16.6666667}, {60, 8.3333333}, {70, 0},    {95, 0}};
   double now = 0;
   for (const Step& s : steps) {
     Advance(s.at - now);
@@ -61,7 +61,7 @@ TEST_F(GainCollectorTest, AScaledCollectorFollowsGameTime) {
     actual.Add(HugeNumber(100));
     Advance(1);
   }
-  EXPECT_TRUE(Near(nominal.GetAverage(), 50));  // one full bucket of 500 over 10 game seconds
+  EXPECT_TRUE(Near(nominal.GetAverage(), 50));   // one full bucket of 500 over 10 game seconds
   EXPECT_EQ(actual.GetAverage(), HugeNumber());  // the real-time bucket is not complete yet
 }
 

@@ -30,8 +30,10 @@ TEST_F(ManagerEconomyTest, GainsApplyPrestigeMultiplierAndExperience) {
   // Nominal: 150 before the multiplier; actual: 300 after it (read once the bucket is complete).
   RunFor(10.5);
   // The seeded window holds three 10-second buckets.
-  EXPECT_TRUE(Near(manager->GetAverageNominalGains(), 150 / 30.0)) << manager->GetAverageNominalGains();
-  EXPECT_TRUE(Near(manager->GetAverageActualGains(), 300 / 30.0)) << manager->GetAverageActualGains();
+  EXPECT_TRUE(Near(manager->GetAverageNominalGains(), 150 / 30.0))
+      << manager->GetAverageNominalGains();
+  EXPECT_TRUE(Near(manager->GetAverageActualGains(), 300 / 30.0))
+      << manager->GetAverageActualGains();
   ASSERT_EQ(hud.pops.size(), 1u);
   EXPECT_EQ(hud.pops[0].points, HugeNumber(300));
   EXPECT_EQ(hud.pops[0].color, "PoppingTextDouble");
@@ -327,7 +329,8 @@ TEST_F(ManagerEconomyTest, CashAndSpeedBonuses) {
 TEST_F(ManagerEconomyTest, TheRatingQuestion) {
   auto app = std::make_shared<platform::RecordingAppInfo>();
   platform::ScopedService<platform::AppInfo> appSlot(app);
-  platform::ScopedService<platform::Reachability> network(std::make_shared<platform::Reachability>());
+  platform::ScopedService<platform::Reachability> network(
+      std::make_shared<platform::Reachability>());
   Boot();
   manager->AndroidPlayStoreURL = "https://store.example/printer-idle";
   EXPECT_FALSE(manager->TryShowingRating());  // just installed
@@ -378,9 +381,11 @@ TEST_F(ManagerEconomyTest, TimersWithoutTrustedTimeAreUnavailable) {
   manager->Save->LastClaimHardCurrencyDate = trusted.now.AddHours(-2);
   EXPECT_FALSE(manager->IsClaimHardCurrencyAvailable());
   EXPECT_EQ(manager->RemainingClaimHardCurrencyTime(), base::TimeSpan::FromHours(6));
-  manager->Save->LastCollectLogInBonus = base::DateTime(2025, 12, 31, 0, 0, 0, base::DateTimeKind::Local);
+  manager->Save->LastCollectLogInBonus =
+      base::DateTime(2025, 12, 31, 0, 0, 0, base::DateTimeKind::Local);
   EXPECT_TRUE(manager->IsLogInBonusAvailable());
-  manager->Save->LastCollectLogInBonus = base::DateTime(2026, 1, 1, 0, 0, 0, base::DateTimeKind::Local);
+  manager->Save->LastCollectLogInBonus =
+      base::DateTime(2026, 1, 1, 0, 0, 0, base::DateTimeKind::Local);
   EXPECT_FALSE(manager->IsLogInBonusAvailable());
 }
 

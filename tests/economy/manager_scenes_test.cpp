@@ -48,7 +48,7 @@ TEST_F(ManagerScenesTest, ElementsAppearWithTheirLevels) {
     EXPECT_EQ(live.IsActive(), s.active) << s.level;
     EXPECT_EQ(live.AnimatorLevel(), s.level);
   }
-  EXPECT_EQ(live.JumpCount(), 1);  // it jumped when it first appeared
+  EXPECT_EQ(live.JumpCount(), 1);    // it jumped when it first appeared
   EXPECT_TRUE(element->IsActive());  // the template is untouched
 }
 
@@ -83,10 +83,10 @@ TEST_F(ManagerScenesTest, ScenesReorder) {
   } cases[] = {
       {"1,0,2", {"Printer 1", "Printer 0", "Printer 2"}},
       {"2; 0 1", {"Printer 2", "Printer 0", "Printer 1"}},
-      {"1,0", {"Printer 0", "Printer 1", "Printer 2"}},      // wrong count: ignored
-      {"1,x,2", {"Printer 0", "Printer 1", "Printer 2"}},    // not a number: ignored
-      {"1,1,2", {"Printer 0", "Printer 1", "Printer 2"}},    // a repeated position: ignored
-      {"0,1,7", {"Printer 0", "Printer 1", "Printer 2"}},    // no such position: ignored
+      {"1,0", {"Printer 0", "Printer 1", "Printer 2"}},    // wrong count: ignored
+      {"1,x,2", {"Printer 0", "Printer 1", "Printer 2"}},  // not a number: ignored
+      {"1,1,2", {"Printer 0", "Printer 1", "Printer 2"}},  // a repeated position: ignored
+      {"0,1,7", {"Printer 0", "Printer 1", "Printer 2"}},  // no such position: ignored
       {"", {"Printer 0", "Printer 1", "Printer 2"}},
   };
   for (const Case& c : cases) {
@@ -106,7 +106,8 @@ TEST_F(ManagerScenesTest, ScenesReorder) {
       // Each template keeps its own unlock level and cost.
       int original = manager->Scenes[j]->Name.back() - '0';
       EXPECT_EQ(manager->Scenes[j]->UnlockAtLevel, 3 * original);
-      EXPECT_EQ(manager->Scenes[j]->UnlockCost, original == 1 ? HugeNumber(5, 1) : HugeNumber(1000));
+      EXPECT_EQ(manager->Scenes[j]->UnlockCost,
+                original == 1 ? HugeNumber(5, 1) : HugeNumber(1000));
     }
   }
 }
@@ -118,7 +119,7 @@ TEST_F(ManagerScenesTest, ChangingSceneStampsAndPaysTheAwayGain) {
   first->currencyBalance = HugeNumber(5000);
   EXPECT_FALSE(Template(1).IsBuyable() && false);
   EXPECT_TRUE(Template(1).IsUnlockable());
-  EXPECT_TRUE(Template(1).IsBuyable());  // 5000 ≥ 1000 in the previous scene
+  EXPECT_TRUE(Template(1).IsBuyable());   // 5000 ≥ 1000 in the previous scene
   EXPECT_FALSE(Template(2).IsBuyable());  // its previous scene has no save
   manager->Save->GetSceneSave(1, true);
 

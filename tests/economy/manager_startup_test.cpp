@@ -164,9 +164,8 @@ TEST_F(ManagerStartupTest, AnUnreadableSaveStartsANewGameAndKeepsTheFile) {
     WriteSave(c.text);
     clock_->AdvanceSeconds(1);
     base::DateTime now = EconomyUtcNow();
-    std::string copy = fmt::format("save.json.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z",
-                                   now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(),
-                                   now.Second());
+    std::string copy = fmt::format("save.json.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", now.Year(),
+                                   now.Month(), now.Day(), now.Hour(), now.Minute(), now.Second());
     engine::LogCapture capture;
     Boot();
     EXPECT_TRUE(manager->IsInitialized());
@@ -194,14 +193,14 @@ TEST_F(ManagerStartupTest, ConsoleCommandsOnTheSave) {
   {
     engine::LogCapture capture;
     console.Execute("LoadSave \"\"");
-    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"File must be a file name under " +
-                                                         DataDir().string()}));
+    EXPECT_EQ(capture.Texts(),
+              (std::vector<std::string>{"File must be a file name under " + DataDir().string()}));
   }
   {
     engine::LogCapture capture;
     console.Execute("LoadSave other.json");
-    EXPECT_EQ(capture.Texts(),
-              (std::vector<std::string>{(DataDir() / "other.json").string() + " does not exists."}));
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{(DataDir() / "other.json").string() +
+                                                         " does not exists."}));
   }
   {
     engine::LogCapture capture;
@@ -303,7 +302,8 @@ TEST_F(ManagerTapTest, TapsOnTheSceneGiveFeedback) {
   EXPECT_EQ(hud.taps[0], (engine::Vector3{1, 1, 2}));  // raised by TapPsYOffset
   EXPECT_EQ(hud.tapScale, 3);
   EXPECT_EQ(input.rays[0], (std::pair<float, int>{1000, 1 << 5}));
-  EXPECT_EQ(haptics->Played(), (std::vector<platform::HapticKind>{platform::HapticKind::Selection}));
+  EXPECT_EQ(haptics->Played(),
+            (std::vector<platform::HapticKind>{platform::HapticKind::Selection}));
 
   struct Case {
     const char* name;

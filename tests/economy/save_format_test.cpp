@@ -27,10 +27,17 @@ TEST(JsonWriterTest, NumbersKeepAPointOrAnExponent) {
     bool asFloat;
     const char* text;
   } cases[] = {
-      {2.0, true, "2.0"},        {0.33f, true, "0.33"},      {1.5, true, "1.5"},
-      {0.33, false, "0.33"},     {1.5e300, false, "1.5E+300"}, {0.0, false, "0.0"},
-      {-7.0, false, "-7.0"},     {1e21, false, "1E+21"},     {123456789.0, false, "123456789.0"},
-      {0.1f, true, "0.1"},       {16777216.0f, true, "16777216.0"},
+      {2.0, true, "2.0"},
+      {0.33f, true, "0.33"},
+      {1.5, true, "1.5"},
+      {0.33, false, "0.33"},
+      {1.5e300, false, "1.5E+300"},
+      {0.0, false, "0.0"},
+      {-7.0, false, "-7.0"},
+      {1e21, false, "1E+21"},
+      {123456789.0, false, "123456789.0"},
+      {0.1f, true, "0.1"},
+      {16777216.0f, true, "16777216.0"},
   };
   for (const Case& c : cases) {
     std::string text = c.asFloat ? JsonWriter::FloatText(static_cast<float>(c.value))
@@ -86,8 +93,8 @@ TEST_F(SaveFormatTest, AnOlderFileKeepsNewSaveValuesAndIgnoresUnknownMembers) {
   EXPECT_EQ(save->MultiplierStart.Kind(), base::DateTimeKind::Utc);
   EXPECT_EQ(save->FirstDayCollectLogInBonus.Kind(), base::DateTimeKind::Unspecified);
   EXPECT_EQ(save->LastCollectLogInBonus.Kind(), base::DateTimeKind::Local);
-  EXPECT_EQ(save->InstallTime, base::DateTime(2025, 12, 1, 10, 0, 0, base::DateTimeKind::Utc)
-                                   .AddTicks(1234567));
+  EXPECT_EQ(save->InstallTime,
+            base::DateTime(2025, 12, 1, 10, 0, 0, base::DateTimeKind::Utc).AddTicks(1234567));
   // The scene list comes from "scenes"; the stored count is ignored.
   EXPECT_EQ(save->UnlockedScenesCount(), 2);
   const PrinterSceneSave& first = save->scenes[0];
