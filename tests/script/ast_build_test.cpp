@@ -138,8 +138,10 @@ std::string Dump(const ASTNodePtr& node) {
 
 class AstBuildTest : public ::testing::Test {
  protected:
-  // The global context sets up the using table (List, Dictionary, Math, ...).
+  // The global context sets up the using table (List, Dictionary, Math, ...); the tests that
+  // add usings leave it as they found it.
   void SetUp() override { ScriptContext::GlobalContext(); }
+  void TearDown() override { ScriptContext::ResetUsings(); }
 
   static ASTNodePtr Build(const std::string& source,
                           ScriptStartRule rule = ScriptStartRule::StatementList) {

@@ -10,15 +10,16 @@
 namespace qob {
 namespace {
 
-// Raised from inside a rule when the nesting limit is passed. Not a RecognitionException, so
+// Raised from inside the parser when a limit is passed. Not a RecognitionException, so
 // the generated rules' error recovery lets it through to Parse.
-struct NestingTooDeep {
+struct ParseRefused {
   size_t line;
-  const char* limit;  // which cap: "rules", "lookahead" or "complexity"
+  const char* limit;  // which cap: "rules", "lookahead", "complexity" or "errors"
 };
 
 // Collects errors instead of printing them; past kMaxDiagnostics it only counts them, so a
-// megabyte of garbage does not become a megabyte of messages.
+// megabyte of garbage does not become a megabyte of messages. The parser's recovery costs far
+// more per error than lexing, so past kMaxSyntaxErrors grammar errors the parse is abandoned.
 class CollectingErrorListener : public antlr4::BaseErrorListener {
  public:
   CollectingErrorListener(std::vector<SyntaxDiagnostic>& sink, size_t& dropped, bool fromLexer)
@@ -26,6 +27,9 @@ class CollectingErrorListener : public antlr4::BaseErrorListener {
 
   void syntaxError(antlr4::Recognizer*, antlr4::Token*, size_t line, size_t charPositionInLine,
                    const std::string& msg, std::exception_ptr) override {
+    if (!_fromLexer && ++_errors > ScriptParser::kMaxSyntaxErrors) {
+      throw ParseRefused{line, "errors"};
+    }
     if (_sink.size() >= ScriptParser::kMaxDiagnostics) {
       ++_dropped;
       return;
@@ -37,6 +41,7 @@ class CollectingErrorListener : public antlr4::BaseErrorListener {
   std::vector<SyntaxDiagnostic>& _sink;
   size_t& _dropped;
   bool _fromLexer;
+  size_t _errors = 0;
 };
 
 // Prediction with caps of its own. Lookahead runs before the parser enters the rules it looks
@@ -81,7 +86,7 @@ class GuardedSimulator : public antlr4::atn::ParserATNSimulator {
 
  private:
   [[noreturn]] void Refuse(const char* limit) const {
-    throw NestingTooDeep{_parser->getCurrentToken()->getLine(), limit};
+    throw ParseRefused{_parser->getCurrentToken()->getLine(), limit};
   }
 
   antlr4::Parser* _parser;
@@ -108,7 +113,7 @@ class DepthLimitedParser : public gen::CSharpParser {
     auto* parent = localctx->parent;
     while (!_open.empty() && _open.back() != parent) _open.pop_back();
     if (_open.size() >= ScriptParser::kMaxRuleDepth) {
-      throw NestingTooDeep{_input->LT(1)->getLine(), "rules"};
+      throw ParseRefused{_input->LT(1)->getLine(), "rules"};
     }
     _open.push_back(localctx);
     gen::CSharpParser::enterRule(localctx, state, ruleIndex);
@@ -120,8 +125,19 @@ class DepthLimitedParser : public gen::CSharpParser {
     gen::CSharpParser::enterOuterAlt(localctx, altNum);
   }
 
+  // A token consumed during recovery becomes an error node, which costs the recovery a
+  // follow-set computation and the compiler a warning line; past the cap the source is garbage.
+  antlr4::Token* consume() override {
+    if (getErrorHandler()->inErrorRecoveryMode(this) &&
+        ++_recoveredTokens > ScriptParser::kMaxSyntaxErrors) {
+      throw ParseRefused{getCurrentToken()->getLine(), "errors"};
+    }
+    return gen::CSharpParser::consume();
+  }
+
  private:
   std::vector<antlr4::tree::ParseTree*> _open;
+  size_t _recoveredTokens = 0;
 };
 
 bool IsPrefixOperator(size_t type) {
@@ -265,10 +281,14 @@ std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, Scrip
         result->_tree = parts.parser->assignment();
         break;
     }
-  } catch (const NestingTooDeep& e) {
+  } catch (const ParseRefused& e) {
     const std::string line = std::to_string(e.line);
     if (std::string_view(e.limit) == "complexity") {
       throw ScriptError("Script too complex to parse at line " + line);
+    }
+    if (std::string_view(e.limit) == "errors") {
+      throw ScriptError("Too many syntax errors: more than " + std::to_string(kMaxSyntaxErrors) +
+                        ", the last at line " + line);
     }
     throw ScriptError("Script nesting too deep at line " + line + ": more than " +
                       (std::string_view(e.limit) == "rules"

@@ -17,6 +17,8 @@
 //     nested parentheses, 250 nested blocks or 500 chained else-ifs, far beyond real scripts.
 //   - kMaxLookaheadDepth levels of the lookahead's own recursion, and a budget of lookahead
 //     work proportional to the number of tokens (ordinary scripts use a tenth of it).
+//   - kMaxSyntaxErrors grammar errors: each costs the parser's recovery far more than a token,
+//     and a source with that many is not a script.
 // Within these limits parsing and building a tree use well under a megabyte of stack.
 #pragma once
 
@@ -79,16 +81,17 @@ class ParsedScript {
 class ScriptParser {
  public:
   static constexpr size_t kMaxDiagnostics = 100;
+  static constexpr size_t kMaxSyntaxErrors = 1000;
   static constexpr size_t kMaxRuleDepth = 1000;
   static constexpr size_t kMaxBracketDepth = 64;
   static constexpr size_t kMaxLookaheadDepth = 4000;
   static constexpr size_t kLookaheadStepsPerToken = 32;
   static constexpr size_t kLookaheadStepsBase = 50000;
-  static constexpr size_t kClosureStepsPerToken = 128;
+  static constexpr size_t kClosureStepsPerToken = 512;
   static constexpr size_t kClosureStepsBase = 250000;
 
   // Parses [source] (UTF-8; invalid bytes are read as U+FFFD) from [rule]. Raises ScriptError
-  // only when the source passes one of the nesting limits above.
+  // only when the source passes one of the limits above.
   static std::unique_ptr<ParsedScript> Parse(std::string_view source,
                                              ScriptStartRule rule = ScriptStartRule::StatementList);
 
