@@ -118,8 +118,10 @@ void PopUpWelcomeBack::Update() {
     // A configuration typo in the text must not stop the popup; show it unformatted.
     MoreTimeText->text = WithLineBreaks(settings.MoreTimeMessage);
   }
-  OpenHoursText->text =
-      "Open for\n" + std::to_string(static_cast<int64_t>(std::lround(openHours))) + " hours";
+  // Rounded the way the game rounds displayed values: halves to even.
+  OpenHoursText->text = "Open for\n" +
+                        std::to_string(static_cast<int64_t>(base::RoundHalfEven(openHours))) +
+                        " hours";
   NextOpenHoursText->text = "Open for\n" + base::Format("{0}", nextHours) + " hours";
   BuyTimePrice->text = std::to_string(economy->GetNextOpenHoursPrice(openHours));
 }

@@ -113,6 +113,19 @@ TEST_F(WelcomeBackTest, ShowsTheGainAwayTimeAndCaptions) {
   EXPECT_EQ(TextAt(WB("TimeSection/BuyTimeButton/Label")), "200");
 }
 
+TEST_F(WelcomeBackTest, OpenHoursAreRoundedHalfToEven) {
+  struct Case {
+    float hours;
+    const char* shown;
+  };
+  for (Case c : {Case{2.5f, "Open for\n2 hours"}, Case{3.5f, "Open for\n4 hours"},
+                 Case{2.4f, "Open for\n2 hours"}, Case{6, "Open for\n6 hours"}}) {
+    economy.openHours = c.hours;
+    ShowGain();
+    EXPECT_EQ(TextAt(WB("TimeSection/OpenHours")), c.shown) << c.hours;
+  }
+}
+
 TEST_F(WelcomeBackTest, TheTimeSectionNeedsALevelAboveTheThreshold) {
   struct Case {
     int level;
