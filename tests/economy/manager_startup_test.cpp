@@ -1,4 +1,5 @@
 // The manager's start-up, its wait on the configuration, pause and resume, and unreadable saves.
+#include "economy/gain_estimator.h"
 #include "economy_test_support.h"
 #include "script/runtime/script_context.h"
 
@@ -343,6 +344,85 @@ TEST_F(ManagerTapTest, ATapOnTheHudDelaysThePoppingTexts) {
   input.down = false;
   Frame(0.01);
   EXPECT_EQ(hud.pops.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingHost : public GameHostPort {
+ public:
+  RecordingHost() { SetInstance(this); }
+  ~RecordingHost() override { Clear(this); }
+  void ReloadGameScene() override { ++reloads; }
+  void SetSoundMuted(bool m) override { muted = m; }
+  int reloads = 0;
+  std::optional<bool> muted;
+};
+
+class ThrowingConfiguration : public TestConfiguration {
+ public:
+  void ApplyPanel(const std::string&) override { throw std::runtime_error("CFG> broken panel"); }
+};
+
+class ManagerReloadTest : public ManagerFixture {};
+
+TEST_F(ManagerReloadTest, AFailingStartUpStepStopsTheStartUp) {
+  ThrowingConfiguration broken;  // installed over the fixture's configuration
+  engine::LogCapture capture;
+  Boot();
+  EXPECT_FALSE(manager->IsInitialized());
+  EXPECT_EQ(manager->CurrentScene(), nullptr);  // later steps did not run
+  ASSERT_FALSE(capture.Lines().empty());
+  EXPECT_EQ(capture.Lines().back().level, engine::LogLevel::Exception);
+  EXPECT_EQ(capture.Lines().back().text, "CFG> broken panel");
+  Frame();
+  EXPECT_FALSE(manager->IsInitialized());  // it is not retried
+}
+
+TEST_F(ManagerReloadTest, SaveCommandsReloadTheGame) {
+  RecordingHost host;
+  Boot();
+  EXPECT_EQ(host.muted, std::optional<bool>(false));
+  platform::DebugConsole& console = platform::DebugConsole::Instance();
+
+  manager->Save->Level = 8;
+  manager->SaveGame();
+  console.Execute("DumpSave level8.json");
+  console.Execute("ResetSave");
+  EXPECT_EQ(host.reloads, 1);
+  EXPECT_NE(ReadSave().find("\"Level\":1,"), std::string::npos);
+
+  EXPECT_TRUE(console.Execute("LoadSave level8.json").ok);
+  EXPECT_EQ(host.reloads, 2);
+  EXPECT_NE(ReadSave().find("\"Level\":8,"), std::string::npos);
+
+  // A broken file is refused: the current save stays.
+  platform::Files::Instance().WriteData("broken.json", "{\"Level\":");
+  engine::LogCapture capture;
+  console.Execute("LoadSave broken.json");
+  EXPECT_EQ(host.reloads, 2);
+  EXPECT_EQ(manager->Save->Level, 8);
+  EXPECT_EQ(capture.Lines().back().level, engine::LogLevel::Warning);
+  EXPECT_EQ(capture.Lines().back().text.rfind("Failed parsing json : ", 0), 0u);
+
+  console.Execute("SetPanel PanelC");
+  EXPECT_EQ(host.reloads, 3);
+  EXPECT_NE(ReadSave().find("\"ABTestPanel\":\"PanelC\""), std::string::npos);
+}
+
+TEST_F(ManagerReloadTest, TheGainEstimatorShowsBothRates) {
+  Boot(-1);
+  manager->CurrentSceneSave()->baseNominalGain = HugeNumber(1500);
+  GainEstimator estimator;
+  estimator.Update();
+  EXPECT_EQ(estimator.NominalGain, "Nominal: 0");
+  EXPECT_EQ(estimator.ActualGain, "Actual: 0");
+  manager->GainCurrency(HugeNumber(30000), -1, engine::Vector3{}, 1, false);
+  RunFor(10.5);
+  estimator.Update();
+  EXPECT_EQ(estimator.NominalGain, "Nominal: 1k");
+  EXPECT_EQ(estimator.ActualGain, "Actual: 1k");
 }
 
 }  // namespace
