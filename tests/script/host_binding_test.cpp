@@ -754,3 +754,40 @@ TEST(Binding, ReferencesToObjectsStayTheObjectReferencesToStructuresCopy) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+struct Shelf {
+  std::vector<std::string> books;
+};
+
+TEST(Binding, CustomSequencesAndCollections) {
+  bind::RegisterOnce("host_binding_test_shelf", [] {
+    bind::Class<Shelf>("HbTest.Shelf")
+        .Constructor<>()
+        .Enumerator([](Shelf& s, const std::function<bool(const ScriptValue&)>& visit) {
+          for (const std::string& b : s.books) {
+            if (!visit(ScriptValue::String(b))) return;
+          }
+        })
+        .Adder([](Shelf& s, const ScriptValue& v) { s.books.push_back(v.ToString()); });
+  });
+  const HostType* t = TypeTable::Find("HbTest.Shelf");
+  EXPECT_TRUE(t->IsEnumerable());
+  EXPECT_TRUE(t->IsCollection());
+  EXPECT_TRUE(C().IEnumerable->IsAssignableFrom(t));
+  ScriptValue shelf = t->CreateDefault();
+  for (const char* b : {"one", "two", "three"}) t->AddToCollection(shelf, ScriptValue::String(b));
+  std::string seen;
+  t->Enumerate(shelf, [&](const ScriptValue& v) {
+    seen += v.AsString() + ";";
+    return v.AsString() != "two";  // stop early
+  });
+  EXPECT_EQ(seen, "one;two;");
+  EXPECT_EQ(Static("System.String", "Join", {ScriptValue::String("/"), shelf}).ToString(),
+            "one/two/three");
+}
+
+}  // namespace
+}  // namespace qob

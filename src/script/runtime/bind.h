@@ -822,6 +822,28 @@ class TypeBuilder {
     return self();
   }
 
+  // Makes values of this type enumerable by foreach: [fn](T&, visit) calls visit(element) for
+  // each element in order and stops when it returns false.
+  template <class F>
+  Self& Enumerator(F fn) {
+    const HostType* t = type_;
+    type_->AddInterface(TypeTable::Core().IEnumerable);
+    type_->SetEnumerator(
+        [fn, t](const ScriptValue& seq, const std::function<bool(const ScriptValue&)>& visit) {
+          fn(SelfOf<T>(seq, t), visit);
+        });
+    return self();
+  }
+  // Makes this type a list-like collection for collection initialisers: [fn](T&, element).
+  template <class F>
+  Self& Adder(F fn) {
+    const HostType* t = type_;
+    type_->SetAdder([fn, t](const ScriptValue& coll, const ScriptValue& element) {
+      fn(SelfOf<T>(coll, t), element);
+    });
+    return self();
+  }
+
   // Text form of values of this type (default: the type's full name).
   template <class F>
   Self& ToText(F fn) {
