@@ -10,6 +10,8 @@
 #include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "ui/color_palette.h"
+#include "ui/custom_button.h"
+#include "ui/default_color.h"
 #include "ui/house_video_overlay.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_bonus.h"
@@ -350,6 +352,12 @@ engine::SceneObject* IdleUI::SpawnFX(const std::string& fxName, engine::RectTran
         .SetUnscaled();
   }
   return fx;
+}
+
+void IdleUI::OnPaletteEdited() {
+  for (DefaultColor* tint : Owner().GetComponentsInChildren<DefaultColor>(true)) tint->Refresh();
+  for (CustomButton* button : Owner().GetComponentsInChildren<CustomButton>(true))
+    button->Refresh();
 }
 
 // ---- frame ----

@@ -86,6 +86,9 @@ class IdleUI : public engine::Component, public IdleHud {
   // after [timeToAutodestruct] seconds of real time when above 0. Returns the effect object.
   engine::SceneObject* SpawnFX(const std::string& fxName, engine::RectTransform* at,
                                bool displayedInBack, float timeToAutodestruct);
+  // After a live edit of the palette: every DefaultColor and button under the HUD, hidden ones
+  // included, takes its colours again.
+  void OnPaletteEdited();
   // Console command: floating texts on or off (gains still count).
   void TogglePopping(bool on) { _PoppingObjectsShouldPop = on; }
 

@@ -5,6 +5,7 @@
 #include "ui/custom_button.h"
 #include "ui/default_color.h"
 #include "ui/house_video_overlay.h"
+#include "ui/pop_up_bonus.h"
 #include "ui/ui_builder.h"
 #include "ui_fixture.h"
 
@@ -428,6 +429,24 @@ TEST(IdleUIScreen, ShapesAreClassifiedByHeightOverWidth) {
 TEST_F(HudTest, TheHudReportsTheShapeOfTheDefaultScreen) {
   EXPECT_EQ(hud->GetDeviceType(), DeviceType::iPhone);
   EXPECT_EQ(IdleHud::Instance(), hud);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudTest, APaletteEditRecoloursHiddenElementsToo) {
+  PaletteScope colours;
+  engine::SceneObject* o = UiBuilder::Element(*hud->PopUpRoot, "Tinted", {}, {10, 10});
+  auto* image = UiBuilder::AddImage(*o, "", engine::Color::White(), false);
+  o->AddComponent<DefaultColor>()->Color = ColorId::UIBG;
+  o->SetActive(false);
+  colours.palette->UIBG = {0.1f, 0.2f, 0.3f, 1};
+  colours.palette->NeutralButton = {0.9f, 0.8f, 0.7f, 1};
+  hud->OnPaletteEdited();
+  EXPECT_EQ(image->color, colours.palette->UIBG);
+  // The bonus popup is hidden; its close button follows the palette all the same.
+  EXPECT_EQ(hud->PopUpBonus->CloseButton->BackgroundImage()->color, colours.palette->NeutralButton);
 }
 
 }  // namespace
