@@ -17,7 +17,9 @@
 namespace qob {
 namespace {
 
-std::string TypeName(HostTypeRef t) { return t ? t->FullName() : "null"; }
+std::string TypeName(HostTypeRef t) {
+  return t ? t->FullName() : "null";
+}
 
 std::string Dump(const ASTNodePtr& node);
 
@@ -48,8 +50,10 @@ std::string DumpParams(const std::vector<FunctionParam>& params) {
 std::string Dump(const ASTNodePtr& node) {
   ASTNode* n = node.get();
   if (!n) return "_";
-  if (auto* x = dynamic_cast<StatementsListNode*>(n)) return "List[" + DumpList(x->statements, "; ") + "]";
-  if (auto* x = dynamic_cast<ExpressionsListNode*>(n)) return "Exprs[" + DumpList(x->expressions, ", ") + "]";
+  if (auto* x = dynamic_cast<StatementsListNode*>(n))
+    return "List[" + DumpList(x->statements, "; ") + "]";
+  if (auto* x = dynamic_cast<ExpressionsListNode*>(n))
+    return "Exprs[" + DumpList(x->expressions, ", ") + "]";
   if (auto* x = dynamic_cast<LitteralNode*>(n)) {
     return x->value.IsNull() ? "Lit(null)" : "Lit(" + x->value.ToString() + ")";
   }
@@ -57,9 +61,12 @@ std::string Dump(const ASTNodePtr& node) {
   if (auto* x = dynamic_cast<BinaryOperatorNode*>(n)) {
     return "Bin(" + x->operatorStr + " " + Dump(x->expressionA) + " " + Dump(x->expressionB) + ")";
   }
-  if (auto* x = dynamic_cast<UnaryOperatorNode*>(n)) return "Un(" + x->operatorStr + " " + Dump(x->expression) + ")";
-  if (auto* x = dynamic_cast<PostOperatorNode*>(n)) return "Post(" + x->operatorStr + " " + Dump(x->expression) + ")";
-  if (auto* x = dynamic_cast<CastOperatorNode*>(n)) return "Cast(" + TypeName(x->castType) + " " + Dump(x->expression) + ")";
+  if (auto* x = dynamic_cast<UnaryOperatorNode*>(n))
+    return "Un(" + x->operatorStr + " " + Dump(x->expression) + ")";
+  if (auto* x = dynamic_cast<PostOperatorNode*>(n))
+    return "Post(" + x->operatorStr + " " + Dump(x->expression) + ")";
+  if (auto* x = dynamic_cast<CastOperatorNode*>(n))
+    return "Cast(" + TypeName(x->castType) + " " + Dump(x->expression) + ")";
   if (auto* x = dynamic_cast<AssignmentNode*>(n)) {
     return "Assign(" + x->operatorStr + " " + Dump(x->variable) + " " + Dump(x->expression) + ")";
   }
@@ -237,7 +244,8 @@ TEST_F(AstBuildTest, LiteralsAreConvertedOnceWhenBuilding) {
       {"true", "True", "System.Boolean"},
   };
   for (const LiteralCase& c : cases) {
-    auto literal = std::dynamic_pointer_cast<LitteralNode>(Build(c.source, ScriptStartRule::Expression));
+    auto literal =
+        std::dynamic_pointer_cast<LitteralNode>(Build(c.source, ScriptStartRule::Expression));
     ASSERT_TRUE(literal) << c.source;
     EXPECT_EQ(literal->value.ToString(), c.text) << c.source;
     EXPECT_EQ(TypeName(literal->value.GetType()), c.type) << c.source;
@@ -291,7 +299,8 @@ TEST_F(AstBuildTest, DeclarationsResolveTheirTypes) {
       {"Dictionary<string, List<int>> d;",
        "List[Var(System.Collections.Generic.Dictionary`2[System.String,System.Collections."
        "Generic.List`1[System.Int32]] d _)]"},
-      {"List<int>[] lists;", "List[Var(System.Collections.Generic.List`1[System.Int32][] lists _)]"},
+      {"List<int>[] lists;",
+       "List[Var(System.Collections.Generic.List`1[System.Int32][] lists _)]"},
       {"System.Int32 n;", "List[Var(System.Int32 n _)]"},
       {"Test.TestObject o;", "List[Var(Test.TestObject o _)]"},
       {"int where = 3;", "List[Var(System.Int32 where Lit(3))]"},
@@ -349,8 +358,9 @@ TEST_F(AstBuildTest, ChoicesForFormsWithoutANodeOfTheirOwn) {
       {"for (int i = 0, j = 1; ; ) { }",
        "List[For(List[Var(System.Int32 i Lit(0)); Var(System.Int32 j Lit(1))] _ _ _)]"},
       // x?[i] guards the rest of the chain against a null receiver.
-      {"y = x?[0];", "List[Assign(= Id(y) Cond(Bin(!= Id(x) Lit(null)) Index(Id(x) Lit(0)) "
-                     "Lit(null)))]"},
+      {"y = x?[0];",
+       "List[Assign(= Id(y) Cond(Bin(!= Id(x) Lit(null)) Index(Id(x) Lit(0)) "
+       "Lit(null)))]"},
       {"y = a.b?[0].c;",
        "List[Assign(= Id(y) Cond(Bin(!= Member(Id(a) b) Lit(null)) Member(Index(Member(Id(a) b) "
        "Lit(0)) c) Lit(null)))]"},
@@ -412,8 +422,9 @@ TEST_F(AstBuildTest, NodesCarryTheLineOfTheirConstruct) {
   ASSERT_TRUE(member);
   auto innerCall = std::dynamic_pointer_cast<MethodCallNode>(member->variable);
   ASSERT_TRUE(innerCall);
-  for (const ASTNode* n : {static_cast<ASTNode*>(outerCall.get()), static_cast<ASTNode*>(member.get()),
-                           static_cast<ASTNode*>(innerCall.get()), innerCall->method.get()}) {
+  for (const ASTNode* n :
+       {static_cast<ASTNode*>(outerCall.get()), static_cast<ASTNode*>(member.get()),
+        static_cast<ASTNode*>(innerCall.get()), innerCall->method.get()}) {
     EXPECT_EQ(n->_lineNumber, 3) << n->ClassName();
   }
   // Both variables of one declaration carry the declaration's line.
@@ -468,12 +479,13 @@ TEST_F(AstBuildTest, FindChildrenCollectsInTreeOrderWithoutDescending) {
   for (auto* error : BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(parsed->tree())) {
     found.push_back(error->getText() + "@" + std::to_string(error->getSymbol()->getLine()));
   }
-  EXPECT_EQ(found, (std::vector<std::string>{"#@1", "<missing ';'>@2", "(@2", "1@2",
-                                             "<missing ';'>@3"}));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"#@1", "<missing ';'>@2", "(@2", "1@2", "<missing ';'>@3"}));
   // A collected statement's inner statements are not collected again.
   auto nested = ScriptParser::Parse("if (a) { b(); c(); } d();");
-  EXPECT_EQ(BuildAstVisitor::FindChildren<gen::CSharpParser::StatementContext>(nested->tree()).size(),
-            2u);
+  EXPECT_EQ(
+      BuildAstVisitor::FindChildren<gen::CSharpParser::StatementContext>(nested->tree()).size(),
+      2u);
 }
 
 }  // namespace

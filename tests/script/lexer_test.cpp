@@ -99,12 +99,12 @@ TEST(LexerTest, NamesMayHoldDollarAtAndSlash) {
 
 TEST(LexerTest, EveryKeywordIsItsOwnTokenAndCaseSensitive) {
   const std::vector<std::string> keywords = {
-      "__arglist", "as",     "bool",   "break",  "by",      "byte",   "case",     "char",
-      "continue",  "decimal", "default", "do",    "double",  "else",   "false",    "fixed",
-      "float",     "for",    "foreach", "if",    "in",      "int",    "is",       "long",
-      "new",       "null",   "object", "out",    "ref",     "return", "sbyte",    "select",
-      "short",     "string", "switch", "true",   "typeof",  "uint",   "ulong",    "ushort",
-      "using",     "var",    "function", "void", "when",    "where",  "while"};
+      "__arglist", "as",      "bool",     "break", "by",     "byte",   "case",  "char",
+      "continue",  "decimal", "default",  "do",    "double", "else",   "false", "fixed",
+      "float",     "for",     "foreach",  "if",    "in",     "int",    "is",    "long",
+      "new",       "null",    "object",   "out",   "ref",    "return", "sbyte", "select",
+      "short",     "string",  "switch",   "true",  "typeof", "uint",   "ulong", "ushort",
+      "using",     "var",     "function", "void",  "when",   "where",  "while"};
   ASSERT_EQ(keywords.size(), 47u);
   for (const std::string& word : keywords) {
     std::string expected = word == "__arglist" ? "ARGLIST" : word;
@@ -174,10 +174,12 @@ TEST(LexerTest, OperatorsThatTheParserJoinsStaySeparate) {
       {"+=-=*=", "OP_ADD_ASSIGNMENT OP_SUB_ASSIGNMENT OP_MULT_ASSIGNMENT"},
       {"%=&=|=^=", "OP_MOD_ASSIGNMENT OP_AND_ASSIGNMENT OP_OR_ASSIGNMENT OP_XOR_ASSIGNMENT"},
       {"x /=2", "IDENTIFIER WHITESPACES:1 OP_DIV_ASSIGNMENT INTEGER_LITERAL"},
-      {"{}[]().,:;", "OPEN_BRACE CLOSE_BRACE OPEN_BRACKET CLOSE_BRACKET OPEN_PARENS CLOSE_PARENS "
-                     "DOT COMMA COLON SEMICOLON"},
-      {"+-*%&|^!~=<>?", "PLUS MINUS STAR PERCENT AMP BITWISE_OR CARET BANG TILDE ASSIGNMENT LT GT "
-                        "INTERR"},
+      {"{}[]().,:;",
+       "OPEN_BRACE CLOSE_BRACE OPEN_BRACKET CLOSE_BRACKET OPEN_PARENS CLOSE_PARENS "
+       "DOT COMMA COLON SEMICOLON"},
+      {"+-*%&|^!~=<>?",
+       "PLUS MINUS STAR PERCENT AMP BITWISE_OR CARET BANG TILDE ASSIGNMENT LT GT "
+       "INTERR"},
   });
 }
 
@@ -195,8 +197,9 @@ TEST(LexerTest, CommentsAndWhitespaceLeaveTheParserChannel) {
       {"/* a /* b */", "DELIMITED_COMMENT:2"},
       {"/**/ /** x", "DELIMITED_COMMENT:2 WHITESPACES:1 DIV STAR STAR WHITESPACES:1 IDENTIFIER"},
       // No-break space, ideographic space, form feed and the Unicode line separators.
-      {"a\u00A0b\u3000c\fd", "IDENTIFIER WHITESPACES:1 IDENTIFIER WHITESPACES:1 IDENTIFIER "
-                             "WHITESPACES:1 IDENTIFIER"},
+      {"a\u00A0b\u3000c\fd",
+       "IDENTIFIER WHITESPACES:1 IDENTIFIER WHITESPACES:1 IDENTIFIER "
+       "WHITESPACES:1 IDENTIFIER"},
       {"a\u2028b\u0085c", "IDENTIFIER WHITESPACES:1 IDENTIFIER WHITESPACES:1 IDENTIFIER"},
   });
 }
@@ -218,13 +221,16 @@ TEST(LexerTest, DirectiveLinesHideEverythingAfterTheSharp) {
       {"#define X // note\nx",
        "SHARP DEFINE:3 DIRECTIVE_WHITESPACES:1 CONDITIONAL_SYMBOL:3 DIRECTIVE_WHITESPACES:1 "
        "SINGLE_LINE_COMMENT:2 DIRECTIVE_NEW_LINE:3 IDENTIFIER"},
-      {"#line 5 \"f.cs\"", "SHARP LINE:3 DIRECTIVE_WHITESPACES:1 DIGITS:3 DIRECTIVE_WHITESPACES:1 "
-                          "STRING:3"},
-      {"#line default hidden", "SHARP LINE:3 DIRECTIVE_WHITESPACES:1 DEFAULT:3 "
-                               "DIRECTIVE_WHITESPACES:1 DIRECTIVE_HIDDEN:3"},
-      {"#undef X\n#else\n#endif", "SHARP UNDEF:3 DIRECTIVE_WHITESPACES:1 CONDITIONAL_SYMBOL:3 "
-                                  "DIRECTIVE_NEW_LINE:3 SHARP ELSE:3 DIRECTIVE_NEW_LINE:3 SHARP "
-                                  "ENDIF:3"},
+      {"#line 5 \"f.cs\"",
+       "SHARP LINE:3 DIRECTIVE_WHITESPACES:1 DIGITS:3 DIRECTIVE_WHITESPACES:1 "
+       "STRING:3"},
+      {"#line default hidden",
+       "SHARP LINE:3 DIRECTIVE_WHITESPACES:1 DEFAULT:3 "
+       "DIRECTIVE_WHITESPACES:1 DIRECTIVE_HIDDEN:3"},
+      {"#undef X\n#else\n#endif",
+       "SHARP UNDEF:3 DIRECTIVE_WHITESPACES:1 CONDITIONAL_SYMBOL:3 "
+       "DIRECTIVE_NEW_LINE:3 SHARP ELSE:3 DIRECTIVE_NEW_LINE:3 SHARP "
+       "ENDIF:3"},
       // "regionx" is one word, not the region keyword.
       {"#regionx y", "SHARP CONDITIONAL_SYMBOL:3 DIRECTIVE_WHITESPACES:1 CONDITIONAL_SYMBOL:3"},
   });
@@ -242,8 +248,9 @@ TEST(LexerTest, UnmatchedCharactersAreReportedAndSkipped) {
       {"a ` b", "IDENTIFIER WHITESPACES:1 WHITESPACES:1 IDENTIFIER", 1},
       {"\\", "", 1},
       // Characters of a directive line that no directive rule matches disappear as well.
-      {"#if a.b\nx", "SHARP IF:3 DIRECTIVE_WHITESPACES:1 CONDITIONAL_SYMBOL:3 CONDITIONAL_SYMBOL:3 "
-                     "DIRECTIVE_NEW_LINE:3 IDENTIFIER",
+      {"#if a.b\nx",
+       "SHARP IF:3 DIRECTIVE_WHITESPACES:1 CONDITIONAL_SYMBOL:3 CONDITIONAL_SYMBOL:3 "
+       "DIRECTIVE_NEW_LINE:3 IDENTIFIER",
        1},
   };
   for (const Case& c : cases) {
@@ -260,20 +267,20 @@ TEST(LexerTest, UnmatchedCharactersAreReportedAndSkipped) {
 
 TEST(LexerTest, UnicodeLettersAndTheExactShortClasses) {
   ExpectShapes({
-      {"\u00e9t\u00e9", "IDENTIFIER"},     // Ll
-      {"\u540d\u524d", "IDENTIFIER"},      // Lo
-      {"\u01c5x", "IDENTIFIER"},           // Lt
-      {"x\u0663", "IDENTIFIER"},           // Nd
-      {"\u2160x", "IDENTIFIER"},           // Nl, inside the listed range
-      {"x\u0301", "IDENTIFIER"},           // Mn, inside U+0300-U+0310
-      {"x\u0903", "IDENTIFIER"},           // Mc
-      {"x\u00ad", "IDENTIFIER"},           // Cf
-      {"x\u203fy", "IDENTIFIER"},          // Pc
-      {"x\\u0041y", "IDENTIFIER"},         // an escape inside a name
-      {"x\u0311", "IDENTIFIER"},           // Mn outside the range: dropped
-      {"x\u2170", "IDENTIFIER"},           // Nl outside the ranges: dropped
+      {"\u00e9t\u00e9", "IDENTIFIER"},  // Ll
+      {"\u540d\u524d", "IDENTIFIER"},   // Lo
+      {"\u01c5x", "IDENTIFIER"},        // Lt
+      {"x\u0663", "IDENTIFIER"},        // Nd
+      {"\u2160x", "IDENTIFIER"},        // Nl, inside the listed range
+      {"x\u0301", "IDENTIFIER"},        // Mn, inside U+0300-U+0310
+      {"x\u0903", "IDENTIFIER"},        // Mc
+      {"x\u00ad", "IDENTIFIER"},        // Cf
+      {"x\u203fy", "IDENTIFIER"},       // Pc
+      {"x\\u0041y", "IDENTIFIER"},      // an escape inside a name
+      {"x\u0311", "IDENTIFIER"},        // Mn outside the range: dropped
+      {"x\u2170", "IDENTIFIER"},        // Nl outside the ranges: dropped
       {"\u00ef\u00bb\u00bfx", "BYTE_ORDER_MARK IDENTIFIER"},
-      {"\xEF\xBB\xBFx", "IDENTIFIER"},     // a real byte order mark is dropped by the stream
+      {"\xEF\xBB\xBFx", "IDENTIFIER"},  // a real byte order mark is dropped by the stream
   });
   EXPECT_EQ(Lex("x\\u0041y").tokens[0].text, "x\\u0041y");
   EXPECT_EQ(Lex("x\u0311").errors.size(), 1u);

@@ -1,6 +1,9 @@
 // Malformed sources never crash or stall the front end: random bytes, token soup, unbalanced
 // brackets, deep nesting and huge literals end as syntax diagnostics or a ScriptError.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
 
 #include <random>
 #include <string>
@@ -63,12 +66,16 @@ TEST_F(MalformedSourceTest, RandomBytesAndAllStartRules) {
 // Random sequences of real tokens reach much deeper into the grammar and the builder.
 TEST_F(MalformedSourceTest, TokenSoup) {
   const std::vector<std::string> words = {
-      "(", ")", "{", "}", "[", "]", "x", "y.z", "1", "2.5", "\"s\"", "'c'", "@\"v\"", "null",
-      "true", "if", "else", "for", "foreach", "in", "while", "do", "switch", "case", "default",
-      ":", ";", ",", ".", "=", "=>", ">", ">>", "<", "?", "??", "?[", "+", "-", "*", "/ ", "%",
-      "!", "~", "++", "--", "&&", "||", "is", "as", "new", "int", "string", "var", "function",
-      "void", "using", "return", "break", "continue", "typeof", "List<int>", "int[]", "#",
-      "1.5#3", "5.ToString", "$g", "@Hud/A", "__arglist", "fixed", "->", "::", "\n"};
+      "(",       ")",          "{",       "}",        "[",         "]",         "x",        "y.z",
+      "1",       "2.5",        "\"s\"",   "'c'",      "@\"v\"",    "null",      "true",     "if",
+      "else",    "for",        "foreach", "in",       "while",     "do",        "switch",   "case",
+      "default", ":",          ";",       ",",        ".",         "=",         "=>",       ">",
+      ">>",      "<",          "?",       "??",       "?[",        "+",         "-",        "*",
+      "/ ",      "%",          "!",       "~",        "++",        "--",        "&&",       "||",
+      "is",      "as",         "new",     "int",      "string",    "var",       "function", "void",
+      "using",   "return",     "break",   "continue", "typeof",    "List<int>", "int[]",    "#",
+      "1.5#3",   "5.ToString", "$g",      "@Hud/A",   "__arglist", "fixed",     "->",       "::",
+      "\n"};
   std::mt19937 random(7);
   std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
   std::uniform_int_distribution<int> length(1, 80);
@@ -85,11 +92,26 @@ TEST_F(MalformedSourceTest, TokenSoup) {
 }
 
 TEST_F(MalformedSourceTest, UnbalancedBracketsGiveDiagnostics) {
-  const std::vector<std::string> sources = {
-      "((((", "))))", "{{{{ x = 1;", "}}} x = 1;", "[[[", "]]]", "x = (1 + 2;", "x = 1 + 2);",
-      "f(", "f(1, 2", "if (a { b(); }", "new int[", "new int[] { 1, 2", "new List<int>(", "x = a[;",
-      "switch (x) { case 1: ", "for (int i = 0; i < 3", "int F(int a { }", "(int x => x",
-      "x = y ? 1 :"};
+  const std::vector<std::string> sources = {"((((",
+                                            "))))",
+                                            "{{{{ x = 1;",
+                                            "}}} x = 1;",
+                                            "[[[",
+                                            "]]]",
+                                            "x = (1 + 2;",
+                                            "x = 1 + 2);",
+                                            "f(",
+                                            "f(1, 2",
+                                            "if (a { b(); }",
+                                            "new int[",
+                                            "new int[] { 1, 2",
+                                            "new List<int>(",
+                                            "x = a[;",
+                                            "switch (x) { case 1: ",
+                                            "for (int i = 0; i < 3",
+                                            "int F(int a { }",
+                                            "(int x => x",
+                                            "x = y ? 1 :"};
   for (const std::string& source : sources) {
     auto parsed = ScriptParser::Parse(source);
     EXPECT_FALSE(parsed->diagnostics().empty()) << source;
@@ -104,7 +126,8 @@ TEST_F(MalformedSourceTest, DeepNestingIsRefusedWithAReason) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"parentheses", "x = " + Repeat("(", 5000) + "1" + Repeat(")", 5000) + ";", "nesting too deep"},
+      {"parentheses", "x = " + Repeat("(", 5000) + "1" + Repeat(")", 5000) + ";",
+       "nesting too deep"},
       {"unclosed parentheses", "x = " + Repeat("(", 100000), "nesting too deep"},
       {"blocks", Repeat("{", 3000) + Repeat("}", 3000), "nesting too deep"},
       {"calls", "x = " + Repeat("f(", 2000) + Repeat(")", 2000) + ";", "nesting too deep"},
@@ -196,11 +219,48 @@ TEST_F(MalformedSourceTest, DiagnosticsAreCappedAndGarbageIsAbandoned) {
   EXPECT_EQ(Compile(Repeat("x = ;\n", 200)), Outcome::Built);
 }
 
+// Runs [job] on a thread with only [stackBytes] of stack: an overflow ends the test binary.
+void RunWithStack(size_t stackBytes, std::function<void()> job) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST_F(MalformedSourceTest, ParsingAndBuildingAtTheLimitsFitInOneMegabyteOfStack) {
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"if (a) x = 1;" + Repeat(" else if (a) x = 1;", 480), Outcome::Built},
+      {Repeat("a = ", 480) + "1;", Outcome::Built},
+      {"x = " + Repeat("(", 50) + "1" + Repeat(")", 50) + ";", Outcome::Built},
+      {Repeat("{", 60) + "x = 1;" + Repeat("}", 60), Outcome::Built},
+      {Repeat("if (a) ", 400) + "x = 1;", Outcome::Built},
+      {"f = " + Repeat("(int x) => ", 200) + "1;", Outcome::Built},
+      {Repeat("if (a) ", 5000) + "x = 1;", Outcome::Refused},
+      {"x = " + Repeat("- ", 100000) + "1;", Outcome::Refused},
+      {"x = " + Repeat("(int)", 3000) + "c;", Outcome::Refused},
+  };
+  std::vector<Outcome> outcomes(cases.size(), Outcome::Refused);
+  std::vector<std::string> messages(cases.size());
+  RunWithStack(1 << 20, [&] {
+    for (size_t i = 0; i < cases.size(); ++i) outcomes[i] = Compile(cases[i].first, &messages[i]);
+  });
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(outcomes[i], cases[i].second) << "case " << i << ": " << messages[i];
+  }
+}
+
 // Through the compiler as the game uses it: refused sources fail the compilation with a
 // ScriptError and leave the process running.
 TEST_F(MalformedSourceTest, ScriptsFailToCompileInsteadOfCrashing) {
-  for (const std::string& source :
-       {"x = " + Repeat("(", 5000), Repeat("- ", 100000) + "1;", std::string("x = 1") + std::string(400, '0') + ";"}) {
+  for (const std::string& source : {"x = " + Repeat("(", 5000), Repeat("- ", 100000) + "1;",
+                                    std::string("x = 1") + std::string(400, '0') + ";"}) {
     testing::RunResult r = testing::Run(source);
     EXPECT_TRUE(r.failed);
     EXPECT_NE(r.error, "");

@@ -12,11 +12,11 @@
 namespace qob {
 namespace {
 
-using gen::CSharpParser;
 using antlr4::ParserRuleContext;
 using antlr4::tree::ErrorNode;
 using antlr4::tree::ParseTree;
 using antlr4::tree::TerminalNode;
+using gen::CSharpParser;
 
 // Each parse-tree level costs at most two nested visits (visit, then visitChildren), so this
 // admits every tree the parser lets through and stops anything handed in from elsewhere.
@@ -40,14 +40,20 @@ antlrcpp::Any Result(ASTNodePtr node) {
   return antlrcpp::Any(std::move(node));
 }
 
-bool IsToken(ParseTree* tree) { return dynamic_cast<TerminalNode*>(tree) != nullptr; }
-bool IsErrorNode(ParseTree* tree) { return dynamic_cast<ErrorNode*>(tree) != nullptr; }
+bool IsToken(ParseTree* tree) {
+  return dynamic_cast<TerminalNode*>(tree) != nullptr;
+}
+bool IsErrorNode(ParseTree* tree) {
+  return dynamic_cast<ErrorNode*>(tree) != nullptr;
+}
 bool IsTokenOfType(ParseTree* tree, size_t type) {
   auto* t = dynamic_cast<TerminalNode*>(tree);
   return t && !IsErrorNode(tree) && t->getSymbol()->getType() == type;
 }
 
-std::string TextOf(ParseTree* tree) { return tree ? tree->getText() : std::string(); }
+std::string TextOf(ParseTree* tree) {
+  return tree ? tree->getText() : std::string();
+}
 
 class DepthGuard {
  public:
@@ -69,7 +75,9 @@ class DepthGuard {
 
 // ------------------------------------------------------------------------------------- plumbing
 
-ASTNodePtr BuildAstVisitor::Visit(ParseTree* tree) { return Build(tree); }
+ASTNodePtr BuildAstVisitor::Visit(ParseTree* tree) {
+  return Build(tree);
+}
 
 antlrcpp::Any BuildAstVisitor::visit(ParseTree* tree) {
   DepthGuard guard(_depth);
@@ -167,9 +175,9 @@ antlrcpp::Any BuildAstVisitor::visitLocal_variable_declaration(
   ASTNodeList definitions;
   for (auto* declarator : ctx->local_variable_declarator()) {
     if (declarator->identifier() == nullptr) continue;
-    definitions.push_back(MakeAt<LocalVariableDefinition>(
-        ctx, type, declarator->identifier()->getText(),
-        Build(declarator->local_variable_initializer())));
+    definitions.push_back(
+        MakeAt<LocalVariableDefinition>(ctx, type, declarator->identifier()->getText(),
+                                        Build(declarator->local_variable_initializer())));
   }
   if (definitions.empty()) return antlrcpp::Any();
   if (definitions.size() == 1) return Result(definitions.front());
@@ -219,9 +227,8 @@ antlrcpp::Any BuildAstVisitor::visitFunctionDeclarationStatement(
   }
 
   auto function = MakeAt<FunctionNode>(ctx, returnType, std::move(params), std::move(statements));
-  return Result(MakeAt<LocalVariableDefinition>(ctx, TypeTable::Core().ICallable,
-                                                TextOf(method->method_member_name()),
-                                                std::move(function)));
+  return Result(MakeAt<LocalVariableDefinition>(
+      ctx, TypeTable::Core().ICallable, TextOf(method->method_member_name()), std::move(function)));
 }
 
 antlrcpp::Any BuildAstVisitor::visitUsingClassDirective(
@@ -309,8 +316,7 @@ antlrcpp::Any BuildAstVisitor::visitBreakStatement(CSharpParser::BreakStatementC
   return Result(MakeAt<BreakNode>(ctx));
 }
 
-antlrcpp::Any BuildAstVisitor::visitContinueStatement(
-    CSharpParser::ContinueStatementContext* ctx) {
+antlrcpp::Any BuildAstVisitor::visitContinueStatement(CSharpParser::ContinueStatementContext* ctx) {
   return Result(MakeAt<ContinueNode>(ctx));
 }
 
@@ -323,8 +329,7 @@ antlrcpp::Any BuildAstVisitor::visitReturnStatement(CSharpParser::ReturnStatemen
 antlrcpp::Any BuildAstVisitor::visitAssignment(CSharpParser::AssignmentContext* ctx) {
   // The joined form ">" ">=" reads back as ">>=".
   return Result(MakeAt<AssignmentNode>(ctx, TextOf(ctx->assignment_operator()),
-                                       Build(ctx->unary_expression()),
-                                       Build(ctx->expression())));
+                                       Build(ctx->unary_expression()), Build(ctx->expression())));
 }
 
 antlrcpp::Any BuildAstVisitor::visitLambda_expression(CSharpParser::Lambda_expressionContext* ctx) {
@@ -337,18 +342,17 @@ antlrcpp::Any BuildAstVisitor::visitLambda_expression(CSharpParser::Lambda_expre
       }
     }
   }
-  return Result(MakeAt<FunctionNode>(ctx, nullptr, std::move(params),
-                                     Build(ctx->anonymous_function_body())));
+  return Result(
+      MakeAt<FunctionNode>(ctx, nullptr, std::move(params), Build(ctx->anonymous_function_body())));
 }
 
 antlrcpp::Any BuildAstVisitor::visitConditional_expression(
     CSharpParser::Conditional_expressionContext* ctx) {
   if (ctx->INTERR() == nullptr) return Result(Build(ctx->null_coalescing_expression()));
   auto branches = ctx->expression();
-  return Result(MakeAt<ConditionalExpression>(
-      ctx, Build(ctx->null_coalescing_expression()),
-      branches.size() > 0 ? Build(branches[0]) : nullptr,
-      branches.size() > 1 ? Build(branches[1]) : nullptr));
+  return Result(MakeAt<ConditionalExpression>(ctx, Build(ctx->null_coalescing_expression()),
+                                              branches.size() > 0 ? Build(branches[0]) : nullptr,
+                                              branches.size() > 1 ? Build(branches[1]) : nullptr));
 }
 
 antlrcpp::Any BuildAstVisitor::visitNull_coalescing_expression(
@@ -523,7 +527,8 @@ antlrcpp::Any BuildAstVisitor::visitLiteralAccessExpression(
 // then every further child adjusts it or fills one of the three lists.
 antlrcpp::Any BuildAstVisitor::visitObjectCreationExpression(
     CSharpParser::ObjectCreationExpressionContext* ctx) {
-  if (ctx->type_() == nullptr) throw ScriptError("Unknown type in new expression " + ctx->getText());
+  if (ctx->type_() == nullptr)
+    throw ScriptError("Unknown type in new expression " + ctx->getText());
   HostTypeRef type = RequireType(Build(ctx->type_()), "type in new expression", ctx->type_());
   std::optional<ASTNodeList> parametters;
   std::optional<ASTNodeList> arrayInitializer;
@@ -560,9 +565,8 @@ antlrcpp::Any BuildAstVisitor::visitObjectCreationExpression(
       throw ScriptError("Unhandled object creation");
     }
   }
-  return Result(MakeAt<ObjectCreationNode>(ctx, type, std::move(parametters),
-                                           std::move(arrayInitializer),
-                                           std::move(arrayDimentions)));
+  return Result(MakeAt<ObjectCreationNode>(
+      ctx, type, std::move(parametters), std::move(arrayInitializer), std::move(arrayDimentions)));
 }
 
 antlrcpp::Any BuildAstVisitor::visitTypeofExpression(CSharpParser::TypeofExpressionContext* ctx) {
@@ -604,7 +608,8 @@ antlrcpp::Any BuildAstVisitor::visitArray_initializer(CSharpParser::Array_initia
 antlrcpp::Any BuildAstVisitor::visitType_(CSharpParser::Type_Context* ctx) {
   auto ranks = ctx->rank_specifier();
   if (ranks.empty()) {
-    if (HostTypeRef type = ResolveType(ctx->getText(), {})) return Result(MakeAt<TypeNode>(ctx, type));
+    if (HostTypeRef type = ResolveType(ctx->getText(), {}))
+      return Result(MakeAt<TypeNode>(ctx, type));
     return Result(Build(ctx->base_type()));
   }
   // The element type stands on its own (string[], object[], List<int>[]) and must exist.
@@ -637,7 +642,8 @@ antlrcpp::Any BuildAstVisitor::visitNamespace_or_type_name(
       if (ASTNodePtr built = Build(arg)) typeArguments.push_back(std::move(built));
     }
   }
-  if (HostTypeRef type = ResolveType(path, typeArguments)) return Result(MakeAt<TypeNode>(ctx, type));
+  if (HostTypeRef type = ResolveType(path, typeArguments))
+    return Result(MakeAt<TypeNode>(ctx, type));
 
   const size_t lastDot = path.rfind('.');
   if (lastDot == std::string::npos) throw ScriptError("Failed parsing Namespace or Type " + path);

@@ -64,8 +64,7 @@ class BuildAstVisitor : public gen::CSharpParserBaseVisitor {
   // Every descendant of [context] that is a T, depth first in child order, without looking
   // inside a collected one.
   template <class T>
-  static std::vector<T*> FindChildren(antlr4::tree::ParseTree* context,
-                                      std::vector<T*> list = {}) {
+  static std::vector<T*> FindChildren(antlr4::tree::ParseTree* context, std::vector<T*> list = {}) {
     if (context == nullptr) return list;
     std::vector<antlr4::tree::ParseTree*> pending(context->children.rbegin(),
                                                   context->children.rend());
@@ -132,8 +131,7 @@ class BuildAstVisitor : public gen::CSharpParserBaseVisitor {
   antlrcpp::Any visitMultiplicative_expression(
       gen::CSharpParser::Multiplicative_expressionContext* ctx) override;
   antlrcpp::Any visitUnary_expression(gen::CSharpParser::Unary_expressionContext* ctx) override;
-  antlrcpp::Any visitPrimary_expression(
-      gen::CSharpParser::Primary_expressionContext* ctx) override;
+  antlrcpp::Any visitPrimary_expression(gen::CSharpParser::Primary_expressionContext* ctx) override;
   antlrcpp::Any visitLiteral(gen::CSharpParser::LiteralContext* ctx) override;
   antlrcpp::Any visitIdentifier(gen::CSharpParser::IdentifierContext* ctx) override;
   antlrcpp::Any visitParenthesisExpressions(
@@ -144,8 +142,7 @@ class BuildAstVisitor : public gen::CSharpParserBaseVisitor {
   antlrcpp::Any visitObjectCreationExpression(
       gen::CSharpParser::ObjectCreationExpressionContext* ctx) override;
   antlrcpp::Any visitTypeofExpression(gen::CSharpParser::TypeofExpressionContext* ctx) override;
-  antlrcpp::Any visitType_argument_list(
-      gen::CSharpParser::Type_argument_listContext* ctx) override;
+  antlrcpp::Any visitType_argument_list(gen::CSharpParser::Type_argument_listContext* ctx) override;
   antlrcpp::Any visitArgument_list(gen::CSharpParser::Argument_listContext* ctx) override;
   antlrcpp::Any visitExpression_list(gen::CSharpParser::Expression_listContext* ctx) override;
   antlrcpp::Any visitCollection_initializer(

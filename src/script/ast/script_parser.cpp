@@ -233,7 +233,10 @@ struct ParsedScript::Parts {
   // Lexing everything first costs nothing extra (the parser buffers every token anyway), lets
   // the bracket check run before any lookahead and sizes the lookahead budget.
   Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink, size_t& dropped)
-      : stream(source), lexer(&stream), tokens(&lexer), lexerErrors(sink, dropped, true),
+      : stream(source),
+        lexer(&stream),
+        tokens(&lexer),
+        lexerErrors(sink, dropped, true),
         parserErrors(sink, dropped, false) {
     lexer.removeErrorListeners();
     lexer.addErrorListener(&lexerErrors);
@@ -254,8 +257,12 @@ struct ParsedScript::Parts {
 ParsedScript::ParsedScript() = default;
 ParsedScript::~ParsedScript() = default;
 
-antlr4::CommonTokenStream& ParsedScript::tokens() const { return _parts->tokens; }
-gen::CSharpParser& ParsedScript::parser() const { return *_parts->parser; }
+antlr4::CommonTokenStream& ParsedScript::tokens() const {
+  return _parts->tokens;
+}
+gen::CSharpParser& ParsedScript::parser() const {
+  return *_parts->parser;
+}
 
 std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, ScriptStartRule rule) {
   std::unique_ptr<ParsedScript> result(new ParsedScript());

@@ -19,7 +19,8 @@
 //     work proportional to the number of tokens (ordinary scripts use a tenth of it).
 //   - kMaxSyntaxErrors grammar errors: each costs the parser's recovery far more than a token,
 //     and a source with that many is not a script.
-// Within these limits parsing and building a tree use well under a megabyte of stack.
+// Within these limits parsing and building a tree fit in one megabyte of stack (measured on an
+// optimised build; the main thread has eight).
 #pragma once
 
 #include <cstddef>

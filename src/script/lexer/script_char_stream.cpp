@@ -5,7 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Decodes one code point at [i]; advances [i] past it. Overlong forms, surrogates and values
 // above U+10FFFF are not UTF-8: the first byte alone becomes U+FFFD.
@@ -117,6 +119,8 @@ std::string ScriptCharStream::getText(const antlr4::misc::Interval& interval) {
   return EncodeUtf16Units(std::u32string_view(_data).substr(start, stop - start + 1));
 }
 
-std::string ScriptCharStream::toString() const { return EncodeUtf16Units(_data); }
+std::string ScriptCharStream::toString() const {
+  return EncodeUtf16Units(_data);
+}
 
 }  // namespace qob
