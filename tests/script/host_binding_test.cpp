@@ -791,3 +791,20 @@ TEST(Binding, CustomSequencesAndCollections) {
 
 }  // namespace
 }  // namespace qob
+
+namespace qob {
+namespace {
+
+TEST(Binding, UnconvertedStructureArgumentsAreRefusedNotDangling) {
+  const HostType* huge = TypeTable::Find("HugeNumber");
+  const HostMethod* add = TypeConversions::ResolveMethod(huge, "Add")->overloads.at(0);
+  ScriptValue h = bind::Value(HugeNumber(1));
+  const ScriptValue wrong[] = {ScriptValue::Int64(5)};
+  EXPECT_EQ(Text([&] { return add->Invoke(h, wrong); }),
+            "error:Cannot convert System.Int64 to HugeNumber");
+  const ScriptValue right[] = {TypeConversions::ConvertType(ScriptValue::Int64(5), huge)};
+  EXPECT_EQ(Text([&] { return add->Invoke(h, right); }), "HugeNumber:6");
+}
+
+}  // namespace
+}  // namespace qob

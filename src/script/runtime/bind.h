@@ -69,7 +69,11 @@ struct Marshal {
     if (v.IsNull()) ThrowNullInstance();
     const HostType* want = Type();
     void* p = v.GetType() == want ? v.RawPointer() : v.GetType()->UpcastTo(v.RawPointer(), want);
-    if (!p) p = Coerce(v, want).RawPointer();
+    // A converted copy could not outlive this call, so the caller must pass the right type
+    // (call sites convert arguments to the parameter types first).
+    if (!p) {
+      throw ScriptError("Cannot convert " + v.GetType()->FullName() + " to " + want->FullName());
+    }
     return *static_cast<T*>(p);
   }
   static ScriptValue ToScript(T value) {
