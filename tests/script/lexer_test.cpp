@@ -112,7 +112,9 @@ TEST(LexerTest, EveryKeywordIsItsOwnTokenAndCaseSensitive) {
     EXPECT_EQ(Shape(word), expected);
     std::string capitalised = word;
     capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitalised[0])));
-    if (capitalised != word) EXPECT_EQ(Shape(capitalised), "IDENTIFIER") << capitalised;
+    if (capitalised != word) {
+      EXPECT_EQ(Shape(capitalised), "IDENTIFIER") << capitalised;
+    }
     EXPECT_EQ(Shape(word + "x"), "IDENTIFIER") << word;
   }
 }
