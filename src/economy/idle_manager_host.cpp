@@ -30,10 +30,14 @@ void IdleManagerHost::Update() {
   if (!manager_) return;
   engine::World& world = GetWorld();
   GameTime& clock = GameTime::Instance();
+  // A time scale set on the world by someone else since the last frame (the fast-forward popup
+  // tweens it) is adopted, so the two clocks never disagree and the host does not undo it.
+  if (world.Time().timeScale != pushedScale_) clock.SetTimeScale(world.Time().timeScale);
   clock.Advance(world.Time().unscaledDeltaTime);
   manager_->Update();
   clock.RunDue();
   world.SetTimeScale(clock.TimeScale());
+  pushedScale_ = world.Time().timeScale;
 }
 
 void IdleManagerHost::OnApplicationPause(bool paused) {

@@ -2,6 +2,8 @@
 // the world's frame callbacks (creation, before the first frame, every frame, the end of every
 // frame, pause and resume, destruction), and keeps the economy's clock (GameTime) in step with
 // the world's real time while the world's time scale follows the economy's (the speed bonus).
+// Whoever moves the time scale last wins: a scale set on the world from outside the economy
+// (the fast-forward popup) is taken into the economy's clock at the next frame.
 //
 // Order within a frame: the world advances its clock; Update advances GameTime by the frame's
 // real seconds, runs the manager's per-frame step and the economy's due timers, and hands the
@@ -35,4 +37,5 @@ class IdleManagerHost : public engine::Component {
 
  private:
   std::shared_ptr<IdleManagerBase> manager_;
+  double pushedScale_ = 1;  // the world's time scale as the host last left it
 };

@@ -35,6 +35,17 @@ TEST_F(IdleManagerHostTest, TheWorldDrivesStartUpFramesAndPauses) {
   for (int i = 0; i < 90; ++i) world.Tick(1.0 / 60);
   EXPECT_DOUBLE_EQ(world.Time().timeScale, 4);
 
+  // A scale set on the world from outside (the fast-forward popup's tween) is not undone by
+  // the host, and the economy's clock follows it.
+  world.SetTimeScale(20);
+  world.Tick(1.0 / 60);
+  EXPECT_DOUBLE_EQ(world.Time().timeScale, 20);
+  EXPECT_DOUBLE_EQ(GameTime::Instance().TimeScale(), 20);
+  const double before = GameTime::Instance().Time();
+  world.Tick(1.0 / 60);
+  EXPECT_NEAR(GameTime::Instance().Time() - before, 20.0 / 60, 1e-9);
+  world.SetTimeScale(1);
+
   auto pauses = std::make_shared<qob::ScriptEvent>();
   struct Count : qob::ICallable {
     int calls = 0;
