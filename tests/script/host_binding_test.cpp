@@ -400,6 +400,15 @@ TEST(SystemTypes, StringMathConsoleAndObject) {
                        {s("{0} of {1}"), ScriptValue::Int64(1), s("two")});
        },
        "System.String:1 of two"},
+      {[&] {
+         return Static("System.String", "Format",
+                       {s("{0:F2}|{1:00}:{1,-3}|{2:N0}"), ScriptValue::Double(2.5),
+                        ScriptValue::Int32(7), ScriptValue::Int64(1234567)});
+       },
+       "System.String:2.50|07:7  |1,234,567"},
+      {[&] { return Static("System.String", "Format", {s("{1}"), ScriptValue::Int64(1)}); },
+       "error:Input string was not in a correct format: argument index beyond the arguments in "
+       "\"{1}\""},
       {[&] { return Static("System.String", "IsNullOrEmpty", {ScriptValue()}); },
        "System.Boolean:True"},
       {[&] {

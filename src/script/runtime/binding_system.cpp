@@ -1,6 +1,7 @@
 // The core of the binding: System.Object, the primitive System types, System.String, System.Math,
 // System.Console and the runtime's own value types, plus RegisterCoreTypes, which registers every
 // core module once, in a fixed order (primitives first, the platform types last).
+#include "base/composite_format.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -306,39 +307,35 @@ std::vector<std::string> SplitText(const std::string& s, const std::string& sep)
   return parts;
 }
 
-// The composite format of String.Format: "{0}" and "{0:spec}" items (the spec is ignored beyond
-// selecting the argument), "{{" and "}}" escapes.
-std::string CompositeFormat(const std::string& format, std::span<const ScriptValue> args) {
-  std::string out;
-  for (size_t i = 0; i < format.size(); ++i) {
-    char ch = format[i];
-    if (ch == '{' && i + 1 < format.size() && format[i + 1] == '{') {
-      out += '{';
-      ++i;
-    } else if (ch == '}' && i + 1 < format.size() && format[i + 1] == '}') {
-      out += '}';
-      ++i;
-    } else if (ch == '{') {
-      size_t close = format.find('}', i);
-      if (close == std::string::npos)
-        throw ScriptError("Input string was not in a correct format.");
-      std::string item = format.substr(i + 1, close - i - 1);
-      std::string index = item.substr(0, item.find_first_of(",:"));
-      auto n = ParseInt64(index);
-      if (!n || *n < 0 || static_cast<size_t>(*n) >= args.size()) {
-        throw ScriptError(
-            "Index (zero based) must be greater than or equal to zero and less than "
-            "the size of the argument list.");
-      }
-      out += args[static_cast<size_t>(*n)].ToString();
-      i = close;
-    } else if (ch == '}') {
-      throw ScriptError("Input string was not in a correct format.");
-    } else {
-      out += ch;
-    }
+// String.Format goes through the game's own composite formatter, so "{0:F2}", "{0:00}" and
+// "{1,-8}" write exactly what the game's C++ texts write. Numbers keep their kind; everything
+// else (text, structures, objects) takes part as its text form.
+base::FormatArg ToFormatArg(const ScriptValue& v) {
+  switch (v.Kind()) {
+    case ValueKind::Boolean: return base::FormatArg(v.AsBool());
+    case ValueKind::SByte:
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64: return base::FormatArg(v.AsInt64Bits());
+    case ValueKind::Byte:
+    case ValueKind::UInt16:
+    case ValueKind::UInt32:
+    case ValueKind::UInt64: return base::FormatArg(v.AsUInt64());
+    case ValueKind::Single: return base::FormatArg(v.AsSingle());
+    case ValueKind::Double: return base::FormatArg(v.AsDouble());
+    default: return base::FormatArg(v.ToString());
   }
-  return out;
+}
+
+std::string CompositeFormat(const std::string& format, std::span<const ScriptValue> args) {
+  std::vector<base::FormatArg> converted;
+  converted.reserve(args.size());
+  for (const ScriptValue& a : args) converted.push_back(ToFormatArg(a));
+  try {
+    return base::FormatComposite(format, converted);
+  } catch (const base::FormatError& e) {
+    throw ScriptError(e.what());
+  }
 }
 
 // Pads [s] to [width] characters on the left or right. A configuration script asking for an
