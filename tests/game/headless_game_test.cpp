@@ -1,0 +1,96 @@
+// The headless game end to end: boot over the built-in content, play, save, and boot again from
+// that save, as `printer-idle --headless` does.
+#include "game/headless_game.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::SetConsoleEnabled(false);
+    dir_ = fs::temp_directory_path() /
+           ("printer-idle-game-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    engine::Log::SetConsoleEnabled(true);
+  }
+
+  // Boots a game in the test's data directory, runs [seconds] and returns its summary.
+  nlohmann::json Play(double seconds, std::vector<std::string> console = {}) {
+    HeadlessGameOptions options;
+    options.dataDir = dir_;
+    options.console = std::move(console);
+    HeadlessGame game(options);
+    game.Boot();
+    game.RunSeconds(seconds);
+    game.Pause();
+    return nlohmann::json::parse(game.Summary());
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HeadlessGameTest, PlaysSavesAndResumesFromTheSave) {
+  nlohmann::json first = Play(120);
+  for (const char* key : {"level", "experience", "diamonds", "unlockedScenes", "currentScene",
+                          "balance", "averageNominalGain", "averageActualGain"}) {
+    EXPECT_TRUE(first.contains(key)) << key;
+  }
+  EXPECT_GT(first["level"].get<int>(), 1);  // two minutes of play earn levels
+  ASSERT_TRUE(fs::exists(dir_ / "save.json"));
+
+  std::ifstream in(dir_ / "save.json");
+  nlohmann::json save = nlohmann::json::parse(in);
+  EXPECT_EQ(save["Level"].get<int>(), first["level"].get<int>());
+
+  // A second run starts from the saved progress, never below it.
+  nlohmann::json second = Play(1);
+  EXPECT_GE(second["level"].get<int>(), first["level"].get<int>());
+  EXPECT_GE(second["unlockedScenes"].get<int>(), first["unlockedScenes"].get<int>());
+}
+
+TEST_F(HeadlessGameTest, ConsoleLinesRunAfterStartUp) {
+  nlohmann::json summary = Play(0, {"SetLevel 7", "SetHC 250"});
+  EXPECT_GE(summary["level"].get<int>(), 7);
+  EXPECT_EQ(summary["diamonds"].get<long long>(), 250);
+}
+
+TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {
+  {
+    std::ofstream out(dir_ / "save.json");
+    out << "{\"Level\": 12, \"Xp\": ";  // cut off mid-write
+  }
+  engine::LogCapture log;
+  nlohmann::json summary = Play(1);
+  EXPECT_LE(summary["level"].get<int>(), 2);  // a new game, not level 12
+  bool keptCopy = false;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().rfind("save.json.corrupt-", 0) == 0) {
+      std::ifstream copy(entry.path());
+      std::stringstream text;
+      text << copy.rdbuf();
+      EXPECT_EQ(text.str(), "{\"Level\": 12, \"Xp\": ");
+      keptCopy = true;
+    }
+  }
+  EXPECT_TRUE(keptCopy);
+  std::ifstream in(dir_ / "save.json");
+  EXPECT_NO_THROW((void)nlohmann::json::parse(in));  // the new save is whole
+}
+
+}  // namespace
