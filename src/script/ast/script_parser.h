@@ -13,12 +13,12 @@
 //     (- - - x) or a stretch of "<" that could be nested type arguments (a<b<c<...), checked
 //     on the tokens before parsing.
 //   - kMaxRuleDepth nested grammar rules while parsing. A level of parentheses costs about 18
-//     rules, a nested block 4, an "else if" 2, a chained assignment or "??" 2; so about 55
-//     nested parentheses, 250 nested blocks or 500 chained else-ifs, far beyond real scripts.
+//     rules, an "else if", a chained assignment or a "??" 2; so about 55 nested parentheses or
+//     500 chained else-ifs, far beyond real scripts (nested blocks stop at the bracket limit).
 //   - kMaxLookaheadDepth levels of the lookahead's own recursion, and a budget of lookahead
-//     work proportional to the number of tokens (ordinary scripts use a tenth of it).
-//   - kMaxSyntaxErrors grammar errors: each costs the parser's recovery far more than a token,
-//     and a source with that many is not a script.
+//     work proportional to the number of tokens (ordinary scripts use a few percent of it).
+//   - kMaxSyntaxErrors grammar errors, or as many tokens skipped by the parser's recovery:
+//     recovery costs far more per token than parsing, and such a source is not a script.
 // Within these limits parsing and building a tree fit in one megabyte of stack (measured on an
 // optimised build; the main thread has eight).
 #pragma once
