@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "script/runtime/script_value.h"
 
 namespace qob {
@@ -23,7 +24,7 @@ std::string Utf16ToUtf8(char16_t c);
 // The text as one code unit, when it is exactly one character below U+10000.
 std::optional<char16_t> SingleCodeUnit(std::string_view text);
 // Appends the UTF-8 form of code point [cp].
-void AppendUtf8(std::string& out, uint32_t cp);
+using base::AppendUtf8;
 
 // Invariant parsers: the whole text (surrounding white space allowed) must be the number.
 std::optional<double> ParseDouble(std::string_view text);
