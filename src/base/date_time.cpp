@@ -2,6 +2,8 @@
 // conversions are the usual era-based civil-date algorithms on days since 0001-01-01.
 #include "base/date_time.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -151,18 +153,9 @@ class Reader {
   size_t i_ = 0;
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) !=
-        std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
-}
-
 int MonthOf(std::string_view word) {
   for (int m = 0; m < 12; ++m)
-    if (EqualsIgnoreCase(word, kMonths[m])) return m + 1;
+    if (EqualsIgnoreCaseAscii(word, kMonths[m])) return m + 1;
   return 0;
 }
 
@@ -170,7 +163,7 @@ bool IsWeekday(std::string_view word) {
   static const char* const kLong[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
   for (int d = 0; d < 7; ++d)
-    if (EqualsIgnoreCase(word, kDays[d]) || EqualsIgnoreCase(word, kLong[d])) return true;
+    if (EqualsIgnoreCaseAscii(word, kDays[d]) || EqualsIgnoreCaseAscii(word, kLong[d])) return true;
   return false;
 }
 
@@ -191,8 +184,8 @@ bool ReadHttpZone(Reader& r, int& offsetMinutes) {
     offsetMinutes = (sign == '-' ? -1 : 1) * (hh * 60 + mm);
   } else {
     std::string_view zone = r.Word();
-    if (!EqualsIgnoreCase(zone, "GMT") && !EqualsIgnoreCase(zone, "UTC") &&
-        !EqualsIgnoreCase(zone, "UT") && !EqualsIgnoreCase(zone, "Z"))
+    if (!EqualsIgnoreCaseAscii(zone, "GMT") && !EqualsIgnoreCaseAscii(zone, "UTC") &&
+        !EqualsIgnoreCaseAscii(zone, "UT") && !EqualsIgnoreCaseAscii(zone, "Z"))
       return false;
   }
   r.SkipSpaces();

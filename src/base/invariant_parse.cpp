@@ -1,5 +1,7 @@
 #include "base/invariant_parse.h"
 
+#include "base/ascii.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,27 +12,8 @@ namespace base {
 
 namespace {
 
-bool IsWhite(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Checks the floating grammar on [body] (trimmed, sign removed). On success [belowOne] tells
@@ -74,15 +57,15 @@ bool MatchFloating(std::string_view body, bool& belowOne) {
 
 template <typename T>
 std::optional<T> ParseFloating(std::string_view text) {
-  text = Trim(text);
+  text = TrimAscii(text);
   bool negative = false;
   std::string_view body = text;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
     negative = body.front() == '-';
     body.remove_prefix(1);
   }
-  if (EqualsIgnoreCase(text, "NaN")) return std::numeric_limits<T>::quiet_NaN();
-  if (EqualsIgnoreCase(body, "Infinity")) {
+  if (EqualsIgnoreCaseAscii(text, "NaN")) return std::numeric_limits<T>::quiet_NaN();
+  if (EqualsIgnoreCaseAscii(body, "Infinity")) {
     return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
   }
   bool belowOne = false;
@@ -101,7 +84,7 @@ std::optional<T> ParseFloating(std::string_view text) {
 
 template <typename T>
 std::optional<T> ParseInteger(std::string_view text) {
-  text = Trim(text);
+  text = TrimAscii(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

@@ -1,6 +1,8 @@
 // Command lookup, argument parsing and the messages a developer sees at the console.
 #include "platform/debug_console.h"
 
+#include "base/ascii.h"
+
 #include "platform/engine/log.h"
 
 #include <algorithm>
@@ -14,19 +16,6 @@
 namespace platform {
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 template <class I>
 bool ParseInteger(std::string_view text, I& out) {
   const char* begin = text.data();
@@ -38,7 +27,7 @@ bool ParseInteger(std::string_view text, I& out) {
 
 template <class F>
 bool ParseReal(std::string_view text, F& out) {
-  std::string lower = Lower(text);
+  std::string lower = base::ToLowerAscii(text);
   if (lower == "nan") return out = std::numeric_limits<F>::quiet_NaN(), true;
   if (lower == "inf" || lower == "+inf" || lower == "infinity")
     return out = std::numeric_limits<F>::infinity(), true;
@@ -95,7 +84,7 @@ void DebugConsole::Add(const void* owner, std::string name,
                                                     : "arg" + std::to_string(i + 1)});
   entry->invoke = std::move(invoke);
   for (auto& existing : entries_) {
-    if (EqualsIgnoreCase(existing->info.name, entry->info.name) &&
+    if (base::EqualsIgnoreCaseAscii(existing->info.name, entry->info.name) &&
         existing->info.parameters.size() == types.size()) {
       if (existing->info.owner != owner)
         engine::Log::Warning(
@@ -114,20 +103,20 @@ void DebugConsole::Unregister(const void* owner) {
 
 void DebugConsole::Unregister(const void* owner, std::string_view name) {
   std::erase_if(entries_, [&](const auto& e) {
-    return e->info.owner == owner && EqualsIgnoreCase(e->info.name, name);
+    return e->info.owner == owner && base::EqualsIgnoreCaseAscii(e->info.name, name);
   });
 }
 
 bool DebugConsole::Has(std::string_view name) const {
   return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const auto& e) { return EqualsIgnoreCase(e->info.name, name); });
+                     [&](const auto& e) { return base::EqualsIgnoreCaseAscii(e->info.name, name); });
 }
 
 std::vector<ConsoleCommandInfo> DebugConsole::Commands() const {
   std::vector<ConsoleCommandInfo> list;
   for (const auto& e : entries_) list.push_back(e->info);
   std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-    std::string la = Lower(a.name), lb = Lower(b.name);
+    std::string la = base::ToLowerAscii(a.name), lb = base::ToLowerAscii(b.name);
     return la != lb ? la < lb : a.parameters.size() < b.parameters.size();
   });
   return list;
@@ -196,7 +185,7 @@ bool DebugConsole::ParseArgument(std::string_view text, ConsoleArgType type, Con
       return true;
     }
     case ConsoleArgType::Bool: {
-      std::string lower = Lower(text);
+      std::string lower = base::ToLowerAscii(text);
       if (lower == "true" || lower == "1") return out = true, true;
       if (lower == "false" || lower == "0") return out = false, true;
       return false;
@@ -223,11 +212,11 @@ ConsoleResult DebugConsole::Execute(std::string_view line) {
   std::shared_ptr<Entry> chosen;
   std::vector<std::string> candidates;
   for (const auto& e : entries_) {
-    if (!EqualsIgnoreCase(e->info.name, name)) continue;
+    if (!base::EqualsIgnoreCaseAscii(e->info.name, name)) continue;
     candidates.push_back(e->info.Signature());
     if (e->info.parameters.size() == count) chosen = e;
   }
-  if (candidates.empty() && EqualsIgnoreCase(name, "help") && count == 0) {
+  if (candidates.empty() && base::EqualsIgnoreCaseAscii(name, "help") && count == 0) {
     // A console without its own help command lists what it offers.
     std::string list;
     for (const auto& info : Commands()) list += (list.empty() ? "" : "\n") + info.Signature();

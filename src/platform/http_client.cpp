@@ -3,6 +3,8 @@
 // polls once per frame, which is plenty for a configuration text and a few Date headers.
 #include "platform/http_client.h"
 
+#include "base/ascii.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -13,24 +15,11 @@
 namespace platform {
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
   for (auto it = headers.rbegin(); it != headers.rend(); ++it)
-    if (EqualsIgnoreCase(it->first, name)) return it->second;
+    if (base::EqualsIgnoreCaseAscii(it->first, name)) return it->second;
   return std::nullopt;
 }
 
@@ -96,11 +85,11 @@ struct CurlHttpClient::Impl {
     std::string_view line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
       // A new response begins (after a redirect or an interim 100): its headers replace the last.
-      t->statusLine = std::string(Trim(line));
+      t->statusLine = std::string(base::TrimAscii(line));
       t->response.headers.clear();
     } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-      t->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                       std::string(Trim(line.substr(colon + 1))));
+      t->response.headers.emplace_back(std::string(base::TrimAscii(line.substr(0, colon))),
+                                       std::string(base::TrimAscii(line.substr(colon + 1))));
     }
     return size * count;
   }

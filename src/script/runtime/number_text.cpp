@@ -1,5 +1,7 @@
 #include "script/runtime/number_text.h"
 
+#include "base/ascii.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -10,15 +12,6 @@
 namespace qob {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Functions rather than constants: bindings may be registered during static initialisation of
 // another file, before constants of this one would be initialised.
@@ -113,7 +106,7 @@ std::optional<uint64_t> ParseUInt64(std::string_view text) {
 }
 
 std::optional<Decimal> ParseDecimal(std::string_view text) {
-  std::string_view s = Trim(text);
+  std::string_view s = base::TrimAscii(text);
   bool neg = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     neg = s.front() == '-';

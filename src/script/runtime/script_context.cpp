@@ -3,6 +3,8 @@
 // destroyed: event slots and hooks may hold script functions until the very end of the process.
 #include "script/runtime/script_context.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,13 +47,6 @@ void EnsureUsings() {
 std::unordered_set<ICleanable*>& CleanupList() {
   static auto* list = new std::unordered_set<ICleanable*>();
   return *list;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n\v\f");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -162,7 +157,7 @@ ScriptTestSummary ScriptContext::RunTests(const std::string& scripts) {
     std::string line = scripts.substr(pos, end - pos);
     pos = end + 1;
     if (line.empty()) continue;
-    std::string trimmed = Trim(line);
+    std::string trimmed = std::string(base::TrimAscii(line));
     if (trimmed.rfind("EXPECT", 0) != 0) {
       buffer += line;
       buffer += '\n';
@@ -180,7 +175,7 @@ ScriptTestSummary ScriptContext::RunTests(const std::string& scripts) {
       std::string got = result.IsString() ? result.AsString() : "null";
       auto normalise = [](std::string s) {
         std::replace(s.begin(), s.end(), ',', '.');
-        return Trim(s);
+        return std::string(base::TrimAscii(s));
       };
       if (result.IsString() && normalise(got) == normalise(expected)) {
         engine::Log::Info("Test OK");
