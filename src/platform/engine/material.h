@@ -4,13 +4,13 @@
 // The main colour is the value named "_Color".
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "platform/engine/shader_values.h"
 
 namespace engine {
 
@@ -24,39 +24,30 @@ class Material : public Object {
 
   std::shared_ptr<Material> Copy() const { return std::make_shared<Material>(*this); }
 
-  void SetFloat(std::string_view name, float v) { floats_[std::string(name)] = v; }
-  float GetFloat(std::string_view name) const { return Get(floats_, name, 0.0f); }
-  void SetColor(std::string_view name, Color c) { colors_[std::string(name)] = c; }
-  Color GetColor(std::string_view name) const { return Get(colors_, name, Color::White()); }
-  void SetVector(std::string_view name, Vector4 v) { vectors_[std::string(name)] = v; }
-  Vector4 GetVector(std::string_view name) const { return Get(vectors_, name, Vector4{}); }
+  void SetFloat(std::string_view name, float v) { values_.SetFloat(name, v); }
+  float GetFloat(std::string_view name) const { return values_.GetFloat(name); }
+  void SetColor(std::string_view name, Color c) { values_.SetColor(name, c); }
+  // An unset colour reads as white, so an untinted surface shows its texture as it is.
+  Color GetColor(std::string_view name) const { return values_.GetColor(name, Color::White()); }
+  void SetVector(std::string_view name, Vector4 v) { values_.SetVector(name, v); }
+  Vector4 GetVector(std::string_view name) const { return values_.GetVector(name); }
   void SetTexture(std::string_view name, std::string texture) {
-    textures_[std::string(name)] = std::move(texture);
+    values_.SetTexture(name, std::move(texture));
   }
-  std::string GetTexture(std::string_view name) const {
-    return Get(textures_, name, std::string());
-  }
-  bool HasFloat(std::string_view name) const { return floats_.find(name) != floats_.end(); }
-  bool HasColor(std::string_view name) const { return colors_.find(name) != colors_.end(); }
+  std::string GetTexture(std::string_view name) const { return values_.GetTexture(name); }
+  bool HasFloat(std::string_view name) const { return values_.HasFloat(name); }
+  bool HasColor(std::string_view name) const { return values_.HasColor(name); }
 
   Color MainColor() const { return GetColor("_Color"); }
   void SetMainColor(Color c) { SetColor("_Color", c); }
 
-  const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
-  const std::map<std::string, Color, std::less<>>& Colors() const { return colors_; }
-  const std::map<std::string, Vector4, std::less<>>& Vectors() const { return vectors_; }
-  const std::map<std::string, std::string, std::less<>>& Textures() const { return textures_; }
+  const ShaderValues::Table<float>& Floats() const { return values_.Floats(); }
+  const ShaderValues::Table<Color>& Colors() const { return values_.Colors(); }
+  const ShaderValues::Table<Vector4>& Vectors() const { return values_.Vectors(); }
+  const ShaderValues::Table<std::string>& Textures() const { return values_.Textures(); }
 
  private:
-  template <class M, class V>
-  static V Get(const M& m, std::string_view name, V fallback) {
-    auto it = m.find(name);
-    return it == m.end() ? fallback : it->second;
-  }
-  std::map<std::string, float, std::less<>> floats_;
-  std::map<std::string, Color, std::less<>> colors_;
-  std::map<std::string, Vector4, std::less<>> vectors_;
-  std::map<std::string, std::string, std::less<>> textures_;
+  ShaderValues values_;
 };
 
 }  // namespace engine

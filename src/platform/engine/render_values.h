@@ -3,47 +3,38 @@
 // reads it every frame and tests read it directly. Unset names read as zero / empty.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
 
-#include "platform/engine/math.h"
+#include "platform/engine/shader_values.h"
 
 namespace engine {
 
 class RenderValues {
  public:
-  void SetGlobalFloat(std::string_view name, float v) { floats_[std::string(name)] = v; }
-  void SetGlobalVector(std::string_view name, Vector4 v) { vectors_[std::string(name)] = v; }
-  void SetGlobalColor(std::string_view name, Color c) { colors_[std::string(name)] = c; }
+  void SetGlobalFloat(std::string_view name, float v) { values_.SetFloat(name, v); }
+  void SetGlobalVector(std::string_view name, Vector4 v) { values_.SetVector(name, v); }
+  void SetGlobalColor(std::string_view name, Color c) { values_.SetColor(name, c); }
   // Textures are named assets; the renderer resolves the name.
   void SetGlobalTexture(std::string_view name, std::string texture) {
-    textures_[std::string(name)] = std::move(texture);
+    values_.SetTexture(name, std::move(texture));
   }
 
-  float GetGlobalFloat(std::string_view name) const { return Get(floats_, name, 0.0f); }
-  Vector4 GetGlobalVector(std::string_view name) const { return Get(vectors_, name, Vector4{}); }
-  Color GetGlobalColor(std::string_view name) const { return Get(colors_, name, Color::Clear()); }
-  std::string GetGlobalTexture(std::string_view name) const {
-    return Get(textures_, name, std::string());
+  float GetGlobalFloat(std::string_view name) const { return values_.GetFloat(name); }
+  Vector4 GetGlobalVector(std::string_view name) const { return values_.GetVector(name); }
+  Color GetGlobalColor(std::string_view name) const {
+    return values_.GetColor(name, Color::Clear());
   }
-  bool HasFloat(std::string_view name) const { return floats_.find(name) != floats_.end(); }
+  std::string GetGlobalTexture(std::string_view name) const { return values_.GetTexture(name); }
+  bool HasFloat(std::string_view name) const { return values_.HasFloat(name); }
 
-  const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
-  const std::map<std::string, Vector4, std::less<>>& Vectors() const { return vectors_; }
-  const std::map<std::string, Color, std::less<>>& Colors() const { return colors_; }
-  const std::map<std::string, std::string, std::less<>>& Textures() const { return textures_; }
+  const ShaderValues::Table<float>& Floats() const { return values_.Floats(); }
+  const ShaderValues::Table<Vector4>& Vectors() const { return values_.Vectors(); }
+  const ShaderValues::Table<Color>& Colors() const { return values_.Colors(); }
+  const ShaderValues::Table<std::string>& Textures() const { return values_.Textures(); }
 
  private:
-  template <class M, class V>
-  static V Get(const M& m, std::string_view name, V fallback) {
-    auto it = m.find(name);
-    return it == m.end() ? fallback : it->second;
-  }
-  std::map<std::string, float, std::less<>> floats_;
-  std::map<std::string, Vector4, std::less<>> vectors_;
-  std::map<std::string, Color, std::less<>> colors_;
-  std::map<std::string, std::string, std::less<>> textures_;
+  ShaderValues values_;
 };
 
 }  // namespace engine
