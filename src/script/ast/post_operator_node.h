@@ -9,7 +9,9 @@ namespace qob {
 class PostOperatorNode : public ASTNode {
  public:
   PostOperatorNode(std::string operatorStr, ASTNodePtr expression)
-      : operatorStr(std::move(operatorStr)), expression(std::move(expression)) {}
+      : operatorStr(std::move(operatorStr)), expression(std::move(expression)) {
+    _step = this->operatorStr == "++" ? 1 : this->operatorStr == "--" ? -1 : 0;
+  }
 
   std::string operatorStr;
   ASTNodePtr expression;
@@ -17,6 +19,11 @@ class PostOperatorNode : public ASTNode {
   ScriptValue _Evaluate(ExecutionContext& context) override;
   std::string ErrorContext() const override { return "Operator: " + operatorStr; }
   const char* ClassName() const override { return "PostOperatorNode"; }
+
+ private:
+  // The operator decoded once: +1 for "++", -1 for "--", 0 for anything else (no write), so
+  // a loop counter does not compare text on every step.
+  int _step = 0;
 };
 
 }  // namespace qob

@@ -72,12 +72,21 @@ int64_t Int64Value(const ScriptValue& v) {
   return TypeConversions::ToInt64(v);
 }
 
+namespace {
+bool IsInt32Or64(ValueKind k) {
+  return k == ValueKind::Int64 || k == ValueKind::Int32;
+}
+bool IsFloating(ValueKind k) {
+  return k == ValueKind::Double || k == ValueKind::Single;
+}
+}  // namespace
+
 ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
-  if ((a.Kind() == ValueKind::Int64 || a.Kind() == ValueKind::Int32) &&
-      (b.Kind() == ValueKind::Int64 || b.Kind() == ValueKind::Int32)) {
+  const ValueKind ka = a.Kind(), kb = b.Kind();
+  if (IsInt32Or64(ka) && IsInt32Or64(kb)) {
     // The common case of loops and counters: 32- and 64-bit integers take the integer branch
     // of Operation, computed here without the general dispatch. Same results: 64-bit
-    // wrap-around arithmetic and 64-bit comparisons.
+    // wrap-around arithmetic, the same answers for a zero or -1 divisor, 64-bit comparisons.
     auto x = static_cast<uint64_t>(a.AsInt64Bits());
     auto y = static_cast<uint64_t>(b.AsInt64Bits());
     auto sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
@@ -88,6 +97,20 @@ ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
         return ScriptValue::Int64(static_cast<int64_t>(x - y));
       case BinaryOp::Multiply:
         return ScriptValue::Int64(static_cast<int64_t>(x * y));
+      case BinaryOp::Divide:
+        if (sy == 0) return ScriptValue::Int64(0);
+        if (sy == -1) return ScriptValue::Int64(static_cast<int64_t>(0 - x));
+        return ScriptValue::Int64(sx / sy);
+      case BinaryOp::Modulus:
+        if (sy == 0) return ScriptValue::Int64(sx);
+        if (sy == -1) return ScriptValue::Int64(0);
+        return ScriptValue::Int64(sx % sy);
+      case BinaryOp::BitAnd:
+        return ScriptValue::Int64(sx & sy);
+      case BinaryOp::BitOr:
+        return ScriptValue::Int64(sx | sy);
+      case BinaryOp::Xor:
+        return ScriptValue::Int64(sx ^ sy);
       case BinaryOp::Less:
         return ScriptValue::Boolean(sx < sy);
       case BinaryOp::Greater:
@@ -100,6 +123,35 @@ ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
         return ScriptValue::Boolean(sx == sy);
       case BinaryOp::NotEqual:
         return ScriptValue::Boolean(sx != sy);
+      default:
+        break;
+    }
+  } else if ((IsFloating(ka) || IsInt32Or64(ka)) && (IsFloating(kb) || IsInt32Or64(kb))) {
+    // At least one floating operand of these kinds: Operation's floating branch, which
+    // computes in double; the operators it refuses go the general way for their message.
+    const double x = IsFloating(ka) ? a.AsDouble() : static_cast<double>(a.AsInt64Bits());
+    const double y = IsFloating(kb) ? b.AsDouble() : static_cast<double>(b.AsInt64Bits());
+    switch (op) {
+      case BinaryOp::Add:
+        return ScriptValue::Double(x + y);
+      case BinaryOp::Subtract:
+        return ScriptValue::Double(x - y);
+      case BinaryOp::Multiply:
+        return ScriptValue::Double(x * y);
+      case BinaryOp::Divide:
+        return ScriptValue::Double(x / y);
+      case BinaryOp::Less:
+        return ScriptValue::Boolean(x < y);
+      case BinaryOp::Greater:
+        return ScriptValue::Boolean(x > y);
+      case BinaryOp::LessEqual:
+        return ScriptValue::Boolean(x <= y);
+      case BinaryOp::GreaterEqual:
+        return ScriptValue::Boolean(x >= y);
+      case BinaryOp::Equal:
+        return ScriptValue::Boolean(x == y);
+      case BinaryOp::NotEqual:
+        return ScriptValue::Boolean(x != y);
       default:
         break;
     }
@@ -238,11 +290,11 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
 
 ScriptValue PostOperatorNode::_Evaluate(ExecutionContext& context) {
   ScriptValue v = eval::Eval(expression, context);
-  if (operatorStr == "++" || operatorStr == "--")
-    eval::SetOn(expression,
-                eval::Apply(v, ScriptValue::Int32(1),
-                            operatorStr == "++" ? BinaryOp::Add : BinaryOp::Subtract),
-                context);
+  if (_step != 0)
+    eval::SetOn(
+        expression,
+        eval::Apply(v, ScriptValue::Int32(1), _step > 0 ? BinaryOp::Add : BinaryOp::Subtract),
+        context);
   return v;
 }
 

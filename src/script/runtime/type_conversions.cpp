@@ -963,6 +963,16 @@ std::optional<ScriptValue> TypeConversions::ConvertCast(const ScriptValue& Start
 ScriptValue TypeConversions::ConvertType(const ScriptValue& obj, const HostType* wantedType) {
   if (obj.IsNull() || obj.GetType() == wantedType || !wantedType) return obj;
   const CoreTypes& core = TypeTable::Core();
+  // Arithmetic yields Int64 and variables, parameters and results are mostly int, long or
+  // double: those conversions skip the general primitive conversion. A value that does not fit
+  // goes the general way, which reports the overflow.
+  if (obj.Kind() == ValueKind::Int64 || obj.Kind() == ValueKind::Int32) {
+    const int64_t n = obj.AsInt64Bits();
+    if (wantedType == core.Int32 && n >= INT32_MIN && n <= INT32_MAX)
+      return ScriptValue::Int32(static_cast<int32_t>(n));
+    if (wantedType == core.Int64) return ScriptValue::Int64(n);
+    if (wantedType == core.Double) return ScriptValue::Double(static_cast<double>(n));
+  }
   if (wantedType == core.String) return ScriptValue::String(obj.ToString());
   if (wantedType->IsEnum()) {
     if (obj.IsIntegral() || obj.IsEnum()) return ScriptValue::Enum(wantedType, obj.AsInt64Bits());
