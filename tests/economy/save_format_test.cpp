@@ -153,6 +153,31 @@ TEST_F(SaveFormatTest, BadTextGivesNullAndAWarning) {
   }
 }
 
+TEST_F(SaveFormatTest, TextsThatAreNotUtf8StillReadBack) {
+  Create();
+  struct Case {
+    std::string stored;
+    std::string readBack;
+  } cases[] = {
+      {"Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x96\xA8", "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x96\xA8"},
+      {"Ren\xE9", "Ren\xEF\xBF\xBD"},                       // a Latin-1 byte
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // an overlong form
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},    // cut short
+  };
+  for (const Case& c : cases) {
+    Save save;
+    save.Level = 12;
+    save.FBName = c.stored;
+    save.GetSceneSave(0, true)->currencyBalance = HugeNumber(4.5, 3);
+    auto again = JSONUtils::FromJson<Save>(JSONUtils::ToJson(save));
+    ASSERT_TRUE(again) << c.stored;
+    EXPECT_EQ(again->Level, 12);
+    EXPECT_EQ(again->FBName, std::optional<std::string>(c.readBack));
+    EXPECT_EQ(again->scenes[0].currencyBalance, HugeNumber(4.5, 3));
+  }
+}
+
 TEST_F(SaveFormatTest, WholeNumbersWrittenWithAFractionAreAccepted) {
   Create();
   auto save = JSONUtils::FromJson<Save>(R"({"Level": 3.0, "TutoPassed": [1.0, 2]})");
