@@ -160,10 +160,10 @@ TEST_F(SaveFormatTest, TextsThatAreNotUtf8StillReadBack) {
     std::string readBack;
   } cases[] = {
       {"Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x96\xA8", "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x96\xA8"},
-      {"Ren\xE9", "Ren\xEF\xBF\xBD"},                       // a Latin-1 byte
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // an overlong form
+      {"Ren\xE9", "Ren\xEF\xBF\xBD"},                            // a Latin-1 byte
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong form
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},    // cut short
+      {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},            // cut short
   };
   for (const Case& c : cases) {
     Save save;
