@@ -257,6 +257,7 @@ class IdleManager : public IdleManagerBase {
     if (!Save) return;
     Save->ABTestPanel = panel;
     SaveGame();
+    if (_currentScene) _currentScene->Cleanup();
     ReloadGameScene();
   }
   void DumpConfig(bool allPanels) {

@@ -360,6 +360,15 @@ class RecordingHost : public GameHostPort {
   std::optional<bool> muted;
 };
 
+// Counts how often the speed effect is switched off: what a scene's clean-up does.
+class SpeedEffectRecorder : public BonusLayerPort {
+ public:
+  SpeedEffectRecorder() { SetInstance(this); }
+  ~SpeedEffectRecorder() override { Clear(this); }
+  void SetSpeedEffect(bool on) override { offs += on ? 0 : 1; }
+  int offs = 0;
+};
+
 class ThrowingConfiguration : public TestConfiguration {
  public:
   void ApplyPanel(const std::string&) override { throw std::runtime_error("CFG> broken panel"); }
@@ -409,6 +418,23 @@ TEST_F(ManagerReloadTest, SaveCommandsReloadTheGame) {
   console.Execute("SetPanel PanelC");
   EXPECT_EQ(host.reloads, 3);
   EXPECT_NE(ReadSave().find("\"ABTestPanel\":\"PanelC\""), std::string::npos);
+}
+
+TEST_F(ManagerReloadTest, EveryReloadCommandCleansTheSceneUpFirst) {
+  RecordingHost host;
+  SpeedEffectRecorder effects;
+  Boot();
+  manager->SaveGame();
+  platform::Files::Instance().CopyData("save.json", "other.json");
+  for (const char* command : {"ResetSave", "LoadSave other.json", "SetPanel PanelC"}) {
+    manager->OnDestroy();
+    manager.reset();
+    Boot();
+    int reloads = host.reloads, offs = effects.offs;
+    ASSERT_TRUE(platform::DebugConsole::Instance().Execute(command).ok) << command;
+    EXPECT_EQ(host.reloads, reloads + 1) << command;
+    EXPECT_EQ(effects.offs, offs + 1) << command;
+  }
 }
 
 TEST_F(ManagerReloadTest, TheGainEstimatorShowsBothRates) {
