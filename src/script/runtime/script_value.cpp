@@ -36,10 +36,25 @@ namespace {
   throw ScriptError("Cannot convert " + have + " to " + wanted);
 }
 
+// The core types, fetched once they are complete: the factories of the primitive kinds run on
+// every operator and conversion, and this keeps them to one load. While the core registers
+// (values are made during registration) each call asks the table.
+const CoreTypes& CoreForValues() {
+  static const CoreTypes* ready = nullptr;
+  if (ready) return *ready;
+  const CoreTypes& core = TypeTable::Core();
+  if (core.Double && core.Type) ready = &core;
+  return core;
+}
+
 }  // namespace
 
+void ScriptValue::FailKind(const char* wanted) const {
+  WrongKind(*this, wanted);
+}
+
 ScriptValue ScriptValue::Boolean(bool v) {
-  ScriptValue r(ValueKind::Boolean, TypeTable::Core().Boolean);
+  ScriptValue r(ValueKind::Boolean, CoreForValues().Boolean);
   r.payload_.b = v;
   return r;
 }
@@ -95,7 +110,7 @@ ScriptValue ScriptValue::UInt16(uint16_t v) {
   return Integer(ValueKind::UInt16, v);
 }
 ScriptValue ScriptValue::Int32(int32_t v) {
-  ScriptValue r(ValueKind::Int32, TypeTable::Core().Int32);
+  ScriptValue r(ValueKind::Int32, CoreForValues().Int32);
   r.payload_.i64 = v;
   return r;
 }
@@ -103,7 +118,7 @@ ScriptValue ScriptValue::UInt32(uint32_t v) {
   return Integer(ValueKind::UInt32, v);
 }
 ScriptValue ScriptValue::Int64(int64_t v) {
-  ScriptValue r(ValueKind::Int64, TypeTable::Core().Int64);
+  ScriptValue r(ValueKind::Int64, CoreForValues().Int64);
   r.payload_.i64 = v;
   return r;
 }
@@ -118,7 +133,7 @@ ScriptValue ScriptValue::Single(float v) {
   return r;
 }
 ScriptValue ScriptValue::Double(double v) {
-  ScriptValue r(ValueKind::Double, TypeTable::Core().Double);
+  ScriptValue r(ValueKind::Double, CoreForValues().Double);
   r.payload_.d = v;
   return r;
 }
@@ -153,7 +168,7 @@ ScriptValue ScriptValue::Object(const HostType* type, std::shared_ptr<void> obje
 }
 ScriptValue ScriptValue::Type(const HostType* type) {
   if (!type) return ScriptValue();
-  ScriptValue r(ValueKind::Type, TypeTable::Core().Type);
+  ScriptValue r(ValueKind::Type, CoreForValues().Type);
   r.payload_.type = type;
   return r;
 }
@@ -177,26 +192,13 @@ ScriptValue ScriptValue::Array(std::shared_ptr<ScriptArray> array) {
   return r;
 }
 
-bool ScriptValue::AsBool() const {
-  if (kind_ != ValueKind::Boolean) WrongKind(*this, "System.Boolean");
-  return payload_.b;
-}
 char16_t ScriptValue::AsChar() const {
   if (kind_ != ValueKind::Char) WrongKind(*this, "System.Char");
   return static_cast<char16_t>(payload_.u64);
 }
-int64_t ScriptValue::AsInt64Bits() const {
-  if (!IsIntegral() && kind_ != ValueKind::Enum) WrongKind(*this, "System.Int64");
-  return payload_.i64;
-}
 uint64_t ScriptValue::AsUInt64() const {
   if (!IsIntegral() && kind_ != ValueKind::Enum) WrongKind(*this, "System.UInt64");
   return payload_.u64;
-}
-double ScriptValue::AsDouble() const {
-  if (kind_ == ValueKind::Double) return payload_.d;
-  if (kind_ == ValueKind::Single) return payload_.f;
-  WrongKind(*this, "System.Double");
 }
 float ScriptValue::AsSingle() const {
   if (kind_ == ValueKind::Single) return payload_.f;

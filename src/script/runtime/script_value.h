@@ -144,14 +144,24 @@ class ScriptValue {
 
   // --- Payload access. Each accessor expects the matching kind (checked: a wrong kind raises a
   // ScriptError naming the kind wanted), except where noted.
-  bool AsBool() const;
+  bool AsBool() const {
+    if (kind_ != ValueKind::Boolean) FailKind("System.Boolean");
+    return payload_.b;
+  }
   char16_t AsChar() const;
   // The 64-bit pattern of any integral kind or the number of an enumeration value (an UInt64
   // above the signed range comes back as its two's complement pattern).
-  int64_t AsInt64Bits() const;
+  int64_t AsInt64Bits() const {
+    if (!IsIntegral() && kind_ != ValueKind::Enum) FailKind("System.Int64");
+    return payload_.i64;
+  }
   uint64_t AsUInt64() const;
   // Single or Double as double.
-  double AsDouble() const;
+  double AsDouble() const {
+    if (kind_ == ValueKind::Double) return payload_.d;
+    if (kind_ == ValueKind::Single) return payload_.f;
+    FailKind("System.Double");
+  }
   float AsSingle() const;
   Decimal AsDecimal() const;
   const std::string& AsString() const;
@@ -191,6 +201,8 @@ class ScriptValue {
   ScriptValue(ValueKind kind, const HostType* type) noexcept : kind_(kind), type_(type) {
     payload_.u64 = 0;
   }
+  // The accessors' failure, kept out of line so the checks above inline to a compare.
+  [[noreturn, gnu::cold, gnu::noinline]] void FailKind(const char* wanted) const;
 };
 
 // A script array: element type, rank and lengths; elements stored row-major (last index
