@@ -678,17 +678,20 @@ void IdleManagerBase::FlushPopGroups() {
 void IdleManagerBase::Update() {
   IdleHud* hud = IdleHud::Instance();
   SceneInputPort* input = SceneInputPort::Instance();
+  bool tapOnHud = false;
   if (input && input->PointerWentDown() && !(hud && hud->IsPopupOpened())) {
-    // A tap on the HUD is the HUD's: the scene and the text flush wait for the next frame.
-    if (hud && hud->IsPointerOverUIObject()) return;
-    std::optional<engine::Vector3> hit = input->RaycastFromPointer(1000, ignoreRaycastLayer);
+    // A tap on the HUD is the HUD's: the scene tap and the text flush wait for the next frame;
+    // the experience routine and the scene's own per-frame work do not.
+    tapOnHud = hud && hud->IsPointerOverUIObject();
+    std::optional<engine::Vector3> hit;
+    if (!tapOnHud) hit = input->RaycastFromPointer(1000, ignoreRaycastLayer);
     if (hit && TapPsScale != 0) {
       if (hud) hud->PlayTapParticles(*hit + engine::Vector3::Up() * TapPsYOffset, TapPsScale);
       TriggerHaptics(HapticType::SelectionChange);
       OnTap();
     }
   }
-  FlushPopGroups();
+  if (!tapOnHud) FlushPopGroups();
   StepLevelUpWithTime();
   if (_currentScene && _isInitialized) _currentScene->Update();
 }

@@ -346,6 +346,21 @@ TEST_F(ManagerTapTest, ATapOnTheHudDelaysThePoppingTexts) {
   EXPECT_EQ(hud.pops.size(), 1u);
 }
 
+TEST_F(ManagerTapTest, ATapOnTheHudHoldsBackOnlyTheSceneTapAndTheTexts) {
+  TapInput input;
+  Boot();
+  auto area = std::make_shared<UpgradableArea>();
+  area->upgrades = {0};
+  Live().UpgradableAreas.push_back(area);
+  manager->CurrentSceneSave()->currencyBalance = HugeNumber(1000);
+  input.down = true;
+  input.hit = engine::Vector3{};
+  hud.pointerOverUi = true;
+  Frame();
+  EXPECT_TRUE(input.rays.empty());
+  EXPECT_TRUE(area->ReadyIndicator);  // the scene's own per-frame work still ran
+}
+
 }  // namespace
 
 namespace {
