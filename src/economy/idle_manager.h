@@ -194,7 +194,9 @@ class IdleManager : public IdleManagerBase {
     if (!Save) return;
     for (T& scene : Save->scenes) {
       if (!scene.upgradesLevel) continue;
-      for (size_t i = 0; i < scene.upgradesLevel->size(); ++i)
+      // Levels past the upgrade list (kept from a longer list) have no maximum: left as they are.
+      size_t known = std::min(scene.upgradesLevel->size(), static_cast<size_t>(upgradesCount()));
+      for (size_t i = 0; i < known; ++i)
         (*scene.upgradesLevel)[i] = GetMaxUpgrade(static_cast<int>(i));
     }
     Upgrade(0, false);

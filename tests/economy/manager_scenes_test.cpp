@@ -193,9 +193,13 @@ TEST_F(ManagerScenesTest, UpgradeEverythingMaxesEveryUnlockedScene) {
   Boot();
   manager->UnlockAllScenes();
   manager->Save->GetSceneSave(1, false)->Init(nullptr);
-  platform::DebugConsole::Instance().Execute("UpgradeEverything");
+  // A level kept from a version that had a fourth upgrade has no maximum to take.
+  manager->Save->GetSceneSave(2, false)->upgradesLevel = std::vector<int>{1, 2, 3, 7};
+  EXPECT_TRUE(platform::DebugConsole::Instance().Execute("UpgradeEverything").ok);
   EXPECT_EQ(manager->CurrentSceneSave()->upgradesLevel, (std::vector<int>{25, 25, 25}));
   EXPECT_EQ(manager->Save->GetSceneSave(1, false)->upgradesLevel, (std::vector<int>{25, 25, 25}));
+  EXPECT_EQ(manager->Save->GetSceneSave(2, false)->upgradesLevel,
+            (std::vector<int>{25, 25, 25, 7}));
   EXPECT_EQ(tracker.Names(), (std::vector<std::string>{"Upgrade0", "Upgrade0Max"}));
 }
 
