@@ -55,10 +55,10 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
       value = eval::ConvertType(p.defaultValue->Evaluate(call), p.paramType);
     else
       throw ScriptError("No argument given for parameter " + p.identifier);
-    call.DeclareVariable(LocalVariable(p.identifier, p.paramType, std::move(value)), _paramIds[i]);
+    call.DeclareVariable(_paramIds[i], p.paramType, std::move(value));
   }
   if (statements) statements->Evaluate(call);
-  ScriptValue result = call.ReturnValue();
+  const ScriptValue& result = call.ReturnValue();
   return returnType ? eval::ConvertType(result, returnType) : result;
 }
 

@@ -190,7 +190,8 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
 
   ScriptValue callee = eval::Eval(method, context);
   if (callee.IsFunction()) {
-    std::shared_ptr<ICallable> function = callee.AsFunction();
+    // callee holds the function for the whole call, so a plain pointer is enough.
+    ICallable* function = static_cast<ICallable*>(callee.RawPointer());
     try {
       return function->Call(*context.scriptContext(), args);
     } catch (...) {
@@ -202,7 +203,8 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   if (!callee.IsMethodGroup())
     throw ScriptError("Unresolved Method on " + SafeTostring(callee, "null") +
                       " with parametters " + TypeList(args));
-  std::shared_ptr<MethodDesc> group = callee.AsMethodGroup();
+  // callee holds the group for the whole call, so a plain pointer is enough.
+  const MethodDesc* group = static_cast<const MethodDesc*>(callee.RawPointer());
   if (group->overloads.empty()) throw ScriptError("Missing Method " + group->ToString());
   if (!_methodInfo) {
     auto* access = dynamic_cast<MemberAccessNode*>(method.get());

@@ -232,7 +232,7 @@ ScriptValue LocalVariableDefinition::_Evaluate(ExecutionContext& context) {
     value = variableType->CreateDefault();
   }
   if (!_id) _id = ExecutionContext::InternName(identifier);
-  context.DeclareVariable(LocalVariable(identifier, variableType, std::move(value)), _id);
+  context.DeclareVariable(_id, variableType, std::move(value));
   return ScriptValue();
 }
 

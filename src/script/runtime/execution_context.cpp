@@ -101,7 +101,21 @@ LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId 
     }
   }
   if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
-  target._localVariables.push_back(Slot{id, std::move(variable)});
+  target._localVariables.emplace_back(id, std::move(variable));
+  return &target._localVariables.back().variable;
+}
+
+LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type,
+                                                 ScriptValue value) {
+  ExecutionContext& target = (!id->empty() && (*id)[0] == '$') ? Top() : *this;
+  for (Slot& slot : target._localVariables) {
+    if (slot.id == id) {
+      slot.variable = LocalVariable(*id, type, std::move(value));
+      return &slot.variable;
+    }
+  }
+  if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
+  target._localVariables.emplace_back(id, type, std::move(value));
   return &target._localVariables.back().variable;
 }
 

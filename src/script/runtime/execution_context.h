@@ -74,6 +74,9 @@ class ExecutionContext {
   // the same name in that context (keeping its position). [id] is the interned name when the
   // caller has it. Returns the stored variable (valid until the next declaration there).
   LocalVariable* DeclareVariable(LocalVariable variable, NameId id = nullptr);
+  // The same for a variable named by the interned [id] (as InternName gives), built in its
+  // place: calls declare their parameters this way without moving the variable around.
+  LocalVariable* DeclareVariable(NameId id, const HostType* type, ScriptValue value);
   // The variable of that name here, else in the parents; none when no context has it.
   LocalVariable* GetVariable(std::string_view identifier);
   LocalVariable* GetVariable(NameId id);
@@ -88,6 +91,9 @@ class ExecutionContext {
 
  private:
   struct Slot {
+    Slot(NameId id, LocalVariable variable) : id(id), variable(std::move(variable)) {}
+    Slot(NameId id, const HostType* type, ScriptValue value)
+        : id(id), variable(*id, type, std::move(value)) {}
     NameId id;
     LocalVariable variable;
   };
