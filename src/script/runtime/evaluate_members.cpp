@@ -166,8 +166,10 @@ ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& c
 }
 
 void MemberAccessNode::WriteBackStruct(const ScriptValue& parent) {
-  auto* indexer = dynamic_cast<IndexerAccessNode*>(variable.get());
-  if (indexer && parent.IsStruct()) indexer->SetBack(parent);
+  // Only a structure needs storing back; asking that first keeps the cast, which costs more
+  // than the whole member write when it fails, off the path of every object member write.
+  if (!parent.IsStruct()) return;
+  if (auto* indexer = dynamic_cast<IndexerAccessNode*>(variable.get())) indexer->SetBack(parent);
 }
 
 // --- Calls.
