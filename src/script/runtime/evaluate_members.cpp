@@ -3,6 +3,8 @@
 // so a frame hook or a patch that runs again does not search the binding again.
 #include <fmt/format.h>
 
+#include <new>
+
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/eval_support.h"
 #include "script/runtime/execution_context.h"
@@ -17,16 +19,27 @@ constexpr const char* kNullReference = "Object reference not set to an instance 
 // Arguments of a host call sit in a small buffer on the stack; most calls have few.
 constexpr size_t kInlineArgs = 8;
 
+// Only the [n] values a call uses are constructed: making and destroying all the slots of the
+// buffer cost more than the conversions of a two-argument call.
 struct ArgBuffer {
-  ScriptValue inlineArgs[kInlineArgs];
+  alignas(ScriptValue) unsigned char inlineStorage[kInlineArgs * sizeof(ScriptValue)];
   std::vector<ScriptValue> spill;
-  ScriptValue* data = inlineArgs;
+  ScriptValue* data;
+  size_t inlineCount = 0;  // values constructed in inlineStorage
   explicit ArgBuffer(size_t n) {
     if (n > kInlineArgs) {
       spill.resize(n);
       data = spill.data();
+    } else {
+      data = reinterpret_cast<ScriptValue*>(inlineStorage);
+      for (; inlineCount < n; ++inlineCount) new (data + inlineCount) ScriptValue();
     }
   }
+  ~ArgBuffer() {
+    for (size_t i = 0; i < inlineCount; ++i) data[i].~ScriptValue();
+  }
+  ArgBuffer(const ArgBuffer&) = delete;
+  ArgBuffer& operator=(const ArgBuffer&) = delete;
 };
 
 // Converts [args] to [params] (defaults for the missing ones) into [out].
