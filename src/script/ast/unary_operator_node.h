@@ -9,7 +9,15 @@ namespace qob {
 class UnaryOperatorNode : public ASTNode {
  public:
   UnaryOperatorNode(std::string operatorStr, ASTNodePtr expression)
-      : operatorStr(std::move(operatorStr)), expression(std::move(expression)) {}
+      : operatorStr(std::move(operatorStr)), expression(std::move(expression)) {
+    const std::string& op = this->operatorStr;
+    _op = op == "-"    ? Op::Negate
+          : op == "!"  ? Op::Not
+          : op == "~"  ? Op::Complement
+          : op == "++" ? Op::Increment
+          : op == "--" ? Op::Decrement
+                       : Op::Other;
+  }
 
   std::string operatorStr;
   ASTNodePtr expression;
@@ -17,6 +25,13 @@ class UnaryOperatorNode : public ASTNode {
   ScriptValue _Evaluate(ExecutionContext& context) override;
   std::string ErrorContext() const override { return "Operator: " + operatorStr; }
   const char* ClassName() const override { return "UnaryOperatorNode"; }
+
+  // The operator decoded once, so evaluation switches instead of comparing text.
+  enum class Op { Negate, Not, Complement, Increment, Decrement, Other };
+  Op op() const { return _op; }
+
+ private:
+  Op _op = Op::Other;
 };
 
 }  // namespace qob

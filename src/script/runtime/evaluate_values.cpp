@@ -238,7 +238,9 @@ ScriptValue LocalVariableDefinition::_Evaluate(ExecutionContext& context) {
 
 ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
   ScriptValue right = eval::Eval(expression, context);
-  if (_binaryOperator == "=") return eval::SetOn(variable, right, context);
+  // Only the plain form has "=" as its operator; a one-character test avoids comparing text.
+  if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=')
+    return eval::SetOn(variable, right, context);
   if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
   ScriptValue current = eval::Eval(variable, context);
   return eval::SetOn(variable, eval::Apply(current, right, _op), context);
@@ -276,14 +278,22 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
 
 ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
   ScriptValue v = eval::Eval(expression, context);
-  if (operatorStr == "-") return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
-  if (operatorStr == "!") return ScriptValue::Boolean(!eval::TruthValue(v));
-  if (operatorStr == "~") return ScriptValue::Int64(~eval::Int64Value(v));
-  if (operatorStr == "++" || operatorStr == "--") {
-    ScriptValue changed = eval::Apply(v, ScriptValue::Int32(1),
-                                      operatorStr == "++" ? BinaryOp::Add : BinaryOp::Subtract);
-    // Set returns the value as stored (converted to the target's type).
-    return eval::SetOn(expression, changed, context);
+  switch (_op) {
+    case Op::Negate:
+      return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
+    case Op::Not:
+      return ScriptValue::Boolean(!eval::TruthValue(v));
+    case Op::Complement:
+      return ScriptValue::Int64(~eval::Int64Value(v));
+    case Op::Increment:
+    case Op::Decrement: {
+      ScriptValue changed = eval::Apply(v, ScriptValue::Int32(1),
+                                        _op == Op::Increment ? BinaryOp::Add : BinaryOp::Subtract);
+      // Set returns the value as stored (converted to the target's type).
+      return eval::SetOn(expression, changed, context);
+    }
+    case Op::Other:
+      break;
   }
   throw ScriptError("Unknown unary operator " + operatorStr);
 }
