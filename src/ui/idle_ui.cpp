@@ -1,5 +1,8 @@
 #include "ui/idle_ui.h"
 
+#include "economy/idle_manager_base.h"
+#include "economy/idle_scene_save.h"
+
 #include "platform/app_info.h"
 #include "platform/debug_console.h"
 #include "platform/engine/camera.h"
@@ -361,6 +364,18 @@ void IdleUI::OnPaletteEdited() {
 }
 
 // ---- frame ----
+
+void IdleUI::OnApplicationPause(bool paused) {
+  if (!_initialized) return;
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr || !manager->IsInitialized()) return;
+  if (paused) {
+    if (IdleSceneSave* scene = manager->CurrentSceneSave()) scene->Leave();
+    manager->SaveGame();
+  } else {
+    manager->DisplayAwayBonus();
+  }
+}
 
 void IdleUI::Update() {
   if (GetWorld().GetInput().BackPressed()) HandleBackKey();

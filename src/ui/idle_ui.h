@@ -116,6 +116,9 @@ class IdleUI : public engine::Component, public IdleHud {
  protected:
   void Awake() override;
   void Update() override;
+  // Once initialised: a pause stamps the current scene's visit and saves, so what was earned
+  // survives the app being killed in the background; a resume offers the away gain.
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
  private:

@@ -11,6 +11,7 @@
 #include "services/tracking_manager.h"
 #include "ui/pop_up_bonus.h"
 #include "ui/pop_up_fast_forward_bonus.h"
+#include "ui/pop_up_welcome_back.h"
 #include "ui_fixture.h"
 
 #include <unistd.h>
@@ -189,6 +190,23 @@ TEST_F(ManagerPopUpsTest, AdsStartOnceTheGameHasStartedAndInterstitialsFollowThe
   AdsManager::Instance()->ShowInterstitial("CashBonus", [&](bool ok) { answers.push_back(ok); });
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_TRUE(log.Contains("IS tried to launch, Placement : CashBonus"));
+}
+
+TEST_F(ManagerPopUpsTest, APauseSavesTheStampedVisitAndTheResumeOffersTheAwayGain) {
+  const auto savePath = dataDir / "save.json";
+  std::filesystem::remove(savePath);
+  clock->AdvanceSeconds(90);
+  world.SetPaused(true);
+  EXPECT_TRUE(std::filesystem::exists(savePath));  // what was earned survives a kill
+  EXPECT_EQ(manager->CurrentSceneSave()->LastVisit, clock->UtcNow());
+  EXPECT_FALSE(hud->PopUpWelcomeBack->IsShown());
+
+  clock->AdvanceSeconds(600);
+  world.SetPaused(false);
+  ASSERT_TRUE(hud->PopUpWelcomeBack->IsShown());
+  // 100 a second for the 600 seconds away, at the away-gain factor.
+  EXPECT_GT(hud->PopUpWelcomeBack->Gain(), HugeNumber());
+  EXPECT_LE(hud->PopUpWelcomeBack->Gain(), HugeNumber(60000.0));
 }
 
 }  // namespace
