@@ -58,7 +58,10 @@ void Script::Compile() {
   std::unique_ptr<ParsedScript> parsed;
   try {
     parsed = ScriptParser::Parse(*_sourceCode, StartRule(_options));
-    if (parsed->tree()) LogErrorNodes(parsed->tree());
+    // The parser makes error nodes only while recovering from an error it reported, so a
+    // parse without reported errors has none and the walk over the whole tree is skipped.
+    if (parsed->tree() && parsed->parser().getNumberOfSyntaxErrors() > 0)
+      LogErrorNodes(parsed->tree());
   } catch (...) {
     throw ScriptError("Failed Parsing script", std::current_exception());
   }
