@@ -36,28 +36,22 @@ namespace {
   throw ScriptError("Cannot convert " + have + " to " + wanted);
 }
 
-// The core types, fetched once they are complete: the factories of the primitive kinds run on
-// every operator and conversion, and this keeps them to one load. While the core registers
-// (values are made during registration) each call asks the table.
-const CoreTypes& CoreForValues() {
-  static const CoreTypes* ready = nullptr;
-  if (ready) return *ready;
-  const CoreTypes& core = TypeTable::Core();
-  if (core.Double && core.Type) ready = &core;
-  return core;
-}
-
 }  // namespace
+
+namespace detail {
+PrimitiveTypes CorePrimitives() {
+  const CoreTypes& core = TypeTable::Core();
+  PrimitiveTypes types{core.Boolean, core.Int32, core.Int64, core.Double};
+  // Kept only once all four exist, so a value made during registration never caches a gap.
+  if (types.boolean && types.int32 && types.int64 && types.dbl) g_primitiveTypes = types;
+  return types;
+}
+}  // namespace detail
 
 void ScriptValue::FailKind(const char* wanted) const {
   WrongKind(*this, wanted);
 }
 
-ScriptValue ScriptValue::Boolean(bool v) {
-  ScriptValue r(ValueKind::Boolean, CoreForValues().Boolean);
-  r.payload_.b = v;
-  return r;
-}
 ScriptValue ScriptValue::Char(char16_t v) {
   ScriptValue r(ValueKind::Char, TypeTable::Core().Char);
   r.payload_.u64 = v;
@@ -109,18 +103,8 @@ ScriptValue ScriptValue::Int16(int16_t v) {
 ScriptValue ScriptValue::UInt16(uint16_t v) {
   return Integer(ValueKind::UInt16, v);
 }
-ScriptValue ScriptValue::Int32(int32_t v) {
-  ScriptValue r(ValueKind::Int32, CoreForValues().Int32);
-  r.payload_.i64 = v;
-  return r;
-}
 ScriptValue ScriptValue::UInt32(uint32_t v) {
   return Integer(ValueKind::UInt32, v);
-}
-ScriptValue ScriptValue::Int64(int64_t v) {
-  ScriptValue r(ValueKind::Int64, CoreForValues().Int64);
-  r.payload_.i64 = v;
-  return r;
 }
 ScriptValue ScriptValue::UInt64(uint64_t v) {
   ScriptValue r(ValueKind::UInt64, TypeTable::Core().UInt64);
@@ -130,11 +114,6 @@ ScriptValue ScriptValue::UInt64(uint64_t v) {
 ScriptValue ScriptValue::Single(float v) {
   ScriptValue r(ValueKind::Single, TypeTable::Core().Single);
   r.payload_.f = v;
-  return r;
-}
-ScriptValue ScriptValue::Double(double v) {
-  ScriptValue r(ValueKind::Double, CoreForValues().Double);
-  r.payload_.d = v;
   return r;
 }
 ScriptValue ScriptValue::FromDecimal(Decimal v) {
@@ -168,7 +147,7 @@ ScriptValue ScriptValue::Object(const HostType* type, std::shared_ptr<void> obje
 }
 ScriptValue ScriptValue::Type(const HostType* type) {
   if (!type) return ScriptValue();
-  ScriptValue r(ValueKind::Type, CoreForValues().Type);
+  ScriptValue r(ValueKind::Type, TypeTable::Core().Type);
   r.payload_.type = type;
   return r;
 }

@@ -87,24 +87,66 @@ enum class ValueKind : uint8_t {
   Array,
 };
 
+namespace detail {
+// The runtime types of the kinds that operators and conversions make all the time, so their
+// factories inline to a few stores. Filled once the core types are complete; until then (values
+// made while the core registers) the factories ask the type table through CorePrimitives.
+struct PrimitiveTypes {
+  const HostType* boolean = nullptr;
+  const HostType* int32 = nullptr;
+  const HostType* int64 = nullptr;
+  const HostType* dbl = nullptr;
+};
+inline PrimitiveTypes g_primitiveTypes;
+PrimitiveTypes CorePrimitives();
+}  // namespace detail
+
 class ScriptValue {
  public:
   ScriptValue() noexcept { payload_.u64 = 0; }
   ScriptValue(std::nullptr_t) noexcept : ScriptValue() {}
 
   // --- Construction, one factory per kind. The primitive factories use the core types.
-  static ScriptValue Boolean(bool v);
+  static ScriptValue Boolean(bool v) {
+    const HostType* t = detail::g_primitiveTypes.boolean;
+    if (!t) [[unlikely]]
+      t = detail::CorePrimitives().boolean;
+    ScriptValue r(ValueKind::Boolean, t);
+    r.payload_.b = v;
+    return r;
+  }
   static ScriptValue Char(char16_t v);
   static ScriptValue SByte(int8_t v);
   static ScriptValue Byte(uint8_t v);
   static ScriptValue Int16(int16_t v);
   static ScriptValue UInt16(uint16_t v);
-  static ScriptValue Int32(int32_t v);
+  static ScriptValue Int32(int32_t v) {
+    const HostType* t = detail::g_primitiveTypes.int32;
+    if (!t) [[unlikely]]
+      t = detail::CorePrimitives().int32;
+    ScriptValue r(ValueKind::Int32, t);
+    r.payload_.i64 = v;
+    return r;
+  }
   static ScriptValue UInt32(uint32_t v);
-  static ScriptValue Int64(int64_t v);
+  static ScriptValue Int64(int64_t v) {
+    const HostType* t = detail::g_primitiveTypes.int64;
+    if (!t) [[unlikely]]
+      t = detail::CorePrimitives().int64;
+    ScriptValue r(ValueKind::Int64, t);
+    r.payload_.i64 = v;
+    return r;
+  }
   static ScriptValue UInt64(uint64_t v);
   static ScriptValue Single(float v);
-  static ScriptValue Double(double v);
+  static ScriptValue Double(double v) {
+    const HostType* t = detail::g_primitiveTypes.dbl;
+    if (!t) [[unlikely]]
+      t = detail::CorePrimitives().dbl;
+    ScriptValue r(ValueKind::Double, t);
+    r.payload_.d = v;
+    return r;
+  }
   static ScriptValue FromDecimal(Decimal v);
   static ScriptValue String(std::string v);
   // An integer of the given integral kind (Char, SByte ... UInt64) from its 64-bit pattern.
