@@ -13,11 +13,10 @@ LocalVariable::LocalVariable(std::string identifier, const HostType* type, Scrip
   SetValue(std::move(value));
 }
 
-void LocalVariable::SetValue(ScriptValue val) {
+void LocalVariable::SetStruct(ScriptValue val) {
   // The variable owns its structure: copy into the storage it already has (or a fresh box), so
   // later writes through the source do not show here.
-  if (val.IsStruct()) val = eval::ShallowCopyValues(val, currentValue);
-  currentValue = std::move(val);
+  currentValue = eval::ShallowCopyValues(val, currentValue);
 }
 
 ExecutionContext::ExecutionContext(ScriptContext* parentContext)
@@ -117,19 +116,6 @@ LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type
   if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
   target._localVariables.emplace_back(id, type, std::move(value));
   return &target._localVariables.back().variable;
-}
-
-LocalVariable* ExecutionContext::FindLocal(NameId id) {
-  for (Slot& slot : _localVariables)
-    if (slot.id == id) return &slot.variable;
-  return nullptr;
-}
-
-LocalVariable* ExecutionContext::GetVariable(NameId id) {
-  if (!id) return nullptr;
-  for (ExecutionContext* c = this; c; c = c->_parentContext)
-    if (LocalVariable* v = c->FindLocal(id)) return v;
-  return nullptr;
 }
 
 LocalVariable* ExecutionContext::GetVariable(std::string_view identifier) {

@@ -28,11 +28,21 @@ class LocalVariable {
   LocalVariable(std::string identifier, const HostType* type, ScriptValue value);
 
   // A structure value is copied into the variable's own storage; anything else is stored as is.
-  void SetValue(ScriptValue val);
+  void SetValue(ScriptValue val) {
+    if (val.IsStruct()) {
+      SetStruct(std::move(val));
+      return;
+    }
+    currentValue = std::move(val);
+  }
 
   const HostType* variableType;  // the declared type; System.Object for "$" globals
   std::string identifier;
   ScriptValue currentValue;
+
+ private:
+  // The copying half of SetValue, out of line: most stores are numbers and references.
+  void SetStruct(ScriptValue val);
 };
 
 class ExecutionContext {
@@ -79,9 +89,19 @@ class ExecutionContext {
   LocalVariable* DeclareVariable(NameId id, const HostType* type, ScriptValue value);
   // The variable of that name here, else in the parents; none when no context has it.
   LocalVariable* GetVariable(std::string_view identifier);
-  LocalVariable* GetVariable(NameId id);
+  // Inline: every read and write of a variable walks this chain.
+  LocalVariable* GetVariable(NameId id) {
+    if (!id) return nullptr;
+    for (ExecutionContext* c = this; c; c = c->_parentContext)
+      if (LocalVariable* v = c->FindLocal(id)) return v;
+    return nullptr;
+  }
   // Only this context, no parents.
-  LocalVariable* FindLocal(NameId id);
+  LocalVariable* FindLocal(NameId id) {
+    for (Slot& slot : _localVariables)
+      if (slot.id == id) return &slot.variable;
+    return nullptr;
+  }
   void ResetFlowControl();
   ~ExecutionContext();
 
