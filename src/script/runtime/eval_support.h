@@ -23,8 +23,10 @@ inline const CoreTypes& Core() {
 }
 
 // A missing wanted type (an unresolved or absent declaration type) leaves the value as it is.
+// A value already of the wanted type (the usual case of assignments and arguments) is
+// returned here without the call into the conversions.
 inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
-  if (!t) return v;
+  if (!t || v.GetType() == t) return v;
   return TypeConversions::ConvertType(v, t);
 }
 inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, std::string_view op) {
@@ -63,7 +65,11 @@ inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
 
 // Truth value of a condition: null is false, numbers and enumeration values are true when not
 // zero, a text must read True or False; anything else is an error.
-bool TruthValue(const ScriptValue& v);
+bool TruthValueOf(const ScriptValue& v);
+// Conditions are nearly always comparisons: a Boolean is answered inline.
+inline bool TruthValue(const ScriptValue& v) {
+  return v.Kind() == ValueKind::Boolean ? v.AsBool() : TruthValueOf(v);
+}
 // Array indices and dimensions: null is 0, anything else through the Int32 conversion.
 int64_t IntegerValue(const ScriptValue& v);
 // The 64-bit value for "~".

@@ -28,7 +28,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-bool TruthValue(const ScriptValue& v) {
+bool TruthValueOf(const ScriptValue& v) {
   switch (v.Kind()) {
     case ValueKind::Null:
       return false;
