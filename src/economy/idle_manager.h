@@ -27,6 +27,7 @@
 #include "base/date_time.h"
 #include "base/number_text.h"
 #include "bignum/huge_number.h"
+#include "economy/binding.h"
 #include "economy/game_ports.h"
 #include "economy/idle_game_save.h"
 #include "economy/idle_hud.h"
@@ -67,6 +68,8 @@ class IdleManager : public IdleManagerBase {
   std::unique_ptr<IdleGameSave<T>> Save;
   std::vector<std::shared_ptr<ShownObject>> ReadyIndicators;
 
+  // The script types exist before any configuration script can reach this manager.
+  IdleManager() { RegisterEconomyTypes(); }
   ~IdleManager() override { platform::DebugConsole::Instance().Unregister(this); }
 
   IdleGameSaveBase* GetSave() override { return Save.get(); }

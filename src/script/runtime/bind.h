@@ -28,6 +28,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -372,6 +373,108 @@ const HostType* TypeOf() {
   return Marshal<Plain<T>>::Type();
 }
 
+// An optional value crosses as its value type; an absent value is null both ways.
+template <class T>
+struct Marshal<std::optional<T>> {
+  static constexpr bool kUserType = false;
+  static const HostType* Type() { return Marshal<T>::Type(); }
+  static std::optional<T> FromScript(const ScriptValue& v) {
+    if (v.IsNull()) return std::nullopt;
+    return std::optional<T>(std::in_place, Marshal<T>::FromScript(v));
+  }
+  static ScriptValue ToScript(const std::optional<T>& v) {
+    return v ? Marshal<T>::ToScript(*v) : ScriptValue();
+  }
+};
+
+template <class T>
+struct IsOptionalVector : std::false_type {};
+template <class E>
+struct IsOptionalVector<std::optional<std::vector<E>>> : std::true_type {};
+
+// Whether elements of type E are registered classes (reached by reference) rather than values.
+template <class E>
+bool IsReferenceElement() {
+  if constexpr (std::is_class_v<E> && Marshal<E>::kUserType)
+    return !TypeOf<E>()->IsValueType();
+  else
+    return false;
+}
+
+[[noreturn]] inline void ThrowFixedSize() {
+  throw ScriptError("Collection was of a fixed size.");
+}
+
+// A live List`1 view of a C++ container (std::vector, std::deque or std::array) of registered
+// classes, whose elements are handed out by reference: a script that writes a member of
+// `settings.Upgrades[0]` changes the game's own element, as it would in the source language.
+// The view and every element it hands out share ownership of the container's owner. Like any
+// reference into a growable container, an element reference a script keeps is only valid until
+// that container is resized (an insertion or removal that moves elements); storing an element
+// into the list copies it in.
+template <class C>
+class ElementRefListView final : public ScriptList {
+ public:
+  using E = typename C::value_type;
+  ElementRefListView(const HostType* listType, std::shared_ptr<C> items)
+      : ScriptList(listType), items_(std::move(items)) {}
+
+  size_t Count() const override { return items_->size(); }
+  ScriptValue Get(size_t i) const override {
+    return Marshal<std::shared_ptr<E>>::ToScript(std::shared_ptr<E>(items_, &(*items_)[i]));
+  }
+  void Set(size_t i, const ScriptValue& v) override {
+    (*items_)[i] = Marshal<E>::FromScript(v);
+    ++version;
+  }
+  void Insert(size_t i, const ScriptValue& v) override {
+    if constexpr (requires(C & c, const E& e) { c.insert(c.begin(), e); }) {
+      items_->insert(items_->begin() + static_cast<std::ptrdiff_t>(i), Marshal<E>::FromScript(v));
+      ++version;
+    } else {
+      ThrowFixedSize();
+    }
+  }
+  void RemoveAt(size_t i) override {
+    if constexpr (requires(C & c) { c.erase(c.begin()); }) {
+      items_->erase(items_->begin() + static_cast<std::ptrdiff_t>(i));
+      ++version;
+    } else {
+      ThrowFixedSize();
+    }
+  }
+  void Clear() override {
+    if constexpr (requires(C & c) { c.clear(); }) {
+      items_->clear();
+      ++version;
+    } else {
+      ThrowFixedSize();
+    }
+  }
+
+ private:
+  std::shared_ptr<C> items_;
+};
+
+// A live List`1 of the container [items] (whose ownership it shares): elements of registered
+// classes by reference (ElementRefListView), other elements as values (VectorListView, vectors
+// only).
+template <class C>
+ScriptValue LiveListOf(std::shared_ptr<C> items) {
+  using E = typename C::value_type;
+  const HostType* listType = ListTypeOf(TypeOf<E>());
+  if (IsReferenceElement<E>()) {
+    return ScriptValue::Object(listType,
+                               std::make_shared<ElementRefListView<C>>(listType, std::move(items)));
+  }
+  if constexpr (IsVector<C>::value) {
+    auto view = std::make_shared<VectorListView<E, Marshal<Plain<E>>>>(listType, std::move(items));
+    return ScriptValue::Object(listType, std::move(view));
+  } else {
+    throw std::logic_error("LiveListOf: a container of values must be a std::vector");
+  }
+}
+
 // A C++ value as a script value (for defaults and tests).
 template <class T>
 ScriptValue Value(T&& v) {
@@ -632,19 +735,27 @@ class TypeBuilder {
       if constexpr (IsVector<Plain<F>>::value && !std::is_const_v<F>) {
         // A live view: list operations in the script change this very vector.
         using E = typename Plain<F>::value_type;
-        std::shared_ptr<std::vector<E>> vec(inst.Ref(), &(obj.*member));
-        auto view =
-            std::make_shared<VectorListView<E, Marshal<Plain<E>>>>(TypeOf<F>(), std::move(vec));
-        const HostType* listType = view->ScriptType();
-        return ScriptValue::Object(listType, std::move(view));
+        if constexpr (!std::is_same_v<E, bool>) {
+          return LiveListOf(std::shared_ptr<std::vector<E>>(inst.Ref(), &(obj.*member)));
+        }
+      }
+      if constexpr (IsOptionalVector<Plain<F>>::value && !std::is_const_v<F>) {
+        // A present optional list is as live as a plain one; an absent one reads as null.
+        if (!(obj.*member)) return ScriptValue();
+        using V = typename Plain<F>::value_type;
+        return LiveListOf(std::shared_ptr<V>(inst.Ref(), &*(obj.*member)));
       }
       if constexpr (Marshal<Plain<F>>::kUserType) {
         const HostType* ft = TypeOf<F>();
+        auto* address = const_cast<Plain<F>*>(&(obj.*member));
         if (ft->IsValueType()) {
           // A view into the holder's storage: member writes through it change the holder.
-          return ScriptValue::Struct(
-              ft, std::shared_ptr<void>(inst.Ref(), const_cast<Plain<F>*>(&(obj.*member))));
+          return ScriptValue::Struct(ft, std::shared_ptr<void>(inst.Ref(), address));
         }
+        // An object held by value inside its holder is still that object, not a copy: the
+        // reference shares the holder's ownership.
+        return Marshal<std::shared_ptr<Plain<F>>>::ToScript(
+            std::shared_ptr<Plain<F>>(inst.Ref(), address));
       }
       return Marshal<Plain<F>>::ToScript(obj.*member);
     };
