@@ -2,51 +2,59 @@
 // IdleManagerBase.Instance, read and patch its settings in place, call its operations and fill
 // its event slots, which the manager then fires.
 #include "economy/binding.h"
-#include "../script/script_test_support.h"
 #include "economy/range.h"
 #include "economy_test_support.h"
 #include "script/runtime/bind.h"
+#include "script/runtime/script.h"
+#include "script/runtime/script_context.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-using qob::testing::RunIn;
-using qob::testing::RunResult;
+// What a script run left: $result's text, or the error it raised with its inner cause.
+struct Outcome {
+  std::string result;
+  bool failed = false;
+  std::string error, inner;
+  std::vector<std::string> log;
+
+  std::string Describe() const {
+    std::string out = error + " / " + inner;
+    for (const std::string& line : log) out += "\n" + line;
+    return out;
+  }
+};
 
 // How the scripts of these tests name the manager, as the configuration aliases do.
 const std::string kGame = "IdleManagerBase Game = IdleManagerBase.Instance;\n";
 
-std::string Lines(const RunResult& r) {
-  std::string out;
-  for (const std::string& line : r.log) out += "\n" + line;
-  return out;
-}
-
 class EconomyBindingTest : public ManagerFixture {
  protected:
-  // Runs [body] after the manager's alias; a failure keeps the inner cause in [inner].
-  RunResult Run(const std::string& body) {
-    inner.clear();
-    RunResult r = RunIn(context_, kGame + body);
-    if (r.failed) {
-      try {
-        qob::Script script(kGame + body);
-        script.Run(&context_);
-      } catch (const qob::ScriptError& e) {
-        inner = e.InnerMessage();
-      } catch (...) {
-      }
+  // Runs [body] after the manager's alias, in this test's own context.
+  Outcome Run(const std::string& body) {
+    Outcome o;
+    engine::LogCapture capture;
+    try {
+      qob::Script script(kGame + body);
+      script.Run(&context_);
+    } catch (const qob::ScriptError& e) {
+      o.failed = true;
+      o.error = e.what();
+      o.inner = e.InnerMessage();
     }
-    return r;
+    qob::ScriptValue v = context_.GetVariable("$result");
+    o.result = v.IsNull() ? "null" : v.ToString();
+    o.log = capture.Texts();
+    return o;
   }
-  std::string inner;
   // Runs [body] and fails the test when it raises.
   std::string Result(const std::string& body) {
-    RunResult r = Run(body);
-    EXPECT_FALSE(r.failed) << body << "\n" << r.error << " / " << inner << Lines(r);
-    return r.result;
+    Outcome o = Run(body);
+    EXPECT_FALSE(o.failed) << body << "\n" << o.Describe();
+    return o.result;
   }
 
   qob::ScriptContext context_;
@@ -92,8 +100,8 @@ TEST_F(EconomyBindingTest, PatchesChangeTheManagersOwnSettings) {
       "Game.multiplierExtentions[0].extraTime = 7;\n"
       "Upgrades.Add(new UpgradeSetting());\n"
       "Upgrades[3].Name = \"Nozzle\";\n";
-  RunResult r = Run(patch);
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  Outcome r = Run(patch);
+  ASSERT_FALSE(r.failed) << r.Describe();
 
   const EconomySettings& e = manager->EconomySettings;
   EXPECT_EQ(e.Upgrades[0].BaseCost, 5);
@@ -113,13 +121,13 @@ TEST_F(EconomyBindingTest, PatchesChangeTheManagersOwnSettings) {
 
 TEST_F(EconomyBindingTest, HugeNumberFieldsAreValues) {
   Create();
-  RunResult r = Run(
+  Outcome r = Run(
       "Game.Scenes[1].UnlockCost = new HugeNumber(12345);\n"
       "HugeNumber cost = Game.Scenes[1].UnlockCost;\n"
       "cost.Set(1);\n"                         // a copy: the scene keeps its price
       "Game.Scenes[0].UnlockCost.Set(250);\n"  // through the field itself: the scene changes
       "$result = cost.ToPreciseString() + \" \" + Game.Scenes[1].UnlockCost.ToPreciseString();");
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  ASSERT_FALSE(r.failed) << r.Describe();
   EXPECT_EQ(r.result, "1#0 12.345#1");
   EXPECT_EQ(manager->Scenes[1]->UnlockCost, HugeNumber(12345));
   EXPECT_EQ(manager->Scenes[0]->UnlockCost, HugeNumber(250));
@@ -128,7 +136,7 @@ TEST_F(EconomyBindingTest, HugeNumberFieldsAreValues) {
 TEST_F(EconomyBindingTest, OptionalRequirementListsAreNullUntilSetThenLive) {
   Boot();
   manager->Upgrade(0, false);  // upgrade 0 at level 2
-  RunResult r =
+  Outcome r =
       Run("UpgradeSetting u = Game.EconomySettings.Upgrades[2];\n"
           "bool before = u.requirementsToAppear == null;\n"
           "u.requirementsToAppear = new List<Requirement>();\n"
@@ -136,7 +144,7 @@ TEST_F(EconomyBindingTest, OptionalRequirementListsAreNullUntilSetThenLive) {
           "u.requirementsToAppear.Add(new Requirement(1, 3));\n"
           "u.requirementsToAppear[1].requiredLevel = 1;\n"
           "$result = before + \" \" + u.IsReadyToAppear();");
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  ASSERT_FALSE(r.failed) << r.Describe();
   EXPECT_EQ(r.result, "True True");
   const auto& reqs = manager->EconomySettings.Upgrades[2].requirementsToAppear;
   ASSERT_TRUE(reqs.has_value());
@@ -153,7 +161,7 @@ TEST_F(EconomyBindingTest, OptionalRequirementListsAreNullUntilSetThenLive) {
 
 TEST_F(EconomyBindingTest, ManagerOperationsAct) {
   Boot();
-  RunResult r =
+  Outcome r =
       Run("Game.GainCurrency(new HugeNumber(500), -1);\n"
           "Game.SpendCurrency(new HugeNumber(120), 0);\n"
           "Game.Upgrade(1, false);\n"
@@ -161,7 +169,7 @@ TEST_F(EconomyBindingTest, ManagerOperationsAct) {
           "Game.GainHardCurrency(12, \"test\");\n"
           "$result = Game.CurrentSceneBalance.ToPreciseString() + \" \" +\n"
           "    Game.CurrentSceneSave.GetUpgradeLevel(1) + \" \" + Game.Save.Level;");
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  ASSERT_FALSE(r.failed) << r.Describe();
   EXPECT_EQ(r.result, "380#0 3 1");
   EXPECT_EQ(manager->CurrentSceneBalance(), HugeNumber(380));
   EXPECT_EQ(manager->CurrentSceneSave()->GetUpgradeLevel(1), 3);
@@ -171,14 +179,14 @@ TEST_F(EconomyBindingTest, ManagerOperationsAct) {
 
 TEST_F(EconomyBindingTest, TheSaveAndSceneSavesArePatchedInPlace) {
   Boot();
-  RunResult r =
+  Outcome r =
       Run("Game.Save.Level = 4;\n"
           "Game.Save.Xp = new HugeNumber(77);\n"
           "Game.Save.scenes[0].currencyBalance = new HugeNumber(900);\n"
           "Game.Save.scenes[0].upgradesLevel[2] = 5;\n"
           "Game.Save.scenes[0].PrintHeight = 1.5;\n"
           "$result = Game.Save.scenes.Count + \" \" + Game.Save.UnlockedScenesCount;");
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  ASSERT_FALSE(r.failed) << r.Describe();
   EXPECT_EQ(r.result, "1 1");
   EXPECT_EQ(manager->Save->Level, 4);
   EXPECT_EQ(manager->Save->Xp, HugeNumber(77));
@@ -193,7 +201,7 @@ TEST_F(EconomyBindingTest, TheSaveAndSceneSavesArePatchedInPlace) {
 TEST_F(EconomyBindingTest, FilledEventSlotsAreFiredByTheManager) {
   Boot();
   // Callbacks run in the global context, so they reach the manager by its static property.
-  RunResult r = Run(
+  Outcome r = Run(
       "Game.ScriptOnUpgrade = new ScriptEvent();\n"
       "function onUpgrade = (int idx, bool refresh) => {\n"
       "  IdleManagerBase.Instance.MinSecondsAway = 100 + idx;\n"
@@ -204,7 +212,7 @@ TEST_F(EconomyBindingTest, FilledEventSlotsAreFiredByTheManager) {
       "  IdleManagerBase.Instance.MaxSecondsAway = IdleManagerBase.Instance.MaxSecondsAway + 1;\n"
       "};\n"
       "Game.ScriptOnChangeScene.SetCallback(onChange);");
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  ASSERT_FALSE(r.failed) << r.Describe();
   ASSERT_TRUE(manager->ScriptOnUpgrade);
   ASSERT_TRUE(manager->ScriptOnChangeScene);
   // Counted from here: the runtime may run a function's body once when it is defined.
@@ -235,10 +243,10 @@ TEST_F(EconomyBindingTest, MistakesAreReportedWithExactTexts) {
        "Collection was of a fixed size."},
   };
   for (const Case& c : cases) {
-    RunResult r = Run(c.script);
+    Outcome r = Run(c.script);
     EXPECT_TRUE(r.failed) << c.script;
     EXPECT_EQ(r.error, c.error) << c.script;
-    EXPECT_EQ(inner, c.inner) << c.script;
+    EXPECT_EQ(r.inner, c.inner) << c.script;
   }
   EXPECT_EQ(manager->multiplierExtentions.size(), 3u);
   EXPECT_EQ(manager->MinSecondsAway, 30);
@@ -257,13 +265,13 @@ TEST_F(EconomyBindingTest, ARangeHeldByValueIsPatchedInItsHolder) {
         .Field("speed", &SpeedSettings::speed)
         .StaticProperty("Current", [] { return settings; });
   });
-  RunResult r =
+  Outcome r =
       Run("SpeedSettings settings = SpeedSettings.Current;\n"
           "settings.speed.end = 6;\n"
           "Utils.Range s = settings.speed;\n"
           "s.start = 2;\n"
           "$result = settings.speed.GetValue(0.5) + \" \" + new Utils.Range(0, 10).GetValue(2);");
-  ASSERT_FALSE(r.failed) << r.error << " / " << inner << Lines(r);
+  ASSERT_FALSE(r.failed) << r.Describe();
   EXPECT_EQ(r.result, "4 10");
   EXPECT_EQ(settings->speed.start, 2);
   EXPECT_EQ(settings->speed.end, 6);
