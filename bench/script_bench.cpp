@@ -65,6 +65,13 @@ void BM_ArithmeticLoop1M(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticLoop1M)->Unit(benchmark::kMillisecond);
 
+void BM_FloatingLoop1M(benchmark::State& state) {
+  RunProgram(
+      state, "",
+      "double x = 0; for (int i = 0; i < 1000000; i++) { x = x * 0.5 + i / 4.0; } $result = x;");
+}
+BENCHMARK(BM_FloatingLoop1M)->Unit(benchmark::kMillisecond);
+
 void BM_BoundMemberReadWrite100k(benchmark::State& state) {
   RunProgram(state, "using Test.TestObject; TestObject o = new TestObject();",
              "o.a = 0; for (int i = 0; i < 100000; i++) { o.a = o.a + 1; } $result = o.a;");
