@@ -52,6 +52,12 @@ template <class T>
 inline const HostType* registeredType = nullptr;
 
 [[noreturn]] void ThrowUnregistered(const char* cppName);
+// C++ may hand a value to scripts before any script ran, so the first unregistered lookup runs
+// the core registration once; a type that is still unknown afterwards is a binding mistake.
+inline void RegisteredOrThrow(const HostType*& slot, const char* cppName) {
+  RegisterCoreTypes();
+  if (!slot) ThrowUnregistered(cppName);
+}
 [[noreturn]] void ThrowNullInstance();
 // Converts [v] to [type] with the script conversions (for a caller that passed another kind).
 ScriptValue Coerce(const ScriptValue& v, const HostType* type);
@@ -63,7 +69,7 @@ template <class T, class Enable = void>
 struct Marshal {
   static constexpr bool kUserType = true;
   static const HostType* Type() {
-    if (!registeredType<T>) ThrowUnregistered(typeid(T).name());
+    if (!registeredType<T>) RegisteredOrThrow(registeredType<T>, typeid(T).name());
     return registeredType<T>;
   }
   static T& FromScript(const ScriptValue& v) {
@@ -245,7 +251,7 @@ template <class E>
 struct Marshal<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr bool kUserType = false;
   static const HostType* Type() {
-    if (!registeredType<E>) ThrowUnregistered(typeid(E).name());
+    if (!registeredType<E>) RegisteredOrThrow(registeredType<E>, typeid(E).name());
     return registeredType<E>;
   }
   static E FromScript(const ScriptValue& v) {

@@ -620,6 +620,9 @@ HostType* TypeTable::Add(std::unique_ptr<HostType> type) {
 }
 
 const HostType* TypeTable::FindByCppType(std::type_index cpp) {
+  // C++ code may hand a value to scripts before any script ran (bind::Value of a scene object):
+  // the core types register on that first use too.
+  EnsureCore();
   auto& t = TheTable();
   auto it = t.byCpp.find(cpp);
   return it == t.byCpp.end() ? nullptr : it->second;
