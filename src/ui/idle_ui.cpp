@@ -294,12 +294,16 @@ void IdleUI::PopPoints(HugeNumber points, engine::Vector3 worldPosition, const s
 
 // ---- effects ----
 
-void IdleUI::MakeItRainFX() {
-  engine::SceneObject* fx = UiBuilder::Element(*FXBack, "MoneyRainFX", {0, 1225}, {1080, 400});
-  UiBuilder::AddImage(*fx, "money_rain", engine::Color::White(), false);
+namespace {
+
+// A full-width rain of [sprite] over the top of the screen under [parent], gone after five
+// seconds of real time.
+void Rain(engine::World& world, engine::SceneObject& parent, const char* name,
+          const char* sprite) {
+  engine::SceneObject* fx = UiBuilder::Element(parent, name, {0, 1225}, {1080, 400});
+  UiBuilder::AddImage(*fx, sprite, engine::Color::White(), false);
   engine::Handle<engine::SceneObject> h(fx);
-  GetWorld()
-      .Tweens()
+  world.Tweens()
       .DelayedCall(5,
                    [h] {
                      if (h) h->Destroy();
@@ -307,18 +311,11 @@ void IdleUI::MakeItRainFX() {
       .SetUnscaled();
 }
 
-void IdleUI::MakeItRainHCFX() {
-  engine::SceneObject* fx = UiBuilder::Element(*FXFront, "HCRainFX", {0, 1225}, {1080, 400});
-  UiBuilder::AddImage(*fx, "diamond_rain", engine::Color::White(), false);
-  engine::Handle<engine::SceneObject> h(fx);
-  GetWorld()
-      .Tweens()
-      .DelayedCall(5,
-                   [h] {
-                     if (h) h->Destroy();
-                   })
-      .SetUnscaled();
-}
+}  // namespace
+
+void IdleUI::MakeItRainFX() { Rain(GetWorld(), *FXBack, "MoneyRainFX", "money_rain"); }
+
+void IdleUI::MakeItRainHCFX() { Rain(GetWorld(), *FXFront, "HCRainFX", "diamond_rain"); }
 
 void IdleUI::RainAfterDelay(bool hardCurrency) {
   engine::Handle<IdleUI> self(this);
