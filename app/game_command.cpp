@@ -3,6 +3,8 @@
 #include "game/headless_game.h"
 #include "platform/engine/log.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 void AddGameOptions(CLI::App& app, GameOptions& options) {
@@ -11,6 +13,17 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--seconds", options.seconds, "Headless: simulated seconds to run");
   app.add_option("--console", options.console, "Debug console line to run after start-up");
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
+}
+
+// The shipped text resources: $PRINTER_IDLE_ASSETS when set, else the checkout's assets/ (the
+// game runs from its build tree), else ./assets.
+std::filesystem::path AssetsDirectory() {
+  if (const char* env = std::getenv("PRINTER_IDLE_ASSETS"); env != nullptr && *env != '\0')
+    return env;
+  const std::filesystem::path checkout = std::filesystem::path(PI_SOURCE_DIR) / "assets";
+  std::error_code ec;
+  if (std::filesystem::is_directory(checkout, ec)) return checkout;
+  return "assets";
 }
 
 int RunGame(const GameOptions& options) {
@@ -27,6 +40,7 @@ int RunGame(const GameOptions& options) {
   HeadlessGameOptions headless;
   headless.dataDir = options.dataDir;
   headless.offline = options.offline;
+  headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
   HeadlessGame game(std::move(headless));
   game.Boot();

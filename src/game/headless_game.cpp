@@ -9,10 +9,12 @@
 
 namespace {
 
-std::shared_ptr<platform::Files> MakeFiles(const std::filesystem::path& dataDir) {
+std::shared_ptr<platform::Files> MakeFiles(const std::filesystem::path& dataDir,
+                                           const std::filesystem::path& resourceRoot) {
   std::optional<std::filesystem::path> given;
   if (!dataDir.empty()) given = dataDir;
-  return std::make_shared<platform::Files>(platform::Files::ResolveDataDirectory(given), "assets");
+  return std::make_shared<platform::Files>(platform::Files::ResolveDataDirectory(given),
+                                           resourceRoot);
 }
 
 std::shared_ptr<platform::Reachability> MakeReachability(bool offline) {
@@ -86,7 +88,7 @@ HeadlessGame::HeadlessGame(HeadlessGameOptions options)
     : options_(std::move(options)),
       clock_(std::make_shared<platform::FakeClock>(platform::SystemClock().UtcNow())),
       clockSlot_(clock_),
-      filesSlot_(MakeFiles(options_.dataDir)),
+      filesSlot_(MakeFiles(options_.dataDir, options_.resourceRoot)),
       reachabilitySlot_(MakeReachability(options_.offline)) {
   GameHostPort::SetInstance(this);
 }

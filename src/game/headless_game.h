@@ -27,6 +27,7 @@
 
 struct HeadlessGameOptions {
   std::filesystem::path dataDir;  // empty: the default data directory
+  std::filesystem::path resourceRoot = "assets";  // the text resources (scriptTest, ...)
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
   std::vector<std::string> console;  // debug console lines run after start-up
