@@ -136,14 +136,14 @@ ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
   } else {
     if (o.IsNull()) throw ScriptError(kNullReference);
     type = o.GetType();
-    instance = o;
+    instance = std::move(o);  // o is not read again: moving spares a reference count
   }
   const Lookup& found = Find(type);
   if (found.isEnumMember) return ScriptValue::Enum(type, found.enumNumber);
   if (found.field) return found.field->GetValue(instance);
   if (found.property) return found.property->GetValue(instance);
   if (found.group) {
-    context.callerInstance = instance;
+    context.callerInstance = std::move(instance);
     return ScriptValue::MethodGroup(found.group);
   }
   if (eval::IsSceneObject(instance)) return eval::ComponentByTypeName(instance, name);
