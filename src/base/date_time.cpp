@@ -397,6 +397,22 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
   return DateTime(utc, DateTimeKind::Utc).ToLocalTime();
 }
 
+namespace {
+
+// The part of an RFC 1123 date after the day of the month: " MMM yyyy HH:mm:ss zone".
+std::optional<DateTime> ReadMonthYearClockZone(Reader& r, int day) {
+  int year, h, m, s, offset;
+  r.SkipSpaces();
+  int month = MonthOf(r.Word());
+  r.SkipSpaces();
+  if (!month || !r.Digits(4, year)) return std::nullopt;
+  r.SkipSpaces();
+  if (!ReadClock(r, h, m, s) || !ReadHttpZone(r, offset)) return std::nullopt;
+  return MakeUtc(year, month, day, h, m, s, offset);
+}
+
+}  // namespace
+
 std::optional<DateTime> DateTime::ParseRfc1123(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
     text.remove_prefix(1);
@@ -420,13 +436,7 @@ std::optional<DateTime> DateTime::ParseRfc1123(std::string_view text) {
         if (!ReadClock(r, h, m, s) || !ReadHttpZone(r, offset)) return std::nullopt;
         return MakeUtc(year, month, day, h, m, s, offset);
       }
-      r.SkipSpaces();
-      int month = MonthOf(r.Word());
-      r.SkipSpaces();
-      if (!month || !r.Digits(4, year)) return std::nullopt;
-      r.SkipSpaces();
-      if (!ReadClock(r, h, m, s) || !ReadHttpZone(r, offset)) return std::nullopt;
-      return MakeUtc(year, month, day, h, m, s, offset);
+      return ReadMonthYearClockZone(r, day);
     }
     // asctime: "ddd MMM d HH:mm:ss yyyy", always UTC.
     if (!IsWeekday(first)) return std::nullopt;
@@ -444,13 +454,7 @@ std::optional<DateTime> DateTime::ParseRfc1123(std::string_view text) {
   }
   // RFC 1123 without the weekday.
   if (!r.DigitsUpTo(1, 2, day)) return std::nullopt;
-  r.SkipSpaces();
-  int month = MonthOf(r.Word());
-  r.SkipSpaces();
-  if (!month || !r.Digits(4, year)) return std::nullopt;
-  r.SkipSpaces();
-  if (!ReadClock(r, h, m, s) || !ReadHttpZone(r, offset)) return std::nullopt;
-  return MakeUtc(year, month, day, h, m, s, offset);
+  return ReadMonthYearClockZone(r, day);
 }
 
 std::string DateTime::ToRfc1123String() const {
