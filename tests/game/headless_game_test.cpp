@@ -90,7 +90,9 @@ TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {
   }
   EXPECT_TRUE(keptCopy);
   std::ifstream in(dir_ / "save.json");
-  EXPECT_NO_THROW((void)nlohmann::json::parse(in));  // the new save is whole
+  nlohmann::json fresh;
+  EXPECT_NO_THROW(fresh = nlohmann::json::parse(in));  // the new save is whole
+  EXPECT_TRUE(fresh.contains("Level"));
 }
 
 }  // namespace
