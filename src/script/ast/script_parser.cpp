@@ -78,6 +78,13 @@ class GuardedSimulator : public antlr4::atn::ParserATNSimulator {
                                                  fullCtx, depth, treatEofAsEpsilon);
   }
 
+  // A second pass over the same tokens starts with the whole budget again.
+  void ResetBudgets() {
+    _closureDepth = 0;
+    _closureSteps = 0;
+    _steps = 0;
+  }
+
   antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previousD,
                                                 size_t t) override {
     if (++_steps > _stepBudget) Refuse("complexity");
@@ -123,6 +130,16 @@ class DepthLimitedParser : public gen::CSharpParser {
   void enterOuterAlt(antlr4::ParserRuleContext* localctx, size_t altNum) override {
     if (!_open.empty() && _open.back() == _ctx) _open.back() = localctx;
     gen::CSharpParser::enterOuterAlt(localctx, altNum);
+  }
+
+  // Back to the first token for a second pass: the parser's own state, the rule stack and the
+  // recovery count as before the first.
+  void Restart() {
+    reset();
+    _open.clear();
+    _recoveredTokens = 0;
+    static_cast<GuardedSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())
+        ->ResetBudgets();
   }
 
   // A token consumed during recovery becomes an error node, which costs the recovery a
@@ -276,17 +293,35 @@ std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, Scrip
                       " nested brackets, type arguments or prefix operators");
   }
 
-  try {
+  auto runRule = [&]() -> antlr4::ParserRuleContext* {
     switch (rule) {
       case ScriptStartRule::StatementList:
-        result->_tree = parts.parser->statement_list();
-        break;
+        return parts.parser->statement_list();
       case ScriptStartRule::Expression:
-        result->_tree = parts.parser->expression();
-        break;
+        return parts.parser->expression();
       case ScriptStartRule::Assignment:
-        result->_tree = parts.parser->assignment();
-        break;
+        return parts.parser->assignment();
+    }
+    return nullptr;
+  };
+  try {
+    // Two stages: the simpler SLL prediction parses ordinary scripts in less time, and
+    // when it succeeds its tree is the one full LL prediction gives. On its first
+    // syntax error (no report, no recovery) the source is parsed again with LL and the usual
+    // reporting and recovery, so diagnostics and error nodes come only from that pass.
+    auto* simulator = parts.parser->getInterpreter<antlr4::atn::ParserATNSimulator>();
+    simulator->setPredictionMode(antlr4::atn::PredictionMode::SLL);
+    parts.parser->setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+    parts.parser->removeErrorListeners();
+    try {
+      result->_tree = runRule();
+    } catch (const antlr4::ParseCancellationException&) {
+      result->_tree = nullptr;
+      parts.parser->Restart();
+      simulator->setPredictionMode(antlr4::atn::PredictionMode::LL);
+      parts.parser->setErrorHandler(std::make_shared<antlr4::DefaultErrorStrategy>());
+      parts.parser->addErrorListener(&parts.parserErrors);
+      result->_tree = runRule();
     }
   } catch (const ParseRefused& e) {
     const std::string line = std::to_string(e.line);
