@@ -83,78 +83,18 @@ bool IsFloating(ValueKind k) {
 
 ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
   const ValueKind ka = a.Kind(), kb = b.Kind();
+  auto general = [&] { return TypeConversions::Operation(a, b, op); };
   if (IsInt32Or64(ka) && IsInt32Or64(kb)) {
     // The common case of loops and counters: 32- and 64-bit integers take the integer branch
-    // of Operation, computed here without the general dispatch. Same results: 64-bit
-    // wrap-around arithmetic, the same answers for a zero or -1 divisor, 64-bit comparisons.
-    auto x = static_cast<uint64_t>(a.AsInt64Bits());
-    auto y = static_cast<uint64_t>(b.AsInt64Bits());
-    auto sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
-    switch (op) {
-      case BinaryOp::Add:
-        return ScriptValue::Int64(static_cast<int64_t>(x + y));
-      case BinaryOp::Subtract:
-        return ScriptValue::Int64(static_cast<int64_t>(x - y));
-      case BinaryOp::Multiply:
-        return ScriptValue::Int64(static_cast<int64_t>(x * y));
-      case BinaryOp::Divide:
-        if (sy == 0) return ScriptValue::Int64(0);
-        if (sy == -1) return ScriptValue::Int64(static_cast<int64_t>(0 - x));
-        return ScriptValue::Int64(sx / sy);
-      case BinaryOp::Modulus:
-        if (sy == 0) return ScriptValue::Int64(sx);
-        if (sy == -1) return ScriptValue::Int64(0);
-        return ScriptValue::Int64(sx % sy);
-      case BinaryOp::BitAnd:
-        return ScriptValue::Int64(sx & sy);
-      case BinaryOp::BitOr:
-        return ScriptValue::Int64(sx | sy);
-      case BinaryOp::Xor:
-        return ScriptValue::Int64(sx ^ sy);
-      case BinaryOp::Less:
-        return ScriptValue::Boolean(sx < sy);
-      case BinaryOp::Greater:
-        return ScriptValue::Boolean(sx > sy);
-      case BinaryOp::LessEqual:
-        return ScriptValue::Boolean(sx <= sy);
-      case BinaryOp::GreaterEqual:
-        return ScriptValue::Boolean(sx >= sy);
-      case BinaryOp::Equal:
-        return ScriptValue::Boolean(sx == sy);
-      case BinaryOp::NotEqual:
-        return ScriptValue::Boolean(sx != sy);
-      default:
-        break;
-    }
-  } else if ((IsFloating(ka) || IsInt32Or64(ka)) && (IsFloating(kb) || IsInt32Or64(kb))) {
-    // At least one floating operand of these kinds: Operation's floating branch, which
-    // computes in double; the operators it refuses go the general way for their message.
+    // of Operation, computed here without the general dispatch.
+    return IntegerArithmetic(a.AsInt64Bits(), b.AsInt64Bits(), op, general);
+  }
+  if ((IsFloating(ka) || IsInt32Or64(ka)) && (IsFloating(kb) || IsInt32Or64(kb))) {
+    // At least one floating operand of these kinds: Operation's floating branch, in double;
+    // the operators it refuses go the general way for their message.
     const double x = IsFloating(ka) ? a.AsDouble() : static_cast<double>(a.AsInt64Bits());
     const double y = IsFloating(kb) ? b.AsDouble() : static_cast<double>(b.AsInt64Bits());
-    switch (op) {
-      case BinaryOp::Add:
-        return ScriptValue::Double(x + y);
-      case BinaryOp::Subtract:
-        return ScriptValue::Double(x - y);
-      case BinaryOp::Multiply:
-        return ScriptValue::Double(x * y);
-      case BinaryOp::Divide:
-        return ScriptValue::Double(x / y);
-      case BinaryOp::Less:
-        return ScriptValue::Boolean(x < y);
-      case BinaryOp::Greater:
-        return ScriptValue::Boolean(x > y);
-      case BinaryOp::LessEqual:
-        return ScriptValue::Boolean(x <= y);
-      case BinaryOp::GreaterEqual:
-        return ScriptValue::Boolean(x >= y);
-      case BinaryOp::Equal:
-        return ScriptValue::Boolean(x == y);
-      case BinaryOp::NotEqual:
-        return ScriptValue::Boolean(x != y);
-      default:
-        break;
-    }
+    return FloatingArithmetic(x, y, op, general);
   }
   return TypeConversions::Operation(a, b, op);
 }

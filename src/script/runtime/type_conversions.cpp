@@ -450,78 +450,12 @@ int64_t IntOperand(const ScriptValue& v) {
 
 ScriptValue FloatOperation(double x, double y, BinaryOp op, std::string_view text,
                            const ScriptValue& a, const ScriptValue& b) {
-  switch (op) {
-    case BinaryOp::Add:
-      return ScriptValue::Double(x + y);
-    case BinaryOp::Subtract:
-      return ScriptValue::Double(x - y);
-    case BinaryOp::Multiply:
-      return ScriptValue::Double(x * y);
-    case BinaryOp::Divide:
-      return ScriptValue::Double(x / y);
-    case BinaryOp::Modulus:
-      return ScriptValue::Double(std::fmod(x, y));
-    case BinaryOp::Equal:
-      return ScriptValue::Boolean(x == y);
-    case BinaryOp::NotEqual:
-      return ScriptValue::Boolean(x != y);
-    case BinaryOp::Less:
-      return ScriptValue::Boolean(x < y);
-    case BinaryOp::Greater:
-      return ScriptValue::Boolean(x > y);
-    case BinaryOp::LessEqual:
-      return ScriptValue::Boolean(x <= y);
-    case BinaryOp::GreaterEqual:
-      return ScriptValue::Boolean(x >= y);
-    default:
-      InvalidSimple(text, a, b);
-  }
+  return FloatingArithmetic(x, y, op, [&]() -> ScriptValue { InvalidSimple(text, a, b); });
 }
 
 ScriptValue IntOperation(int64_t x, int64_t y, BinaryOp op, std::string_view text,
                          const ScriptValue& a, const ScriptValue& b) {
-  auto wrap = [](uint64_t r) { return ScriptValue::Int64(static_cast<int64_t>(r)); };
-  const uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
-  switch (op) {
-    case BinaryOp::Add:
-      return wrap(ux + uy);
-    case BinaryOp::Subtract:
-      return wrap(ux - uy);
-    case BinaryOp::Multiply:
-      return wrap(ux * uy);
-    case BinaryOp::Divide:
-      if (y == 0) return ScriptValue::Int64(0);
-      if (x == INT64_MIN && y == -1) return ScriptValue::Int64(x);
-      return ScriptValue::Int64(x / y);
-    case BinaryOp::Modulus:
-      if (y == 0) return ScriptValue::Int64(x);
-      if (y == -1) return ScriptValue::Int64(0);
-      return ScriptValue::Int64(x % y);
-    case BinaryOp::BitAnd:
-      return ScriptValue::Int64(x & y);
-    case BinaryOp::BitOr:
-      return ScriptValue::Int64(x | y);
-    case BinaryOp::Xor:
-      return ScriptValue::Int64(x ^ y);
-    case BinaryOp::LeftShift:
-      return wrap(ux << (y & 63));
-    case BinaryOp::RightShift:
-      return ScriptValue::Int64(x >> (y & 63));
-    case BinaryOp::Equal:
-      return ScriptValue::Boolean(x == y);
-    case BinaryOp::NotEqual:
-      return ScriptValue::Boolean(x != y);
-    case BinaryOp::Less:
-      return ScriptValue::Boolean(x < y);
-    case BinaryOp::Greater:
-      return ScriptValue::Boolean(x > y);
-    case BinaryOp::LessEqual:
-      return ScriptValue::Boolean(x <= y);
-    case BinaryOp::GreaterEqual:
-      return ScriptValue::Boolean(x >= y);
-    default:
-      InvalidSimple(text, a, b);
-  }
+  return IntegerArithmetic(x, y, op, [&]() -> ScriptValue { InvalidSimple(text, a, b); });
 }
 
 ScriptValue OperationImpl(const ScriptValue& a, const ScriptValue& b, BinaryOp op,
