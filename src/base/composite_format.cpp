@@ -301,6 +301,22 @@ bool IsStandard(std::string_view f, char& letter, int& precision) {
   return true;
 }
 
+// The standard formats that integers and reals write alike from their decimal digits: fixed
+// (F), grouped (N), scientific (E, keeping the letter's case) and percent (P).
+std::string DecimalStandard(Decimal d, char letter, int p) {
+  switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'F':
+      return Fixed(d, p < 0 ? 2 : p, false);
+    case 'N':
+      return Fixed(d, p < 0 ? 2 : p, true);
+    case 'E':
+      return Scientific(d, p < 0 ? 6 : p, letter);
+    default:  // 'P'
+      Scale(d, 2);
+      return Fixed(d, p < 0 ? 2 : p, true) + " %";
+  }
+}
+
 std::string FormatInteger(uint64_t magnitude, bool negative, std::string_view f) {
   Decimal d = FromUnsigned(magnitude, negative);
   char letter;
@@ -322,14 +338,10 @@ std::string FormatInteger(uint64_t magnitude, bool negative, std::string_view f)
       return digits;
     }
     case 'F':
-      return Fixed(d, p < 0 ? 2 : p, false);
     case 'N':
-      return Fixed(d, p < 0 ? 2 : p, true);
     case 'E':
-      return Scientific(d, p < 0 ? 6 : p, letter);
     case 'P':
-      Scale(d, 2);
-      return Fixed(d, p < 0 ? 2 : p, true) + " %";
+      return DecimalStandard(d, letter, p);
     case 'G':
     case 'R':
       if (p <= 0) return Sign(d) + std::to_string(magnitude);
@@ -350,14 +362,10 @@ std::string FormatReal(double value, bool isFloat, std::string_view f) {
   if (!IsStandard(f, letter, p)) return Custom(d, f);
   switch (std::toupper(static_cast<unsigned char>(letter))) {
     case 'F':
-      return Fixed(d, p < 0 ? 2 : p, false);
     case 'N':
-      return Fixed(d, p < 0 ? 2 : p, true);
     case 'E':
-      return Scientific(d, p < 0 ? 6 : p, letter);
     case 'P':
-      Scale(d, 2);
-      return Fixed(d, p < 0 ? 2 : p, true) + " %";
+      return DecimalStandard(d, letter, p);
     case 'G':
       if (p <= 0) return isFloat ? FormatFloat(static_cast<float>(value)) : FormatDouble(value);
       return FormatGeneral(value, p);
