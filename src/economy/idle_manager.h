@@ -101,6 +101,7 @@ class IdleManager : public IdleManagerBase {
       }
     }
     if (!failure.empty()) HandleUnreadableSave(failure);
+    if (loaded) loaded->ClampToRanges();
     _newSave = loaded == nullptr;
     Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>();
   }
@@ -245,8 +246,9 @@ class IdleManager : public IdleManagerBase {
   }
   void AddDaysToCollectLogInBonusDate(int days) {
     if (!Save) return;
-    Save->LastCollectLogInBonus = Save->LastCollectLogInBonus.AddDays(days);
-    Save->FirstDayCollectLogInBonus = Save->FirstDayCollectLogInBonus.AddDays(days);
+    Save->LastCollectLogInBonus = SaturatingAddSeconds(Save->LastCollectLogInBonus, days * 86400.0);
+    Save->FirstDayCollectLogInBonus =
+        SaturatingAddSeconds(Save->FirstDayCollectLogInBonus, days * 86400.0);
     SaveGame();
   }
   void GetTotalSceneCosts() {
