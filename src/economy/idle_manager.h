@@ -33,6 +33,7 @@
 #include "economy/idle_hud.h"
 #include "economy/idle_manager_base.h"
 #include "economy/json_utils.h"
+#include "economy/save_ranges.h"
 #include "economy/tracking_port.h"
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
@@ -44,6 +45,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -216,10 +218,15 @@ class IdleManager : public IdleManagerBase {
   }
 
   // --- console commands ---
+  // Each checks its arguments against the ranges the save loader keeps (economy/save_ranges.h)
+  // before it changes anything; a refusal is one line naming the argument and its range.
   void ShowGains(bool show) {
     if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
   }
   void SetBalance(float amount, int exponent) {
+    platform::RequireArgument("SetBalance", "amount", amount, 0.0f,
+                              std::numeric_limits<float>::max());
+    platform::RequireArgument("SetBalance", "exponent", exponent, 0, save_ranges::kMaxCount);
     if (IdleSceneSave* save = CurrentSceneSave())
       save->currencyBalance = HugeNumber(amount, static_cast<uint64_t>(std::max(0, exponent)));
   }
@@ -227,6 +234,7 @@ class IdleManager : public IdleManagerBase {
     if (Save && !Scenes.empty()) Save->GetSceneSave(static_cast<int>(Scenes.size()) - 1, true);
   }
   void SetLevel(int level) {
+    platform::RequireArgument("SetLevel", "level", level, 1, save_ranges::kMaxLevel);
     if (!Save) return;
     Save->Level = level;
     Save->Xp = HugeNumber();
@@ -240,6 +248,7 @@ class IdleManager : public IdleManagerBase {
     if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SpawnBonus(idx, false);
   }
   void SetHC(int amount) {
+    platform::RequireArgument("SetHC", "amount", amount, 0, save_ranges::kMaxCount);
     if (!Save) return;
     Save->HardCurrencyBalance = amount;
     SaveGame();
@@ -255,15 +264,20 @@ class IdleManager : public IdleManagerBase {
     engine::Log::Info(EconomySettings.GetCostSum(CurrentSceneIndex()).ToString());
   }
   void GetSceneCostsForRatio(float from, float to) {
+    platform::RequireArgument("GetSceneCostsForRatio", "from", from, 0.0f, 1.0f);
+    platform::RequireArgument("GetSceneCostsForRatio", "to", to, 0.0f, 1.0f);
     int index = CurrentSceneIndex();
     engine::Log::Info(
         (EconomySettings.GetCostSum(index, to) - EconomySettings.GetCostSum(index, from))
             .ToString());
   }
   void GetLevelUpXP(int from, int to) {
+    platform::RequireArgument("GetLevelUpXP", "from", from, 1, save_ranges::kMaxLevel);
+    platform::RequireArgument("GetLevelUpXP", "to", to, 1, save_ranges::kMaxLevel);
     engine::Log::Info(EconomySettings.GetXPSum(from, to).ToString());
   }
   void GetGainPerMinute(float progressRatio) {
+    platform::RequireArgument("GetGainPerMinute", "progressRatio", progressRatio, 0.0f, 1.0f);
     if (!_currentScene) return;
     engine::Log::Info(
         (_currentScene->GetBonusPerSecond(progressRatio) * HugeNumber(60)).ToString());
@@ -416,7 +430,11 @@ class IdleManager : public IdleManagerBase {
     c.Register(this, "GetLevelUpXP", &M::GetLevelUpXP, {"from", "to"});
     c.Register(this, "GetGainPerMinute", &M::GetGainPerMinute, {"progressRatio"});
     c.Register(this, "UpgradeEverything", [this] { UpgradeEverything(); });
-    c.Register(this, "TriggerSpeedFX", [this](float duration) { TriggerSpeedFX(duration); },
+    c.Register(this, "TriggerSpeedFX",
+               [this](float duration) {
+                 platform::RequireArgument("TriggerSpeedFX", "duration", duration, 0.0f, 86400.0f);
+                 TriggerSpeedFX(duration);
+               },
                {"duration"});
     c.Register(this, "ConfigBoilerPlate", &M::ConfigBoilerPlate);
     c.Register(this, "SetPanel", &M::SetPanel, {"panel"});
