@@ -40,6 +40,7 @@
 #include "platform/files.h"
 #include "platform/haptics.h"
 #include "platform/random.h"
+#include "script/runtime/bind.h"
 #include "script/runtime/script_context.h"
 
 #include <fmt/format.h>
@@ -165,7 +166,7 @@ class IdleManager : public IdleManagerBase {
     FillUpgradablesDictionary();
     SaveGame();
     RescheduleNotifications();
-    qob::ScriptEvent::Fire(ScriptOnChangeScene, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(ScriptOnChangeScene, {SceneTemplateValue(scene)});
   }
 
   void Upgrade(int upgradeIdx, bool refreshUpgrades) override {
@@ -411,7 +412,7 @@ class IdleManager : public IdleManagerBase {
     RescheduleNotifications();
     if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnSceneSet();
     _currentScene->RefreshUpgradables(false);
-    qob::ScriptEvent::Fire(ScriptOnSetScene, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(ScriptOnSetScene, {SceneTemplateValue(scene)});
   }
 
   void RegisterConsoleCommands() {
@@ -450,6 +451,14 @@ class IdleManager : public IdleManagerBase {
 
  private:
   int CurrentSceneIndex() const { return _currentScene ? _currentScene->SceneIndex : 0; }
+
+  // [scene] as the script events receive it: the template, shared with Scenes so a script
+  // that keeps it holds a live object.
+  qob::ScriptValue SceneTemplateValue(IdleScene* scene) const {
+    for (const std::shared_ptr<IdleScene>& t : Scenes)
+      if (t.get() == scene) return qob::bind::Marshal<std::shared_ptr<IdleScene>>::ToScript(t);
+    return qob::bind::Marshal<IdleScene*>::ToScript(scene);
+  }
 
   static void ReloadGameScene() {
     if (GameHostPort* host = GameHostPort::Instance()) host->ReloadGameScene();
