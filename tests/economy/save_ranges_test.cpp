@@ -5,7 +5,17 @@
 
 namespace {
 
-class SaveRangesTest : public ManagerFixture {};
+class SaveRangesTest : public ManagerFixture {
+ protected:
+  // Ends the running manager, if any, and leaves a save of [members] for the next boot.
+  void RestartWith(const char* members) {
+    if (manager) {
+      manager->OnDestroy();
+      manager.reset();
+    }
+    WriteSave(std::string("{") + members + "}");
+  }
+};
 
 TEST_F(SaveRangesTest, OutOfRangeNumbersAreClampedWithAWarningNamingTheMember) {
   struct Case {
@@ -47,11 +57,7 @@ TEST_F(SaveRangesTest, OutOfRangeNumbersAreClampedWithAWarningNamingTheMember) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    if (manager) {
-      manager->OnDestroy();
-      manager.reset();
-    }
-    WriteSave(std::string("{") + c.json + "}");
+    RestartWith(c.json);
     engine::LogCapture capture;
     Boot();
     ASSERT_TRUE(manager->IsInitialized());
@@ -90,11 +96,7 @@ TEST_F(SaveRangesTest, SavedDatesAtTheEndsOfTimeNeverStopTheStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    if (manager) {
-      manager->OnDestroy();
-      manager.reset();
-    }
-    WriteSave(std::string("{") + c.json + "}");
+    RestartWith(c.json);
     Boot();
     ASSERT_TRUE(manager->IsInitialized());
     EXPECT_EQ(manager->Save->IsMultiplierOn(), c.multiplierOn);
