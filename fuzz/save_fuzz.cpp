@@ -22,7 +22,9 @@ using Save = IdleGameSave<PrinterSceneSave>;
   std::abort();
 }
 
-bool FiniteNonNegative(double value) { return std::isfinite(value) && value >= 0; }
+bool FiniteNonNegative(double value) {
+  return std::isfinite(value) && value >= 0;
+}
 bool FiniteNonNegative(const HugeNumber& value) {
   return std::isfinite(value.mantis) && value.mantis >= 0;
 }
