@@ -182,5 +182,10 @@ std::string ConfigManager::DecidePanel(const std::string& previousPanel) {
     running += panel->Odds;
     if (r < running) return panel->Name;
   }
+  // Nothing below the sum: a draw of exactly the sum (both ends can be drawn), or all odds 0.
+  // The last panel with odds takes it, so a panel at odds 0 never gets a new player while
+  // another panel has odds.
+  for (auto it = _panels.rbegin(); it != _panels.rend(); ++it)
+    if ((*it)->Odds > 0) return (*it)->Name;
   return _panels.back()->Name;
 }

@@ -19,6 +19,9 @@
 //    reported on its #script line.
 //  - A version text that does not parse ends the parse with ConfigParseError
 //    "CFG> Line N : Invalid version [TEXT]".
+//  - DecidePanel: a draw of exactly the odds' sum (both ends can be drawn) goes to the last
+//    panel with odds above 0, not to the last panel, so a panel at odds 0 never gets a new
+//    player while another has odds; with every panel at odds 0 the last panel is chosen.
 //  - The cipher's key and IV come from ConfigCipher (build settings, environment override).
 //  - When the game scene is reloaded during a run, the new component takes the configuration
 //    already loaded (UseLoadedConfiguration) instead of downloading again.

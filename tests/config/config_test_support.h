@@ -35,24 +35,31 @@ inline std::vector<std::string> TaggedLines(const engine::LogCapture& capture) {
   return out;
 }
 
-// Resets the configuration tables around each test, with the filters on "android" 1.5.0.
-class ConfigFixture : public ::testing::Test {
- protected:
-  ConfigFixture() {
+// Empties the configuration tables for the life of a test, with the filters on "android"
+// 1.5.0.
+struct ConfigReset {
+  ConfigReset() {
     ConfigManager::SetFilterTarget("android", "1.5.0");
     ConfigManager::ParseConfig("");
   }
-  ~ConfigFixture() override {
+  ~ConfigReset() {
     ConfigManager::ParseConfig("");
     ConfigScript::ClearNamedScripts();
     ConfigManager::SetFilterTarget(std::nullopt, std::nullopt);
   }
+};
 
-  // Parses [text]; returns the messages it logged.
-  std::vector<std::string> Parse(const std::string& text) {
-    engine::LogCapture capture;
-    ConfigManager::ParseConfig(text);
-    return TaggedLines(capture);
-  }
+// Parses [text]; returns the messages it logged.
+inline std::vector<std::string> ParseLogged(const std::string& text) {
+  engine::LogCapture capture;
+  ConfigManager::ParseConfig(text);
+  return TaggedLines(capture);
+}
+
+class ConfigFixture : public ::testing::Test {
+ protected:
+  std::vector<std::string> Parse(const std::string& text) { return ParseLogged(text); }
   static std::string Dump() { return ConfigManager::DumpConfigText(true); }
+
+  ConfigReset reset_;
 };
