@@ -22,3 +22,6 @@ int RunGame(const GameOptions& options);
 
 // script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
+
+// save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
+void AddSaveCommands(CLI::App& app, int& exitCode);

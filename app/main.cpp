@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   AddGameOptions(app, game);
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
+  AddSaveCommands(app, commandExit);
 
   try {
     app.parse(argc, argv);

@@ -186,6 +186,12 @@ class IdleManagerBase {
   std::string ObjectName = "GameManager";
   float GainMultiplier = 1;
   float XPMultiplier = 1;
+  // The weekly promotion timetable: its seed, promotions per week (weekend included, at most
+  // 6), and the starter promotion's length in hours and percentages.
+  int AutoSchedulingSeed = 12345;
+  int PromosPerWeek = 3;
+  int StartPromoDuration = 12;
+  std::vector<int> StarterPromoValues{10, 20, 30};
 
   // Script event slots (null until configuration fills them).
   qob::ScriptEventSlot ScriptOnApplicationPause, ScriptOnLevelUp, ScriptDisplayAwayBonus,
