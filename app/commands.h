@@ -13,6 +13,9 @@ struct GameOptions {
   double seconds = 0;                     // headless: simulated seconds to run
   std::vector<std::string> console;       // debug console lines run after start-up
   bool offline = false;                   // reachability says no network
+  std::string configFile;                 // a configuration text used as if just downloaded
+  std::string configUrl;                  // replaces the manager's ConfigUrl
+  std::string panel;                      // the save's ABTestPanel before the panel is decided
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).
@@ -21,3 +24,6 @@ int RunGame(const GameOptions& options);
 
 // script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
+
+// config_command.cpp: `config dump|check|panels FILE`, `config encrypt|decrypt IN OUT`.
+void AddConfigCommands(CLI::App& app, int& exitCode);

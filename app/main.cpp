@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   AddGameOptions(app, game);
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
+  AddConfigCommands(app, commandExit);
 
   CLI11_PARSE(app, argc, argv);
   if (commandExit >= 0) return commandExit;

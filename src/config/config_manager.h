@@ -99,6 +99,9 @@ class ConfigManager : public engine::Component, public ConfigurationPort {
   bool TryLoadingFromCache();
   void SaveToCache(const std::string& cfgText);
   static std::string Decrypt(std::string_view data);
+  // [bytes] read as UTF-8 text: a byte-order mark is skipped and what is not UTF-8 becomes
+  // U+FFFD, so the parser only ever sees valid text.
+  static std::string Utf8Text(std::string_view bytes);
   static std::string Encrypt(std::string_view text);
   // The cache file's name inside the data directory: ConfigCacheFile followed by "r".
   static std::string CacheFileName();
