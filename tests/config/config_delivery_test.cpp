@@ -2,6 +2,7 @@
 // World::Tick, the ciphered cache as the fallback of every failure, and the panel choice.
 #include "config/config_cipher.h"
 #include "config_test_support.h"
+#include "platform/debug_console.h"
 #include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/http_client.h"
@@ -338,6 +339,20 @@ TEST_F(ConfigDeliveryTest, DecidePanel) {
   ConfigManager::ParseConfig("panel A\npanel B");
   manager_->PanelOverride = "B";
   EXPECT_EQ(manager_->DecidePanel("A"), "B");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigDeliveryTest, ChangePromoSeedIsAConsoleCommandWhileTheComponentLives) {
+  platform::ScopedService<platform::DebugConsole> console{
+      std::make_shared<platform::DebugConsole>()};
+  Create("");
+  EXPECT_TRUE(console->Has("ChangePromoSeed"));
+  EXPECT_TRUE(console->Execute("ChangePromoSeed false").ok);
+  world_.reset();
+  EXPECT_FALSE(console->Has("ChangePromoSeed"));
 }
 
 }  // namespace
