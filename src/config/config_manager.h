@@ -64,7 +64,12 @@ class ConfigManager : public engine::Component, public ConfigurationPort {
 
   // --- The parsed configuration (static tables) ---
   static void ParseConfig(const std::string& config);
+  // [text] without its comments: block comments go, line comments leave their line end, and
+  // string literals (regular and verbatim) are kept whole, so comment markers inside them stay.
+  // The same as replacing the matches of CommentPattern() (single-line option) left to right.
   static std::string RemoveComments(const std::string& text);
+  // The block comment, line comment, string and verbatim string patterns joined with "|".
+  static std::string CommentPattern();
   // "1.2.3" → 1.0203: each part (split at "." and ",") capped at 99, weighted by 0.01 per
   // position. Throws ConfigParseError for a part that is not a 32-bit integer.
   static double ParseVersion(const std::string& v);
