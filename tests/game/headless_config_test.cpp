@@ -88,3 +88,20 @@ TEST_F(HeadlessConfigTest, WithoutAConfigurationThePanelIsNotSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessConfigTest, DumpConfigShowsTheGlobalSetAndTheSavesPanel) {
+  HeadlessGame game(Options());
+  game.Boot();
+  engine::LogCapture capture;
+  game.GameManager().DumpConfig(false);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].text,
+            "config global:\n"
+            "  Game.MinSecondsAway = 77\n"
+            "panel A:\n"
+            "  Game.BonusMaxDelay = 9\n");
+}
+
+}  // namespace
