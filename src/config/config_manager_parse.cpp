@@ -14,7 +14,6 @@
 #include "platform/regex.h"
 
 #include <algorithm>
-#include <cmath>
 
 std::vector<std::shared_ptr<ConfigPanel>> ConfigManager::_panels;
 std::map<std::string, std::shared_ptr<ConfigSet>> ConfigManager::_configSets;

@@ -68,6 +68,9 @@ fi
 PRINTER_IDLE_CONFIG_KEY=short expect "bad key" 1 "" \
   "[error] PRINTER_IDLE_CONFIG_KEY must be 16 ASCII letters or digits" -- config encrypt "$dir/cfg.txt" "$dir/out.txt"
 
+PRINTER_IDLE_CONFIG_IV=bad! expect "the game refuses a bad IV at start" 1 "" \
+  "PRINTER_IDLE_CONFIG_IV must be 16 ASCII letters or digits" -- --headless --seconds 0 --data-dir "$dir/game"
+
 # Any input ends with 0 or 1, never a crash.
 for seed in 1 2 3 4 5; do
   head -c 20000 </dev/urandom >"$dir/random.bin"
