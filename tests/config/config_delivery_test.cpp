@@ -356,3 +356,17 @@ TEST_F(ConfigDeliveryTest, ChangePromoSeedIsAConsoleCommandWhileTheComponentLive
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigText, DecryptReadsUtf8WithoutItsByteOrderMark) {
+  EXPECT_EQ(ConfigManager::Decrypt(ConfigManager::Encrypt("\xEF\xBB\xBF"
+                                                          "a = \"\xC3\xA9\"")),
+            "a = \"\xC3\xA9\"");
+  // What is not UTF-8 reads as U+FFFD, one byte at a time; a mark inside the text stays.
+  EXPECT_EQ(ConfigManager::Decrypt(ConfigManager::Encrypt("a\xFF\xC3z\xEF\xBB\xBF")),
+            "a\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBB\xBF");
+  EXPECT_THROW(ConfigManager::Decrypt("0123456789abcdef"), std::exception);
+}
+
+}  // namespace
