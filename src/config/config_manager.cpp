@@ -71,15 +71,22 @@ void ConfigManager::Start() {
 }
 
 engine::Routine ConfigManager::DownloadConfig(std::string uri) {
-  std::string address = uri + (uri.find('?') != std::string::npos ? "&" : "?") +
-                        "cb=" + std::to_string(platform::Random::Shared().Range(0, 99999));
-  _client = platform::ServiceSlot<platform::HttpClient>::Shared();
   auto response = std::make_shared<std::optional<platform::HttpResponse>>();
-  _requestId = _client->Get(address, kDownloadTimeoutSeconds,
-                            [response](const platform::HttpResponse& r) { *response = r; });
-  const double sentAt = GetWorld().Time().time;
   bool timedOut = false;
-  for (;;) {
+  try {
+    std::string address = uri + (uri.find('?') != std::string::npos ? "&" : "?") +
+                          "cb=" + std::to_string(platform::Random::Shared().Range(0, 99999));
+    _client = platform::ServiceSlot<platform::HttpClient>::Shared();
+    _requestId = _client->Get(address, kDownloadTimeoutSeconds,
+                              [response](const platform::HttpResponse& r) { *response = r; });
+  } catch (const std::exception& e) {
+    // The start must not wait for a request that was never sent.
+    platform::HttpResponse failed;
+    failed.error = e.what();
+    *response = failed;
+  }
+  const double sentAt = GetWorld().Time().time;
+  while (!*response) {
     co_await engine::EndOfFrame();
     _client->Poll();
     if (*response) break;
