@@ -22,6 +22,11 @@
 //  - DecidePanel: a draw of exactly the odds' sum (both ends can be drawn) goes to the last
 //    panel with odds above 0, not to the last panel, so a panel at odds 0 never gets a new
 //    player while another has odds; with every panel at odds 0 the last panel is chosen.
+//  - Comments are removed by a scanner that replaces exactly what the four comment patterns
+//    (CommentPattern) match; the pattern engine needs stack for every character of a string
+//    literal and gives up after a few thousand, so it only settles the rare unterminated string.
+//  - Downloaded, cached and given texts are read as UTF-8: a byte-order mark is skipped and
+//    bytes that are not UTF-8 become U+FFFD.
 //  - The cipher's key and IV come from ConfigCipher (build settings, environment override).
 //  - When the game scene is reloaded during a run, the new component takes the configuration
 //    already loaded (UseLoadedConfiguration) instead of downloading again.

@@ -105,3 +105,33 @@ TEST_F(HeadlessConfigTest, DumpConfigShowsTheGlobalSetAndTheSavesPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessConfigTest, TheBoilerPlatesPatchesAllApply) {
+  // The starting configuration the game logs, with Game naming the manager itself: every
+  // line is a patch of a live value, and writing the values back changes nothing.
+  std::string text;
+  {
+    HeadlessGameOptions options = Options();
+    options.configText.reset();
+    HeadlessGame game(options);
+    game.Boot();
+    text = game.GameManager().ConfigBoilerPlateText();
+  }
+  const std::string head = "#alias Game   GameManager\n";
+  ASSERT_TRUE(text.starts_with(head)) << text.substr(0, 80);
+  text = "#alias Game IdleManagerBase.Instance\n" + text.substr(head.size());
+
+  HeadlessGameOptions options = Options();
+  options.configText = text;
+  engine::LogCapture capture;
+  HeadlessGame game(options);
+  game.Boot();
+  for (const engine::LogLine& line : capture.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  EXPECT_EQ(game.GameManager().ConfigBoilerPlateText(),
+            "#alias Game   GameManager\n" + text.substr(text.find('\n') + 1));
+}
+
+}  // namespace
