@@ -8,11 +8,12 @@
 #include <vector>
 
 struct GameOptions {
-  bool headless = false;                  // no window; run as fast as the machine allows
-  std::string dataDir;                    // empty: $XDG_DATA_HOME/printer-idle
-  double seconds = 0;                     // headless: simulated seconds to run
-  std::vector<std::string> console;       // debug console lines run after start-up
-  bool offline = false;                   // reachability says no network
+  bool headless = false;             // no window; run as fast as the machine allows
+  std::string dataDir;               // empty: $XDG_DATA_HOME/printer-idle (headless: a
+                                     // new temporary folder)
+  double seconds = 0;                // headless: simulated seconds to run
+  std::vector<std::string> console;  // debug console lines run after start-up
+  bool offline = false;              // reachability says no network
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).
@@ -21,3 +22,6 @@ int RunGame(const GameOptions& options);
 
 // script_command.cpp: `script run`, `script check` and `script test`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
+
+// save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
+void AddSaveCommands(CLI::App& app, int& exitCode);
