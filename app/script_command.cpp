@@ -220,12 +220,12 @@ void AddLimitOptions(CLI::App* command, LimitOptions& limits) {
                    "Wall-time limit of each run in seconds (0: none)")
       ->capture_default_str()
       ->envname("PRINTER_IDLE_SCRIPT_TIMEOUT")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0.0, 86400.0));
   command
       ->add_option("--steps", limits.steps, "Step budget of each run (loop iterations and calls)")
       ->capture_default_str()
       ->envname("PRINTER_IDLE_SCRIPT_STEPS")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(int64_t{1}, int64_t{1} << 50));
 }
 
 // A readable file or "-" (standard input).

@@ -209,4 +209,33 @@ TEST_F(ScriptCommandTest, TestShowsSyntaxErrorsAtTheirFileLine) {
   EXPECT_NE(o.out.find("Script Syntex error line 1"), std::string::npos) << o.out;
 }
 
+// Usage errors exit 2 with CLI11's message naming the wrong word.
+TEST_F(ScriptCommandTest, UsageErrorsExitTwoNamingTheWord) {
+  std::string file = File("ok.qs", "int x = 1;");
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {{"script", "run", "--timeout", "-1", file}, "--timeout"},
+      {{"script", "run", "--steps", "0", file}, "--steps"},
+      {{"script", "test", "--bogus", file}, "--bogus"},
+      {{"script", "run", (dir_ / "missing.qs").string()}, "missing.qs"},
+      // CLI11 checks for the missing subcommand before it looks at the extra word.
+      {{"script", "frobnicate"}, "A subcommand is required"},
+      {{"script", "check"}, "FILE"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunApp(c.args);
+    EXPECT_EQ(o.status, 2) << c.named << ": " << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "") << c.named;
+  }
+  Outcome help = RunApp({"script", "run", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("=10 (Env:PRINTER_IDLE_SCRIPT_TIMEOUT)"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("=10000000 (Env:PRINTER_IDLE_SCRIPT_STEPS)"), std::string::npos)
+      << help.out;
+}
+
 }  // namespace
