@@ -11,9 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/engine/log.h"
 #include "script/runtime/script.h"
@@ -202,6 +205,78 @@ bool HasCommand(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The same 2,000-line program (200 blocks of ten lines) in the three languages, for the compile
+// comparison: declarations, a function with a default, branches, a loop and calls.
+std::string Program2000(const char* language) {
+  std::string text;
+  for (int block = 0; block < 200; ++block) {
+    std::string n = std::to_string(block);
+    if (std::string(language) == "qob") {
+      text += "int v" + n + " = " + n + " * 3 + 1;\nint F" + n + "(int a, int b = 2) {\n" +
+              "  if (a > b) { return a - b; }\n  else { return b - a; }\n}\n" +
+              "for (int i = 0; i < 3; i++) {\n  v" + n + " += F" + n + "(i, v" + n + ");\n}\n" +
+              "string s" + n + " = \"value \" + v" + n + " + (v" + n +
+              " > 10 ? \" big\" : \" small\");\nswitch (v" + n + " % 3) { case 0: v" + n +
+              "++; break; default: v" + n + "--; break; }\n";
+    } else if (std::string(language) == "python") {
+      text += "v" + n + " = " + n + " * 3 + 1\ndef F" + n + "(a, b=2):\n" +
+              "  if a > b: return a - b\n  else: return b - a\n" + "for i in range(3):\n  v" + n +
+              " += F" + n + "(i, v" + n + ")\ns" + n + " = \"value \" + str(v" + n +
+              ") + (\" big\" if v" + n + " > 10 else \" small\")\nif v" + n + " % 3 == 0: v" + n +
+              " += 1\nelse: v" + n + " -= 1\n\n";
+    } else {
+      // Globals: a Lua function holds at most 200 locals.
+      text += "v" + n + " = " + n + " * 3 + 1\nfunction F" + n + "(a, b) b = b or 2\n" +
+              "  if a > b then return a - b\n  else return b - a end\nend\n" +
+              "for i = 0, 2 do\n  v" + n + " = v" + n + " + F" + n + "(i, v" + n + ")\nend\n" +
+              "s" + n + " = \"value \" .. v" + n + " .. (v" + n +
+              " > 10 and \" big\" or \" small\")\nif v" + n + " % 3 == 0 then v" + n + " = v" + n +
+              " + 1 else v" + n + " = v" + n + " - 1 end\n";
+    }
+  }
+  return text;
+}
+
+void PrintCompileRow(bool lua, bool python) {
+  std::string path = "/tmp/qob-bench-" + std::to_string(::getpid());
+  std::vector<double> times;
+  std::string qob = Program2000("qob");
+  for (int r = 0; r < 5; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    Script script(qob);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  double ours = Median(times), l = -1, py = -1;
+  if (python) {
+    std::ofstream(path + ".py") << Program2000("python");
+    py = PeerMilliseconds("python3 -c " +
+                          ShellQuote("import time\nsrc = open('" + path +
+                                     ".py').read()\nts = []\nfor _ in range(5):\n  c = "
+                                     "time.perf_counter(); compile(src, 'p', 'exec'); "
+                                     "ts.append(time.perf_counter() - c)\nts.sort(); "
+                                     "print('%.4f' % (ts[2] * 1000))"));
+    std::remove((path + ".py").c_str());
+  }
+  if (lua) {
+    std::ofstream(path + ".lua") << Program2000("lua");
+    l = PeerMilliseconds(
+        "lua5.4 -e " +
+        ShellQuote("local f = io.open('" + path +
+                   ".lua') local src = f:read('a') f:close() local t = {} for r = 1, 5 do "
+                   "local c = os.clock() assert(load(src)) t[r] = os.clock() - c end "
+                   "table.sort(t) io.write(string.format('%.4f\\n', t[3] * 1000))"));
+    std::remove((path + ".lua").c_str());
+  }
+  auto cell = [](double v) { return v < 0 ? std::string("-") : fmt::format("{:.2f}", v); };
+  auto ratio = [&](double v) {
+    return v <= 0 ? std::string("-") : fmt::format("{:.2f}x", ours / v);
+  };
+  std::printf("%-18s %10s %10s %10s %12s %12s\n", "compile 2000 lines", cell(ours).c_str(),
+              cell(l).c_str(), cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
+}
+
 void PrintPeerTable() {
   engine::Log::SetConsoleEnabled(false);
   const bool lua = HasCommand("lua5.4"), python = HasCommand("python3");
@@ -231,6 +306,7 @@ void PrintPeerTable() {
     std::printf("%-18s %10s %10s %10s %12s %12s\n", p.name, cell(ours).c_str(), cell(l).c_str(),
                 cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
   }
+  PrintCompileRow(lua, python);
   // A variable read must not get slower with the number of names declared before it.
   for (int declared : {0, 1000, 10000}) {
     ScriptContext context;
