@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "game/headless_game.h"
+#include "game/printer_scene_builder.h"
 #include "platform/engine/log.h"
 
 #include <cstdlib>
@@ -43,7 +44,12 @@ int RunGame(const GameOptions& options) {
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
   HeadlessGame game(std::move(headless));
-  game.Boot();
+  try {
+    game.Boot();
+  } catch (const NoPrintableModel& e) {
+    std::cerr << e.what() << "\n";  // each bad model file was logged with its fault
+    return 2;
+  }
   game.RunSeconds(options.seconds);
   game.Pause();
   std::cout << game.Summary() << std::endl;

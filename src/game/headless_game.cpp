@@ -163,7 +163,7 @@ void HeadlessGame::CreateManager() {
 
 void HeadlessGame::DestroyManager() {
   if (!world_) return;
-  manager_->OnDestroy();
+  if (manager_ != nullptr) manager_->OnDestroy();
   manager_ = nullptr;
   world_.reset();
 }

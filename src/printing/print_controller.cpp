@@ -269,6 +269,10 @@ void PrintController::StartLayer(float overridePrintHeight) {
     UpdatePrintMaterial();
   }
   const PrintLayer* layer = _currentLayer;
+  if (NothingToPrintAbove()) {
+    NextLayer();  // a layer without geometry is done at once, not after a scan up to the top
+    return;
+  }
   FindNextStride();
   if (_currentLayer != layer) return;  // the search finished this layer: the next one is set up
 
@@ -310,6 +314,16 @@ bool PrintController::CastZY() {
     return false;
   endPos.x = hit.point.x;
   return true;
+}
+
+bool PrintController::NothingToPrintAbove() {
+  // One sphere around the whole scan volume left in this layer: when it touches nothing on the
+  // printable layer, no row search up to the top can hit anything either.
+  float a = printableArea;
+  float halfHeight = (kTopY + SliceHeight() - currentY) * 0.5f;
+  engine::Vector3 center{0, currentY + halfHeight, 0};
+  float radius = std::sqrt(2 * a * a + halfHeight * halfHeight) + RowStride();
+  return GetWorld().Physics().OverlapSphere(center, radius, print_layers::kPrintableMask).empty();
 }
 
 bool PrintController::NextCast() {

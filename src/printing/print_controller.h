@@ -17,6 +17,8 @@
 //    where it stopped.
 //  - The completion fades the finished model's own layer materials, not the template `mat`,
 //    so the next model does not start faded.
+//  - A layer with nothing on the printable layer within the scan volume is done at once when it
+//    starts, rather than after searching up to the top in 500-row steps.
 //  - Starting a print cancels a completion that is still waiting for other popups to close,
 //    so a console Print during that wait cannot pay a model twice or skip one.
 #pragma once
@@ -134,6 +136,7 @@ class PrintController : public engine::Component {
   // Slice height, row spacing and half-width, read afresh at every use.
   float SliceHeight() const;
   float RowStride() const;
+  bool NothingToPrintAbove();
   void DrawRow();
   void EndRow();
   void PoseHead(engine::Vector3 p);
