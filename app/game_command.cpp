@@ -2,6 +2,7 @@
 
 #include "game/headless_game.h"
 #include "game/printer_scene_builder.h"
+#include "game/scene_data.h"
 #include "platform/engine/log.h"
 
 #include <cstdlib>
@@ -48,6 +49,9 @@ int RunGame(const GameOptions& options) {
     game.Boot();
   } catch (const NoPrintableModel& e) {
     std::cerr << e.what() << "\n";  // each bad model file was logged with its fault
+    return 2;
+  } catch (const ContentError& e) {
+    std::cerr << e.what() << "\n";
     return 2;
   }
   game.RunSeconds(options.seconds);

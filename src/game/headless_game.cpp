@@ -150,8 +150,11 @@ void HeadlessGame::CreateManager() {
   IdleUI* hud = IdleUI::Create(*world_);
   parts_ = BuildPrinterScene(*world_, options_.resourceRoot / "models", &hud->Owner());
   auto manager = std::make_shared<Manager>();
-  ApplyBuiltInEconomy(manager->EconomySettings);
-  manager->Scenes = BuildBuiltInScenes();
+  EconomyContent content = LoadEconomyContent(options_.resourceRoot / "economy");
+  ApplyEconomy(content, manager->EconomySettings);
+  manager->Scenes = BuildScenes(content);
+  manager->BonusPrefabs = content.bonuses;
+  manager->RowRewardSceneRatio = static_cast<float>(content.rowRewardRatio);
   manager->PrintController = parts_.controller;
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);

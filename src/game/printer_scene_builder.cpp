@@ -10,8 +10,12 @@
 #include "platform/engine/mesh_renderer.h"
 #include "platform/engine/particle_emitter.h"
 #include "platform/engine/world.h"
+#include "printing/bonus_layer.h"
+#include "printing/bonus_object.h"
+#include "printing/circle_bonus.h"
 #include "printing/print_head.h"
 #include "printing/print_layers.h"
+#include "printing/speed_fx_script.h"
 #include "ui/ui_builder.h"
 
 namespace {
@@ -121,6 +125,63 @@ void BuildCameras(engine::World& world, PrintController& pc) {
   pc.BGCam = bgCam;
 }
 
+// The layer of flying bonuses in front of the printer, high above the bed so nothing of the
+// printer is in its camera's view, with the speed streaks.
+BonusLayer* BuildBonusLayer(engine::World& world) {
+  SceneObject* o = Node(world, "BonusLayer", nullptr, {0, 100, 0});
+  SceneObject* content = Node(world, "Layer", o, {0, 0, 0});
+  SceneObject* camera = Node(world, "BonusCamera", o, {0, 0, -30});
+  auto* cam = camera->AddComponent<engine::Camera>();
+  cam->depth = 2;
+  cam->cullingMask = engine::Layers::MaskOf(print_layers::kBonus);
+  SceneObject* visual = world.CreateObject("FlyingBonus", world.TemplateRoot());
+  visual->SetLayer(print_layers::kBonus);
+  visual->AddComponent<engine::SphereCollider>()->SetRadius(1.5f);
+  auto* body = visual->AddComponent<engine::MeshRenderer>();
+  body->mesh = engine::Mesh::Lathe({{0, -1}, {1.2f, -0.3f}, {1.2f, 0.3f}, {0, 1}}, 24);
+  body->materials = {MakeMaterial("Standard", "BonusGold", {1, 0.8f, 0.2f, 1})};
+  visual->AddComponent<BonusObject>();
+  SceneObject* streaks =
+      Shape(world, "SpeedFX", o, {0, 0, 10}, engine::Mesh::Plane(40, 40),
+            MakeMaterial("SpeedStreaks", "SpeedStreaks", engine::Color::White()));
+  streaks->GetTransform().SetLocalEulerAngles({-90, 0, 0});
+  streaks->SetLayer(print_layers::kBonus);
+  auto* layer = o->AddComponent<BonusLayer>();
+  layer->Layer = content;
+  layer->BonusCamera = cam;
+  layer->FlyingBonusVisual = visual;
+  auto* fx = o->AddComponent<SpeedFXScript>();
+  fx->speedFXObject = streaks;
+  layer->SpeedFX = fx;
+  return layer;
+}
+
+// The circular badge of the HUD, top left under the header.
+CircleBonus* BuildCircleBonus(SceneObject& hudRoot) {
+  SceneObject* o = UiBuilder::Element(hudRoot, "CircleBonus", {-380, 520}, {220, 220});
+  auto* badge = o->AddComponent<CircleBonus>();
+  SceneObject* root = UiBuilder::Stretched(*o, "Root");
+  SceneObject* sun = UiBuilder::Stretched(*root, "JapaneseSun");
+  UiBuilder::AddImage(*sun, "sun_rays", {1, 0.9f, 0.5f, 0.6f}, false);
+  badge->ImageBG = UiBuilder::AddImage(*UiBuilder::Stretched(*root, "BG"), "circle",
+                                       engine::Color::White(), false);
+  SceneObject* fill = UiBuilder::Stretched(*root, "Fill");
+  badge->ImageFill = UiBuilder::AddImage(*fill, "circle_fill", {0.3f, 0.8f, 0.4f, 1}, false);
+  badge->ImageFill->type = engine::ImageType::Filled;
+  badge->ImageFill->fillMethod = engine::FillMethod::Radial360;
+  badge->BonusPicto = UiBuilder::AddImage(*UiBuilder::Element(*root, "Picto", {0, 0}, {140, 140}),
+                                          "", engine::Color::White(), false);
+  SceneObject* adRoot = UiBuilder::Element(*root, "AdPicto", {70, -70}, {70, 70});
+  badge->AdPictoImage =
+      UiBuilder::AddImage(*adRoot, badge->NewAdSprite, engine::Color::White(), false);
+  badge->HotZone = UiBuilder::AddImage(*UiBuilder::Stretched(*root, "HotZone"), "",
+                                       engine::Color::Clear(), false);
+  badge->JapaneseSunRoot = sun;
+  badge->Root = root;
+  badge->AdPictoRoot = adRoot;
+  return badge;
+}
+
 }  // namespace
 
 const std::vector<engine::Color>& PrinterPalette() {
@@ -206,6 +267,10 @@ PrinterSceneParts BuildPrinterScene(engine::World& world, const std::filesystem:
   parts.modelNames = library.names;
   parts.triangleCounts = library.triangleCounts;
 
-  if (hudRoot != nullptr) parts.tapButton = BuildTapButton(*hudRoot);
+  parts.bonusLayer = BuildBonusLayer(world);
+  if (hudRoot != nullptr) {
+    parts.tapButton = BuildTapButton(*hudRoot);
+    parts.bonusLayer->CircleBonus = BuildCircleBonus(*hudRoot);
+  }
   return parts;
 }

@@ -1,5 +1,6 @@
 #include "printing/game_manager.h"
 
+#include "bignum/huge_power_cache.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/world.h"
 #include "printing/print_controller.h"
@@ -105,6 +106,9 @@ float GameManager::GetThickness(float baseThickness) const {
 
 HugeNumber GameManager::CalculateLineReward() const {
   HugeNumber reward(static_cast<double>(Gains.GetValue(UpgradeRatio(2))));
+  int printer = CurrentScene() ? CurrentScene()->SceneIndex : 0;
+  if (RowRewardSceneRatio != 1 && printer > 0)
+    reward = reward * HugePowerCache::Power(RowRewardSceneRatio, printer);
   return reward;
 }
 

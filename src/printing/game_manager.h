@@ -12,6 +12,8 @@
 //  - A negative LayerId or a non-finite PrintHeight of the save counts as 0 when a print starts.
 //  - The main camera takes the manager's device field of view at OnInitialized, and the
 //    background camera 1.5833334 times that.
+//  - The row reward is Gains at the ratio of upgrade 2 times RowRewardSceneRatio^printer index
+//    (the content's ratio between printers; 1 leaves every printer paying 5 to 100000).
 //  - Each printer keeps its own print position: entering another printer (ChangeScene) starts
 //    the print saved in that printer's scene save.
 //  - The completion popup is PopUpComplete when set (a component implementing
@@ -44,6 +46,9 @@ class GameManager : public IdleManager<PrinterSceneSave> {
   Utils::Range Thickness{0.5f, 2};
   Utils::Range SpeedMultiplier{1, 10};
   Utils::Range HeadUpTimeMultiplier{1, 0.1f};
+  // Each printer's row reward is this many times the previous printer's (1: all pay alike), so
+  // a later printer's dearer upgrades are worth their price.
+  float RowRewardSceneRatio = 1;
   float _headGoToPosSpeed = 10;
   float _headPrintLineSpeed = 6;
   float _headUpSpeed = 0.3f;

@@ -10,6 +10,7 @@
 #include "platform/engine/tween.h"
 #include "platform/engine/world.h"
 #include "platform/random.h"
+#include "printing/bonus_layer.h"
 #include "printing/exclude_from_detection.h"
 #include "printing/game_manager.h"
 #include "printing/print_layers.h"
@@ -586,5 +587,5 @@ void PrintController::UpdateParticles(Vector3 p) {
 }
 
 void PrintController::ShowBonusLayer(bool shown) {
-  (void)shown;
+  if (BonusLayer* layer = BonusLayer::Instance()) layer->SetShown(shown);
 }

@@ -39,13 +39,26 @@ class PrintingHud : public IdleHud {
                          const std::string& trackingID) override {
     completions.push_back({bonus, icon, trackingID});
   }
+  void GiveBonus(HugeNumber bonus, const std::string&, const Picture&, const std::string&,
+                 const Picture&, const std::string&, const std::string& trackingID, int) override {
+    calls.push_back("GiveBonus " + trackingID + " " + bonus.ToString());
+  }
+  void ShowAdPopup(const Picture& picture, const std::string& trackingID,
+                   std::function<void(bool)> callback) override {
+    calls.push_back("ShowAdPopup " + picture + " " + trackingID);
+    adPopupAnswer = std::move(callback);
+  }
+  bool IsPointerOverUIObject() const override { return pointerOverUi; }
   struct Completion {
     HugeNumber bonus;
     Picture icon;
     std::string trackingID;
   };
   bool popupOpen = false;
+  bool pointerOverUi = false;
   std::vector<Completion> completions;
+  std::vector<std::string> calls;
+  std::function<void(bool)> adPopupAnswer;
 };
 
 // A box of [size] centred at [center], one shape of a layer.
