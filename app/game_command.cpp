@@ -2,6 +2,8 @@
 
 #include "config/config_cipher.h"
 #include "game/headless_game.h"
+#include "game/printer_scene_builder.h"
+#include "game/scene_data.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
 
@@ -145,7 +147,15 @@ int RunGame(const GameOptions& options) {
   headless.console = options.console;
   if (!ApplyConfigOptions(options, headless)) return 1;
   HeadlessGame game(std::move(headless));
-  game.Boot();
+  try {
+    game.Boot();
+  } catch (const NoPrintableModel& e) {
+    std::cerr << e.what() << "\n";  // each bad model file was logged with its fault
+    return 2;
+  } catch (const ContentError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
   game.RunSeconds(options.seconds);
   game.Pause();
   std::cout << game.Summary() << std::endl;

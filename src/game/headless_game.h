@@ -3,22 +3,25 @@
 // with the device clock a fake that moves only with the frames (so a simulated hour takes what
 // the machine needs, not an hour).
 //
-// A stand-in player plays it: it presses the level-up button when the level is full, buys the
-// cheapest affordable upgrade each frame, and unlocks and enters the next printer as soon as it
-// is buyable. Without a HUD no popup opens, so bonuses offered by popups are not collected.
-// The save lands in the data directory; the run ends as the app's pause does (stamp and save).
+// The printer game's manager runs over the printer scene (models from assets/models) with the
+// HUD, so rows are found, drawn and paid exactly as in the window. A stand-in player plays it:
+// it presses the level-up button when the level is full, buys the cheapest affordable upgrade
+// each frame, unlocks and enters the next printer as soon as it is buyable, presses each open
+// popup's plain collect (its close control or Get) through the pointer input, and taps the tap
+// button twice a second. It watches no videos. The save lands in the data directory; the run
+// ends as the app's pause does (stamp and save).
 #pragma once
 
 #include "economy/game_ports.h"
-#include "economy/idle_manager.h"
 #include "economy/idle_manager_host.h"
 #include "economy/printer_scene_save.h"
-#include "game/stand_in_gain_source.h"
+#include "game/printer_scene_builder.h"
 #include "platform/clock.h"
 #include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/reachability.h"
 #include "platform/service_slot.h"
+#include "printing/game_manager.h"
 
 #include <filesystem>
 #include <memory>
@@ -41,7 +44,7 @@ struct HeadlessGameOptions {
 
 class HeadlessGame : public GameHostPort {
  public:
-  using Manager = IdleManager<PrinterSceneSave>;
+  using Manager = ::GameManager;
   static constexpr double kFrameSeconds = 1.0 / 60.0;
   // Frames Boot runs at most while the start-up waits for the configuration (a minute; the
   // download gives up after eight seconds).
@@ -62,13 +65,16 @@ class HeadlessGame : public GameHostPort {
   void Frame();
   // Stamps the scene visit and saves, as the app's pause does.
   void Pause();
-  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance,
-  // the two average gains and the save's A/B panel.
+  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance, the
+  // two average gains, "saved", the save's A/B panel, and where the print stands (model id,
+  // layer, models printed).
   std::string Summary();
   // True when the game saves and its last save attempt wrote the file.
   bool Saved() const;
 
   Manager& GameManager() { return *manager_; }
+  PrintController& Printer() { return *parts_.controller; }
+  const PrinterSceneParts& Parts() const { return parts_; }
   engine::World& World() { return *world_; }
   platform::FakeClock& Clock() { return *clock_; }
 
@@ -89,6 +95,7 @@ class HeadlessGame : public GameHostPort {
   platform::ScopedService<platform::Reachability> reachabilitySlot_;
   std::unique_ptr<engine::World> world_;
   Manager* manager_ = nullptr;  // owned by its host component in world_
+  PrinterSceneParts parts_;
   bool reloadRequested_ = false;
   bool configurationCreated_ = false;
 };
