@@ -1,7 +1,7 @@
 #include "ui/hc_purchase_button.h"
 
-#include "economy/idle_manager_base.h"
 #include "ui/idle_ui.h"
+#include "ui/reward_economy.h"
 
 void HCPurchaseButton::Awake() {
   _activeColor = ColorId::HcPurchaseButton;
@@ -17,17 +17,17 @@ void HCPurchaseButton::SetPrice(int64_t price) {
 }
 
 bool HCPurchaseButton::IsActive() const {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  IdleGameSaveBase* save = manager ? manager->GetSave() : nullptr;
-  return save != nullptr && price_ <= save->HardCurrencyBalance && !reachedMaxLevel_ && Purchasable;
+  RewardEconomy* economy = RewardEconomy::Instance();
+  return economy != nullptr && price_ <= economy->HardCurrencyBalance() && !reachedMaxLevel_ &&
+         Purchasable;
 }
 
 void HCPurchaseButton::Update() {
   // Drawn active whatever the balance: the press is what tells the player it falls short.
   if (!IsClickable()) SetIsClickable(true);
   if (engine::Image* image = CurrencyImage.Get())
-    if (IdleManagerBase* manager = IdleManagerBase::Instance())
-      image->sprite = manager->HardCurrencyIcon;
+    if (RewardEconomy* economy = RewardEconomy::Instance())
+      image->sprite = economy->Settings().HardCurrencyIcon;
 }
 
 void HCPurchaseButton::OnClick() {
@@ -35,7 +35,7 @@ void HCPurchaseButton::OnClick() {
     if (IdleUI* hud = IdleUI::Instance()) hud->OpenMoreHardCurrency();
     return;
   }
-  IdleManagerBase::Instance()->SpendHardCurrency(price_, TrackingID);
+  RewardEconomy::Instance()->SpendHardCurrency(price_, TrackingID);
   PlainClick();
 }
 
