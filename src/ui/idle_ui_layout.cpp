@@ -176,7 +176,8 @@ void IdleUI::BuildHud() {
   }
 
   // The demonstration of the message box (hidden: a tool for designers).
-  auto* info = MakeButton<CustomButton>(*header, "PopUpInfoButton", "?", {0, -900}, {120, 120});
+  auto* info = MakeButton<CustomButton>(*header, "PopUpInfoButton", "?", {20, -900}, {120, 120});
+  Hang(info->Owner(), {0, 1}, {0, 1});
   PopUpInfoButton = info;
   info->Owner().SetActive(false);
 

@@ -389,6 +389,8 @@ void IdleUI::RefreshFrame() {
       ActivePalette().GetColor(tutorial ? ColorId::PictoDisabled : ColorId::UIPicto);
   SettingsButton->SetIsClickable(!tutorial);
   RefreshPrestigeButton(manager);
+  // The login bonus lives in a service of its own: until it installs, its button cannot open it.
+  PopUpLogInBonusButton->SetIsClickable(LogInBonusPort::Instance() != nullptr);
   GetWorld().GlobalRenderValues().SetGlobalFloat(
       "UnscaledTime", static_cast<float>(GetWorld().Time().unscaledTime));
 }

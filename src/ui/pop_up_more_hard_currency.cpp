@@ -53,6 +53,8 @@ void PopUpMoreHardCurrency::Update() {
   if (manager == nullptr) return;
   const bool available = manager->IsClaimHardCurrencyAvailable();
   ClaimButton->Owner().SetActive(available);
+  // The claim leads to the lottery: without that service there is nothing to claim into.
+  ClaimButton->active = LotteryPort::Instance() != nullptr;
   LockedButton->SetActive(!available);
   if (available) {
     Message->text = OfferText();

@@ -2,7 +2,6 @@
 
 #include "economy/idle_manager_base.h"
 #include "economy/tracking_port.h"
-#include "platform/engine/event_trigger.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "ui/idle_ui.h"
@@ -65,12 +64,6 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
   line->ButtonChangeScene->OnButtonClicked.AddListener([self] {
     if (SceneLinePopUp* l = self.Get()) l->ChangeScene();
   });
-  if (auto* trigger = o->GetComponent<engine::EventTrigger>()) {
-    trigger->AddListener(engine::EventTriggerType::PointerDown, [self](engine::PointerEventData&) {
-      if (SceneLinePopUp* l = self.Get())
-        l->pressPosition_ = l->GetWorld().GetInput().PointerPosition();
-    });
-  }
   line->SetIndex(index);
   return line;
 }
@@ -145,6 +138,9 @@ void SceneLinePopUp::Refresh(bool current) {
 }
 
 void SceneLinePopUp::Update() {
+  // Where the finger went down, to tell a choice from a scroll when it comes up.
+  const engine::Input& input = GetWorld().GetInput();
+  if (input.PointerDown()) pressPosition_ = input.PointerPosition();
   IdleManagerBase* manager = IdleManagerBase::Instance();
   if (manager == nullptr || sceneIndex_ >= static_cast<int>(manager->Scenes.size())) return;
   ProgressionFill->fillAmount =

@@ -41,6 +41,16 @@ std::filesystem::path FreshDataDir() {
   return dir;
 }
 
+// The printer game's manager with the prestige rules a test sets.
+class TestManager : public IdleManager<PrinterSceneSave> {
+ public:
+  float potentialPrestige = 1;
+  bool canPrestige = false;
+  float GetPotentialPrestigeBonus() override { return potentialPrestige; }
+  bool CanPrestigeUp() override { return canPrestige; }
+  bool IsPrestigeReady() override { return canPrestige; }
+};
+
 class ManagerUiTest : public ::testing::Test {
  protected:
   ManagerUiTest() = default;
@@ -54,7 +64,7 @@ class ManagerUiTest : public ::testing::Test {
     world.CreateObject("Tracking")->AddComponent<TrackingManager>();
     world.CreateObject("Ads")->AddComponent<AdsManager>();
     hud = IdleUI::Create(world);
-    manager = std::make_unique<IdleManager<PrinterSceneSave>>();
+    manager = std::make_unique<TestManager>();
     manager->Awake();
     for (int i = 0; i < upgrades; ++i) {
       UpgradeSetting u;
@@ -126,7 +136,7 @@ class ManagerUiTest : public ::testing::Test {
   engine::World world;
   engine::Finger finger{world};
   IdleUI* hud = nullptr;
-  std::unique_ptr<IdleManager<PrinterSceneSave>> manager;
+  std::unique_ptr<TestManager> manager;
 };
 
 }  // namespace
