@@ -1,17 +1,12 @@
-// Lets a list inside a scrolling container scroll that container: drags and wheel steps that
-// begin on this element go to MainScroll, the nearest scroll view above it (found at creation).
+// A scroll view nested in another: its drags and wheel steps go to MainScroll, the nearest
+// scroll view above it (found at creation), so a list inside a scrolling container scrolls the
+// container instead of keeping the finger for itself.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/pointer_handlers.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scroll_rect.h"
 
-class FixedScrollRect : public engine::Component,
-                        public engine::BeginDragHandler,
-                        public engine::DragHandler,
-                        public engine::EndDragHandler,
-                        public engine::ScrollHandler {
+class FixedScrollRect : public engine::ScrollRect {
  public:
   engine::Handle<engine::ScrollRect> MainScroll;
 

@@ -61,6 +61,7 @@ IdleUI* IdleUI::Create(engine::World& world, std::string name) {
   engine::SceneObject* root = world.CreateObject(std::move(name));
   root->AddComponent<engine::Canvas>();
   root->AddComponent<engine::CanvasScaler>();
+  InstallDefaultPalette();
   auto* hud = root->AddComponent<IdleUI>();
   hud->FXBack = UiBuilder::Stretched(*root, "FXBack");
   hud->ParentPoppingTexts = UiBuilder::Stretched(*root, "ParentPoppingTexts");

@@ -110,6 +110,14 @@ TEST_F(HudRefreshTest, TheRefreshShowsBalanceDiamondsLevelsPricesAndMax) {
             static_cast<float>(world.Time().unscaledTime));
 }
 
+TEST_F(HudRefreshTest, TheHudDrawsWithTheShippedPalette) {
+  ASSERT_TRUE(HasInstalledPalette());
+  EXPECT_EQ(ActivePalette().NeutralButton,
+            (engine::Color{0x2F / 255.0f, 0x74 / 255.0f, 0xC0 / 255.0f, 1}));
+  EXPECT_EQ(hud->LevelUpButton->BackgroundImage()->color,
+            ActivePalette().GetColor(ColorId::NeutralButton));
+}
+
 TEST_F(HudRefreshTest, FullExperienceOffersTheLevelUpButtonExceptInATutorialOrWhenDisabled) {
   struct Case {
     bool tutorial, disable, full, button, bar;

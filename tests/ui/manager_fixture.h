@@ -82,6 +82,7 @@ class ManagerUiTest : public ::testing::Test {
     Frame();
   }
   ~ManagerUiTest() override {
+    SetActivePalette(nullptr);  // the HUD installed the shipped one
     if (manager) manager->OnDestroy();
     manager.reset();
     std::error_code ec;
