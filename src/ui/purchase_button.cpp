@@ -9,6 +9,17 @@
 #include <cmath>
 
 void PurchaseButton::Awake() {
+  PickColours();
+  CustomButton::Awake();
+}
+
+void PurchaseButton::Start() {
+  // UseOverridenColors may be set after the button was made.
+  PickColours();
+  Refresh();
+}
+
+void PurchaseButton::PickColours() {
   _activeColor = ColorId::UpgradeButtonActive;
   _activeBevelColor = ColorId::UpgradeButtonBevelActive;
   _unactiveColor = ColorId::ButtonInactive;
@@ -21,7 +32,6 @@ void PurchaseButton::Awake() {
       _activeBevelColor = own->ShadowColor;
     }
   }
-  CustomButton::Awake();
 }
 
 void PurchaseButton::SetPrice(HugeNumber price) {

@@ -51,10 +51,12 @@ class PurchaseButton : public CustomButton {
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDisable() override;
 
  private:
+  void PickColours();
   void RefreshClickable();
   HugeNumber Balance() const;
 

@@ -3,7 +3,9 @@
 #include "manager_fixture.h"
 #include "platform/engine/canvas.h"
 #include "ui/ad_button.h"
+#include "ui/default_color.h"
 #include "ui/purchase_button.h"
+#include "ui/ui_builder.h"
 
 namespace {
 
@@ -224,6 +226,28 @@ TEST_F(HudRefreshTest, ThePrestigeButtonAndTheSettingsFollowTheTutorial) {
               ActivePalette().GetColor(tutorial ? ColorId::PictoDisabled : ColorId::UIPicto));
     EXPECT_EQ(hud->SettingsButton->IsClickable(), !tutorial);
   }
+}
+
+TEST_F(HudRefreshTest, PurchaseButtonsTakeThePurchaseColoursOrTheirOwnOverride) {
+  Scene().currencyBalance = HugeNumber(1e6);
+  engine::SceneObject& bottom = *world.FindPath("HUD/Bottom");
+  auto* plain = MakeButton<PurchaseButton>(bottom, "Plain", "", {0, 600});
+  auto* own = MakeButton<PurchaseButton>(bottom, "Own", "", {0, 800});
+  auto* tint = own->Owner().AddComponent<DefaultColor>();
+  tint->Color = ColorId::FriendlyPopUpButton;
+  tint->ShadowColor = ColorId::FriendlyPopUpButtonBevel;
+  own->UseOverridenColors = true;
+  Refresh();
+  const ColorPalette& palette = ActivePalette();
+  EXPECT_EQ(plain->BackgroundImage()->color, palette.GetColor(ColorId::UpgradeButtonActive));
+  EXPECT_EQ(plain->LabelText->color, palette.GetColor(ColorId::PurchaseButtonTextActive));
+  EXPECT_EQ(own->BackgroundImage()->color, palette.GetColor(ColorId::FriendlyPopUpButton));
+  EXPECT_EQ(own->Owner().GetComponent<engine::Shadow>()->effectColor,
+            palette.GetColor(ColorId::FriendlyPopUpButtonBevel));
+  plain->SetPrice(HugeNumber(1e9));
+  Refresh();
+  EXPECT_EQ(plain->BackgroundImage()->color, palette.GetColor(ColorId::ButtonInactive));
+  EXPECT_EQ(plain->LabelText->color, palette.GetColor(ColorId::PurchaseButtonTextInactive));
 }
 
 TEST_F(HudRefreshTest, APressPaysAndUpgrades) {

@@ -11,6 +11,7 @@
 #include "ui/pop_up_more_prestige.h"
 #include "ui/pop_up_multi_scene.h"
 #include "ui/pop_up_multiplier.h"
+#include "ui/pop_up_multiplier_button.h"
 #include "ui/pop_up_prestige.h"
 #include "ui/pop_up_settings.h"
 #include "ui/pop_up_upgrades.h"
@@ -78,6 +79,13 @@ TEST_F(PopUpsTest, UpgradeLinesShowBlockingRequirementsMaxAndAlternativeNames) {
       world.FindPath(line + "/ButtonUpgrade")->GetComponent<PurchaseButton>()->IsClickable());
 }
 
+TEST_F(PopUpsTest, TheEconomyOpensTheUpgradesPopupThroughTheHudPort) {
+  IdleHud::Instance()->OpenUpgradesPopup({1}, {}, "Bed");
+  Frame();
+  EXPECT_TRUE(IdleHud::Instance()->IsUpgradesPopupOpen());
+  EXPECT_EQ(TextOf(std::string(kUpgrades) + "/Title"), "Bed");
+}
+
 TEST_F(PopUpsTest, AdUpgradesAreLeftOutDuringATutorial) {
   manager->EconomySettings.Upgrades[0].IsAdUpgrade = true;
   Save().CurrentTutorial = 1;
@@ -113,6 +121,8 @@ TEST_F(PopUpsTest, APrintersListPressChangesSceneOnlyWhenTheFingerMovedTenUnitsO
     EXPECT_EQ(manager->IsCurrentScene(1), c.changes);
     EXPECT_EQ(hud->PopUpMultiScene->IsShown(), !c.changes);
   }
+  // The HUD shows the new printer's currency.
+  EXPECT_EQ(hud->CurrencyIcons[0]->sprite, "coin1");
   EXPECT_TRUE(log.Contains("Scroll Distance : 11"));
 }
 
@@ -134,6 +144,34 @@ TEST_F(PopUpsTest, LockedPrintersOfferTheirUnlockOrTheLevelTheyWaitFor) {
   EXPECT_EQ(Save().UnlockedScenesCount(), 2);
   EXPECT_EQ(Scene().currencyBalance, (cost + HugeNumber(30.0)) - cost);
   EXPECT_TRUE(ShownPath(content + "SceneLine1/Gain"));
+}
+
+TEST_F(PopUpsTest, ClosingThePrintersListRemembersTheEarlyUnlockPassedOver) {
+  // Printer 1 unlocks at level 3; at level 1 it is within a video skip, and buyable.
+  Save().Level = 1;
+  Scene().currencyBalance = manager->Scenes[1]->UnlockCost;
+  manager->Scenes[2]->UnlockAtLevel = 30;
+  hud->PopUpMultiScene->Show();
+  Frame();
+  EXPECT_EQ(TextOf("HUD/PopUpRoot/PopUpMultiScene/ScrollView/Content/SceneLine1/SkipButton/Label"),
+            "Level 3 to unlock");
+  Press("HUD/PopUpRoot/PopUpMultiScene/CloseButton");
+  EXPECT_EQ(IdleHud::Instance()->RefusedSkipSceneIndex(), 1);
+  EXPECT_FALSE(manager->Scenes[1]->IsBuyable()) << "a refused skip no longer counts as buyable";
+
+  Save().Level = 4;  // past its unlock level: the refusal is forgotten
+  hud->PopUpMultiScene->Show();
+  Frame();
+  Press("HUD/PopUpRoot/PopUpMultiScene/CloseButton");
+  EXPECT_EQ(IdleHud::Instance()->RefusedSkipSceneIndex(), -1);
+}
+
+TEST_F(PopUpsTest, WithOnePrinterTheListButtonAndTheSignStayHidden) {
+  manager->Scenes.resize(1);
+  hud->RefreshMultiSceneButton();
+  Frame();
+  EXPECT_FALSE(ShownPath("HUD/Header/TopRightLayout/PopUpMultiSceneButton"));
+  EXPECT_FALSE(ShownPath("HUD/Header/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
 }
 
 // ---- prestige ----
@@ -255,6 +293,41 @@ TEST_F(PopUpsTest, TheMultiplierDiamondBonusComesOncePerCooldownWhenTheBarIsFull
   EXPECT_EQ(Save().HardCurrencyBalance, start + 20);
 }
 
+struct CountingNotifications : NotificationPort {
+  CountingNotifications() { NotificationPort::SetInstance(this); }
+  ~CountingNotifications() override { NotificationPort::Clear(this); }
+  void Reschedule() override { ++reschedules; }
+  int reschedules = 0;
+};
+
+TEST_F(PopUpsTest, TheHudOfferPaysTheOfferCapturedWhenItsVideoStarted) {
+  CountingNotifications notifications;
+  Advance(1.5);
+  ASSERT_TRUE(Tap("HUD/Header/MultiplierLayout/MultiplierButton"));
+  manager->multiplierExtentions[0].extraTime = 50;  // the offer changes while the video plays
+  Frame();
+  EXPECT_TRUE(Save().IsMultiplierOn());
+  EXPECT_FLOAT_EQ(Save().MultiplierDuration, 5);
+  EXPECT_EQ(notifications.reschedules, 1);
+}
+
+TEST_F(PopUpsTest, TheMultiplierPopupButtonShowsItsTimerWhileTheMultiplierRuns) {
+  manager->TimeExtensions = {600};
+  hud->MultiplierPopUpButton->Owner().SetActive(true);
+  Frame();
+  const std::string button = "HUD/Header/MultiplierPopUpButton";
+  EXPECT_EQ(TextOf(button + "/Status"), "Gain x2");
+  EXPECT_TRUE(ShownPath(button + "/NotificationPin"));
+  EXPECT_FALSE(ShownPath(button + "/Timer"));
+  Save().MultiplierStart = clock->UtcNow();
+  Save().MultiplierDuration = 62;
+  Frame();
+  EXPECT_FALSE(ShownPath(button + "/NotificationPin"));
+  EXPECT_EQ(TextOf(button + "/Timer"), "01:01:59");
+  Press(button);
+  EXPECT_TRUE(hud->PopUpXPMultiplier->IsShown());
+}
+
 // ---- fast-forward ----
 
 TEST_F(PopUpsTest, AShortFastForwardListHidesTheExtraLinesAndALineBuysItsTime) {
@@ -308,6 +381,21 @@ struct ScriptedCloud : CloudSyncPort {
   std::vector<std::function<void(bool)>> signIns;
   std::vector<std::function<void(RestoreResult)>> restores;
 };
+
+TEST_F(PopUpsTest, SoundAndHapticsSwitchesFlipTheSaveAndTheirColours) {
+  hud->PopUpSettings->Show();
+  Frame();
+  EXPECT_EQ(TextOf("HUD/PopUpRoot/PopUpSettings/Version").substr(0, 1), "v");
+  EXPECT_NE(TextOf("HUD/PopUpRoot/PopUpSettings/Version").find("NotSet"), std::string::npos);
+  for (bool expected : {false, true}) {
+    Press("HUD/PopUpRoot/PopUpSettings/SoundButton");
+    EXPECT_EQ(Save().SoundActive, expected);
+    EXPECT_EQ(hud->PopUpSettings->SoundPicture->color,
+              ActivePalette().GetColor(expected ? ColorId::UIPicto : ColorId::PictoDisabled));
+  }
+  Press("HUD/PopUpRoot/PopUpSettings/HapticsButton");
+  EXPECT_FALSE(Save().HapticsActive);
+}
 
 TEST_F(PopUpsTest, WithoutCloudSyncTheSignInSectionIsHidden) {
   hud->PopUpSettings->Show();
