@@ -62,12 +62,7 @@ void IdleUI::Start() {
 }
 
 void IdleUI::OnUpgradeButton(int index) {
-  engine::SceneObject& o = UpgradesPurchaseButton[static_cast<size_t>(index)]->Owner();
-  engine::TweenManager& tweens = GetWorld().Tweens();
-  tweens.KillTweensOf(&o);
-  o.GetTransform().SetLocalScale({1, 1, 1});
-  tweens.Scale(o, 1.1f, 0.1).SetEase(engine::Ease::OutQuad).SetUnscaled();
-  tweens.Scale(o, 1.0f, 0.2).SetDelay(0.1).SetEase(engine::Ease::InQuad).SetUnscaled();
+  UpgradesPurchaseButton[static_cast<size_t>(index)]->PlayPressPulse();
   if (IdleManagerBase* manager = IdleManagerBase::Instance())
     manager->Upgrade(index, manager->DisplayUIUpgradesButtons && index < 3);
 }

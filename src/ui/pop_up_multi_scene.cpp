@@ -1,9 +1,6 @@
 #include "ui/pop_up_multi_scene.h"
 
 #include "economy/idle_manager_base.h"
-#include "platform/engine/rect_mask.h"
-#include "platform/engine/rect_transform.h"
-#include "platform/engine/scroll_rect.h"
 #include "ui/idle_ui.h"
 #include "ui/ui_builder.h"
 
@@ -15,17 +12,7 @@ PopUpMultiScene* PopUpMultiScene::Create(engine::SceneObject& popUpRoot) {
   p->BarRoot = UiBuilder::Element(*o, "BarRoot", {0, 460}, {760, 50});
   p->BarFill = UiBuilder::AddImage(*p->BarRoot, "bar_fill", engine::Color::White(), false);
   p->BarFill->type = engine::ImageType::Filled;
-  engine::SceneObject* view = UiBuilder::Element(*o, "ScrollView", {0, -100}, {860, 1000});
-  UiBuilder::AddImage(*view, "", engine::Color(1, 1, 1, 0), true);
-  view->AddComponent<engine::RectMask>();
-  auto* scroll = view->AddComponent<engine::ScrollRect>();
-  scroll->horizontal = false;
-  engine::SceneObject* content = UiBuilder::Element(*view, "Content", {0, 0}, {860, 0});
-  auto* rt = UiBuilder::Rect(*content);
-  rt->anchorMin = rt->anchorMax = {0.5f, 1};
-  rt->pivot = {0.5f, 1};
-  scroll->content = rt;
-  p->Content = content;
+  p->Content = UiBuilder::VerticalList(*o, "ScrollView", {0, -100}, {860, 1000});
   return p;
 }
 

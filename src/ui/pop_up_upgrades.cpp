@@ -1,9 +1,6 @@
 #include "ui/pop_up_upgrades.h"
 
 #include "economy/idle_manager_base.h"
-#include "platform/engine/rect_mask.h"
-#include "platform/engine/rect_transform.h"
-#include "platform/engine/scroll_rect.h"
 #include "services/ads_manager.h"
 #include "ui/ui_builder.h"
 
@@ -12,18 +9,7 @@ PopUpUpgrades* PopUpUpgrades::Create(engine::SceneObject& popUpRoot) {
   auto* p = o->AddComponent<PopUpUpgrades>();
   p->Title = UiBuilder::Label(*o, "Title", "", {0, 570}, {700, 110}, 64);
   p->AddCloseButton(*o, {380, 570});
-  engine::SceneObject* view = UiBuilder::Element(*o, "ScrollView", {0, -60}, {860, 1100});
-  UiBuilder::AddImage(*view, "", engine::Color(1, 1, 1, 0), true);
-  view->AddComponent<engine::RectMask>();
-  auto* scroll = view->AddComponent<engine::ScrollRect>();
-  // A drag that starts on a line's button still scrolls the list.
-  scroll->horizontal = false;
-  engine::SceneObject* content = UiBuilder::Element(*view, "Content", {0, 0}, {860, 0});
-  auto* rt = UiBuilder::Rect(*content);
-  rt->anchorMin = rt->anchorMax = {0.5f, 1};
-  rt->pivot = {0.5f, 1};
-  scroll->content = rt;
-  p->Content = content;
+  p->Content = UiBuilder::VerticalList(*o, "ScrollView", {0, -60}, {860, 1100});
   return p;
 }
 

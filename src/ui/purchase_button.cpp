@@ -89,6 +89,15 @@ bool PurchaseButton::Purchase() {
   return true;
 }
 
+void PurchaseButton::PlayPressPulse() {
+  engine::SceneObject& o = Owner();
+  engine::TweenManager& tweens = GetWorld().Tweens();
+  tweens.KillTweensOf(&o);
+  o.GetTransform().SetLocalScale({1, 1, 1});
+  tweens.Scale(o, 1.1f, 0.1).SetEase(engine::Ease::OutQuad).SetUnscaled();
+  tweens.Scale(o, 1.0f, 0.2).SetDelay(0.1).SetEase(engine::Ease::InQuad).SetUnscaled();
+}
+
 void PurchaseButton::OnButtonDown() {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   if (!IsUpgrade || manager == nullptr || !manager->HoldForMultiplePurchase) return;

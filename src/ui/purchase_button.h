@@ -44,6 +44,8 @@ class PurchaseButton : public CustomButton {
   // Whether the price can be paid now (clickability without the frame's delay).
   bool CanAfford() const;
   bool IsRepeating() const { return repeating_; }
+  // The press feedback of a purchase: up to 1.1 over 0.1 s and back over 0.2 s, in real time.
+  void PlayPressPulse();
 
   void OnClick() override;
   void OnButtonDown() override;

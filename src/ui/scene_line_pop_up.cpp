@@ -12,10 +12,7 @@
 
 SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, float y) {
   engine::SceneObject* o =
-      UiBuilder::Element(content, "SceneLine" + std::to_string(index), {0, y}, {840, 220});
-  auto* rt = UiBuilder::Rect(*o);
-  rt->anchorMin = rt->anchorMax = {0.5f, 1};
-  rt->pivot = {0.5f, 1};
+      UiBuilder::ListLine(content, "SceneLine" + std::to_string(index), y, {840, 220});
   auto* change = o->AddComponent<engine::Image>();
   change->sprite = "line";
   auto* line = o->AddComponent<SceneLinePopUp>();

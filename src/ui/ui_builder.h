@@ -26,6 +26,13 @@ struct UiBuilder {
   static engine::Text* Label(engine::SceneObject& parent, std::string name, std::string text,
                              engine::Vector2 position, engine::Vector2 size, int fontSize = 48);
   static engine::RectTransform* Rect(engine::SceneObject& o);
+  // A vertical scroll view [name] under [parent] (masked, catching drags) and its content,
+  // which grows downwards from the view's top; returns the content.
+  static engine::SceneObject* VerticalList(engine::SceneObject& parent, std::string name,
+                                           engine::Vector2 position, engine::Vector2 size);
+  // A line of a list's content, hung from the content's top at [y] (0 or below).
+  static engine::SceneObject* ListLine(engine::SceneObject& content, std::string name, float y,
+                                       engine::Vector2 size);
 };
 
 #include "platform/engine/shadow.h"

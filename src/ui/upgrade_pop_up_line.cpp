@@ -9,10 +9,7 @@
 
 UpgradePopUpLine* UpgradePopUpLine::Create(engine::SceneObject& content, int upgrade, float y) {
   engine::SceneObject* o =
-      UiBuilder::Element(content, "UpgradePopUpLine" + std::to_string(upgrade), {0, y}, {840, 220});
-  auto* rt = UiBuilder::Rect(*o);
-  rt->anchorMin = rt->anchorMax = {0.5f, 1};
-  rt->pivot = {0.5f, 1};
+      UiBuilder::ListLine(content, "UpgradePopUpLine" + std::to_string(upgrade), y, {840, 220});
   UiBuilder::AddImage(*o, "line", engine::Color::White(), false);
   auto* line = o->AddComponent<UpgradePopUpLine>();
   line->Icon = UiBuilder::AddImage(*UiBuilder::Element(*o, "Icon", {-330, 20}, {140, 140}), "",
@@ -78,12 +75,7 @@ void UpgradePopUpLine::Init(int scene, int upgrade, bool ad) {
 }
 
 void UpgradePopUpLine::OnUpgrade() {
-  engine::SceneObject& button = ButtonUpgrade->Owner();
-  engine::TweenManager& tweens = GetWorld().Tweens();
-  tweens.KillTweensOf(&button);
-  button.GetTransform().SetLocalScale({1, 1, 1});
-  tweens.Scale(button, 1.1f, 0.1).SetEase(engine::Ease::OutQuad).SetUnscaled();
-  tweens.Scale(button, 1.0f, 0.2).SetDelay(0.1).SetEase(engine::Ease::InQuad).SetUnscaled();
+  ButtonUpgrade->PlayPressPulse();
   if (IdleManagerBase* manager = IdleManagerBase::Instance())
     manager->Upgrade(upgradeIndex_, false);
 }
