@@ -75,7 +75,7 @@ IdleUI* IdleUI::Create(engine::World& world, std::string name) {
   hud->PopUpWelcomeBack = PopUpWelcomeBack::Create(*hud->PopUpRoot);
   hud->PopUpFriendlyBonus = PopUpFriendlyBonusScript::Create(*hud->PopUpRoot);
   hud->PopUpBonusHC = PopUpBonusHC::Create(*hud->PopUpRoot);
-  hud->PopUpXPMultiplier = PopUpMultiplier::Create(*hud->PopUpRoot);
+  hud->PopUpMultiplier = PopUpMultiplier::Create(*hud->PopUpRoot);
   hud->PopUpPrestige = PopUpPrestige::Create(*hud->PopUpRoot);
   hud->PopUpMorePrestige = PopUpMorePrestige::Create(*hud->PopUpRoot);
   hud->PopUpMultiScene = PopUpMultiScene::Create(*hud->PopUpRoot);

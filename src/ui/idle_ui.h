@@ -171,7 +171,7 @@ class IdleUI : public engine::Component, public IdleHud {
   engine::Handle<::PopUpWelcomeBack> PopUpWelcomeBack;
   engine::Handle<::PopUpFriendlyBonusScript> PopUpFriendlyBonus;
   engine::Handle<::PopUpBonusHC> PopUpBonusHC;
-  engine::Handle<::PopUpMultiplier> PopUpXPMultiplier;  // the timed ×2 popup
+  engine::Handle<::PopUpMultiplier> PopUpMultiplier;  // the timed ×2 gain
   engine::Handle<::PopUpPrestige> PopUpPrestige;
   engine::Handle<::PopUpMorePrestige> PopUpMorePrestige;
   engine::Handle<::PopUpMultiScene> PopUpMultiScene;

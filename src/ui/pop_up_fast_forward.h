@@ -1,5 +1,6 @@
 // The fast-forward shop: one line per offer of its settings (diamonds for seconds of
 // production), lines beyond the offers hidden, and a free video line when UseAdFastForwardLine.
+// The free line plays the first offer's seconds (the offers carry no time of their own for it).
 #pragma once
 
 #include "economy/fast_forward_settings.h"

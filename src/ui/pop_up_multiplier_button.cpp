@@ -27,7 +27,7 @@ PopUpMultiplierButton* PopUpMultiplierButton::Create(engine::SceneObject& parent
   self->PlusSign = plus;
   button->OnButtonClicked.AddListener([] {
     if (IdleUI* hud = IdleUI::Instance())
-      if (hud->PopUpXPMultiplier) hud->PopUpXPMultiplier->Show();
+      if (hud->PopUpMultiplier) hud->PopUpMultiplier->Show();
   });
   o.SetActive(false);
   return self;

@@ -1,7 +1,8 @@
 // The prestige popup: what a restart would bring ("Restart with +N%") as a free restart that
 // leads to the choice screen, or a restart bought with diamonds; or, while prestige is not
 // possible yet, the bar of the potential bonus and the current prestige. The prestige screen
-// fade that ends in PrestigeUp is shared with the choice screen.
+// fade that ends in PrestigeUp is shared with the choice screen; the fade image lives in this
+// popup, so the popup stays shown (its content hidden) until the fade has gone back.
 #pragma once
 
 #include "ui/custom_button.h"

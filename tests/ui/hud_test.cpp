@@ -83,13 +83,6 @@ class HudRefreshTest : public ManagerUiTest {
   void Refresh() { Frame(); }
   IdleSceneSave& Scene() { return *manager->CurrentSceneSave(); }
   PurchaseButton& Upgrade(int i) { return *hud->UpgradesPurchaseButton[i]; }
-  bool ShownPath(const std::string& path) {
-    engine::SceneObject* o = world.FindPath(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
-  std::string TextOf(const std::string& path) {
-    return world.FindPath(path)->GetComponent<engine::Text>()->text;
-  }
 };
 
 TEST_F(HudRefreshTest, TheRefreshShowsBalanceDiamondsLevelsPricesAndMax) {

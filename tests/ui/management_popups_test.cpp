@@ -24,15 +24,6 @@ class PopUpsTest : public ManagerUiTest {
  protected:
   PopUpsTest() { Boot(); }
   IdleSceneSave& Scene() { return *manager->CurrentSceneSave(); }
-  bool ShownPath(const std::string& path) {
-    engine::SceneObject* o = world.FindPath(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
-  std::string TextOf(const std::string& path) {
-    engine::SceneObject* o = world.FindPath(path);
-    if (o == nullptr) return "<missing " + path + ">";
-    return o->GetComponent<engine::Text>()->text;
-  }
   void Press(const std::string& path) {
     ASSERT_TRUE(Tap(path)) << path;
     Frame();
@@ -224,7 +215,7 @@ TEST_F(PopUpsTest, APrestigeThroughTheChoiceScreenRestartsWithTheVideoBonus) {
 
 TEST_F(PopUpsTest, TheMultiplierBarFillsByItsSteps) {
   manager->TimeExtensions = {600, 1200, 1800};
-  hud->PopUpXPMultiplier->Show();
+  hud->PopUpMultiplier->Show();
   struct Case {
     double minutesLeft;
     float ratio;
@@ -239,27 +230,27 @@ TEST_F(PopUpsTest, TheMultiplierBarFillsByItsSteps) {
     Save().MultiplierStart = clock->UtcNow();
     Save().MultiplierDuration = static_cast<float>(c.minutesLeft);
     Frame();
-    EXPECT_NEAR(hud->PopUpXPMultiplier->FillRatio(), c.ratio, 0.01);
+    EXPECT_NEAR(hud->PopUpMultiplier->FillRatio(), c.ratio, 0.01);
     EXPECT_EQ(TextOf("HUD/PopUpRoot/PopUpMultiplier/AdBtn/Label"), c.caption);
-    EXPECT_EQ(hud->PopUpXPMultiplier->CanAddMore(), c.canAdd);
-    EXPECT_NEAR(hud->PopUpXPMultiplier->Fill->fillAmount, c.ratio / 3, 0.01);
+    EXPECT_EQ(hud->PopUpMultiplier->CanAddMore(), c.canAdd);
+    EXPECT_NEAR(hud->PopUpMultiplier->Fill->fillAmount, c.ratio / 3, 0.01);
   }
 }
 
 TEST_F(PopUpsTest, AMultiplierWithoutStepsStaysEmptyAndReadsMaxTime) {
   manager->TimeExtensions.clear();
   Save().AddMultiplierTime(5);
-  hud->PopUpXPMultiplier->Show();
+  hud->PopUpMultiplier->Show();
   Frame();
-  EXPECT_EQ(hud->PopUpXPMultiplier->FillRatio(), 0);
-  EXPECT_EQ(hud->PopUpXPMultiplier->Fill->fillAmount, 0);
+  EXPECT_EQ(hud->PopUpMultiplier->FillRatio(), 0);
+  EXPECT_EQ(hud->PopUpMultiplier->Fill->fillAmount, 0);
   EXPECT_EQ(TextOf("HUD/PopUpRoot/PopUpMultiplier/AdBtn/Label"), "Max Time");
-  EXPECT_FALSE(hud->PopUpXPMultiplier->AdBtn->IsClickable());
+  EXPECT_FALSE(hud->PopUpMultiplier->AdBtn->IsClickable());
 }
 
 TEST_F(PopUpsTest, TheVideoAddsTheNextStep) {
   manager->TimeExtensions = {600, 1200};
-  hud->PopUpXPMultiplier->Show();
+  hud->PopUpMultiplier->Show();
   Frame();
   Press("HUD/PopUpRoot/PopUpMultiplier/AdBtn");
   EXPECT_TRUE(Save().IsMultiplierOn());
@@ -271,7 +262,7 @@ TEST_F(PopUpsTest, TheMultiplierDiamondBonusComesOncePerCooldownWhenTheBarIsFull
   manager->multiplierHCbonus = 10;
   manager->multiplierCooldownHours = 4;
   const int64_t start = Save().HardCurrencyBalance;
-  hud->PopUpXPMultiplier->Show();
+  hud->PopUpMultiplier->Show();
   Frame();
   EXPECT_EQ(Save().HardCurrencyBalance, start) << "the bar can still take time";
   Save().MultiplierStart = clock->UtcNow();
@@ -325,7 +316,7 @@ TEST_F(PopUpsTest, TheMultiplierPopupButtonShowsItsTimerWhileTheMultiplierRuns) 
   EXPECT_FALSE(ShownPath(button + "/NotificationPin"));
   EXPECT_EQ(TextOf(button + "/Timer"), "01:01:59");
   Press(button);
-  EXPECT_TRUE(hud->PopUpXPMultiplier->IsShown());
+  EXPECT_TRUE(hud->PopUpMultiplier->IsShown());
 }
 
 // ---- fast-forward ----
