@@ -28,7 +28,7 @@ engine::Image* Picto(engine::SceneObject& parent, const char* name, engine::Vect
 // A small round sign in the top-right corner of [button] (not catching presses).
 engine::SceneObject* Sign(engine::SceneObject& button, const char* name) {
   engine::SceneObject* sign = UiBuilder::Element(button, name, {55, 55}, {44, 44});
-  UiBuilder::AddImage(*sign, "sign_dot", engine::Color(0.9f, 0.15f, 0.15f, 1), false);
+  UiBuilder::PaletteImage(*sign, "sign_dot", ColorId::NewBuyable, false);
   sign->SetActive(false);
   return sign;
 }
@@ -54,7 +54,7 @@ void IdleUI::BuildHud() {
   // Balance: the scene's cash and its currency.
   engine::SceneObject* balance = UiBuilder::Element(*header, "Balance", {-250, -20}, {470, 130});
   Hang(*balance, {0.5f, 1}, {0.5f, 1});
-  UiBuilder::AddImage(*balance, "panel", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*balance, "panel", ColorId::BalanceBG, false);
   CurrencyIcons.emplace_back(Picto(*balance, "CurrencyIcon", {-170, 0}, {100, 100}));
   CurrencyBalanceText =
       UiBuilder::Label(*balance, "CurrencyBalanceText", "0", {50, 0}, {330, 120}, 64);
@@ -75,12 +75,14 @@ void IdleUI::BuildHud() {
   // Level: the bar and, in the same place once experience is full, the level-up button.
   engine::SceneObject* bar = UiBuilder::Element(*header, "LevelUpBar", {-80, -175}, {760, 120});
   Hang(*bar, {0.5f, 1}, {0.5f, 1});
-  UiBuilder::AddImage(*bar, "bar_bg", engine::Color(0.2f, 0.2f, 0.2f, 1), false);
+  UiBuilder::PaletteImage(*bar, "bar_bg", ColorId::LevelBarBG, false);
   LevelUpBar = bar;
   LevelUpFill = Picto(*bar, "LevelUpFill", {0, 0}, {740, 100}, "bar_fill");
+  UiBuilder::Tint(LevelUpFill->Owner(), ColorId::LevelBar);
   LevelUpFill->type = engine::ImageType::Filled;
   LevelUpFill->fillAmount = 0;
   LevelUpText = UiBuilder::Label(*bar, "LevelUpText", "Level 1", {0, 0}, {740, 100}, 52);
+  UiBuilder::Tint(LevelUpText->Owner(), ColorId::ClassicText);
   auto* levelUp =
       MakeButton<CustomButton>(*header, "LevelUpButton", "Level Up!", {-80, -175}, {760, 120});
   Hang(levelUp->Owner(), {0.5f, 1}, {0.5f, 1});
@@ -125,7 +127,7 @@ void IdleUI::BuildHud() {
   engine::SceneObject* cash =
       UiBuilder::Element(*left, "MultiplierCountdown", {kTabHiddenX, 0}, {320, 110});
   Hang(*cash, {0, 1}, {0, 1});
-  UiBuilder::AddImage(*cash, "tab", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*cash, "tab", ColorId::BalanceBG, false);
   MultiplierCountdown = cash;
   Picto(*cash, "Icon", {-110, 0}, {80, 80}, "x2");
   MultiplierCountdownText = UiBuilder::Label(*cash, "Text", "00:00", {40, 0}, {220, 100}, 52);
@@ -133,7 +135,7 @@ void IdleUI::BuildHud() {
   engine::SceneObject* xp =
       UiBuilder::Element(*left, "XPMultiplierCountdown", {kTabHiddenX, 0}, {320, 110});
   Hang(*xp, {0, 1}, {0, 1});
-  UiBuilder::AddImage(*xp, "tab", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*xp, "tab", ColorId::BalanceBG, false);
   XPMultiplierCountdown = xp;
   XPMultiplierIcon = Picto(*xp, "Icon", {-110, 0}, {80, 80}, "xp");
   XPMultiplierCountdownText = UiBuilder::Label(*xp, "Text", "00:00", {40, 0}, {220, 100}, 52);

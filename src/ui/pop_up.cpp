@@ -86,7 +86,7 @@ engine::SceneObject* PopUp::MakeFrame(engine::SceneObject& popUpRoot, const std:
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, name);
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
   engine::SceneObject* panel = UiBuilder::Element(*o, "Panel", {0, 0}, panelSize);
-  UiBuilder::AddImage(*panel, "panel", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*panel, "panel", ColorId::UIBG, false);
   o->SetActive(false);
   return o;
 }

@@ -13,6 +13,7 @@ PopUpBonusHC* PopUpBonusHC::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpBonusHC", {900, 1200});
   auto* p = o->AddComponent<PopUpBonusHC>();
   p->Title = UiBuilder::Label(*o, "Title", "", {0, 500}, {800, 110}, 68);
+  UiBuilder::Tint(p->Title->Owner(), ColorId::PopupTitle);
   p->Picture_ = UiBuilder::AddImage(*UiBuilder::Element(*o, "Picture", {0, 280}, {300, 300}), "",
                                     engine::Color::White(), false);
   p->Message = UiBuilder::Label(*o, "Message", "", {0, 80}, {800, 100}, 40);

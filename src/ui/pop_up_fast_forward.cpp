@@ -7,7 +7,7 @@
 FastForwardLine* FastForwardLine::Create(engine::SceneObject& parent, const std::string& name,
                                          float y, bool ad) {
   engine::SceneObject* o = UiBuilder::Element(parent, name, {0, y}, {840, 200});
-  UiBuilder::AddImage(*o, "line", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*o, "line", ColorId::ContainerBG, false);
   auto* line = o->AddComponent<FastForwardLine>();
   line->IsAd = ad;
   line->Description = UiBuilder::Label(*o, "Description", "", {-170, 0}, {460, 100}, 44);
@@ -55,7 +55,8 @@ void FastForwardLine::Buy() {
 PopUpFastForward* PopUpFastForward::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpFastForward", {900, 1300});
   auto* p = o->AddComponent<PopUpFastForward>();
-  UiBuilder::Label(*o, "Title", "Fast Forward", {0, 570}, {700, 110}, 64);
+  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Fast Forward", {0, 570}, {700, 110}, 64)->Owner(),
+                  ColorId::PopupTitle);
   p->AddCloseButton(*o, {380, 570});
   p->FreeLine = FastForwardLine::Create(*o, "FreeLine", 380, true);
   for (int i = 0; i < kLineCount; ++i)

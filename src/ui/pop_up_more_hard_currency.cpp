@@ -11,7 +11,8 @@
 PopUpMoreHardCurrency* PopUpMoreHardCurrency::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpMoreHardCurrency", {900, 1100});
   auto* p = o->AddComponent<PopUpMoreHardCurrency>();
-  UiBuilder::Label(*o, "Title", "Diamonds", {0, 470}, {700, 110}, 64);
+  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Diamonds", {0, 470}, {700, 110}, 64)->Owner(),
+                  ColorId::PopupTitle);
   p->AddCloseButton(*o, {380, 470});
   p->Picture_ = UiBuilder::AddImage(*UiBuilder::Element(*o, "Picture", {0, 200}, {300, 300}),
                                     "diamond_chest", engine::Color::White(), false);
@@ -22,7 +23,7 @@ PopUpMoreHardCurrency* PopUpMoreHardCurrency::Create(engine::SceneObject& popUpR
       engine::Color::White(), false);
   p->ClaimButton->AdName = "FreeHC";
   p->LockedButton = UiBuilder::Element(*o, "LockedButton", {0, -220}, {420, 150});
-  UiBuilder::AddImage(*p->LockedButton, "button_locked", engine::Color(0.5f, 0.5f, 0.5f, 1), false);
+  UiBuilder::PaletteImage(*p->LockedButton, "button_locked", ColorId::ButtonInactive, false);
   engine::Handle<PopUpMoreHardCurrency> self(p);
   p->ClaimButton->OnAdTriggered.AddListener([self] {
     if (PopUpMoreHardCurrency* m = self.Get())

@@ -7,10 +7,11 @@
 PopUpMultiScene* PopUpMultiScene::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpMultiScene", {900, 1300});
   auto* p = o->AddComponent<PopUpMultiScene>();
-  UiBuilder::Label(*o, "Title", "Printers", {0, 570}, {700, 110}, 64);
+  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Printers", {0, 570}, {700, 110}, 64)->Owner(),
+                  ColorId::PopupTitle);
   p->AddCloseButton(*o, {380, 570});
   p->BarRoot = UiBuilder::Element(*o, "BarRoot", {0, 460}, {760, 50});
-  p->BarFill = UiBuilder::AddImage(*p->BarRoot, "bar_fill", engine::Color::White(), false);
+  p->BarFill = UiBuilder::PaletteImage(*p->BarRoot, "bar_fill", ColorId::FillBarColor, false);
   p->BarFill->type = engine::ImageType::Filled;
   p->Content = UiBuilder::VerticalList(*o, "ScrollView", {0, -100}, {860, 1000});
   return p;

@@ -22,15 +22,22 @@ IdleGameSaveBase* Save() {
 PopUpMultiplier* PopUpMultiplier::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpMultiplier", {900, 1200});
   auto* p = o->AddComponent<PopUpMultiplier>();
-  UiBuilder::Label(*o, "Title", "Gain x2", {0, 500}, {800, 110}, 68);
+  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Gain x2", {0, 500}, {800, 110}, 68)->Owner(),
+                  ColorId::PopupTitle);
   engine::SceneObject* pic = UiBuilder::Element(*o, "Picture", {0, 300}, {260, 260});
   p->Picture_ = UiBuilder::AddImage(*pic, "", engine::Color::White(), false);
   p->RemainingTimeText = UiBuilder::Label(*o, "RemainingTime", "", {0, 120}, {600, 80}, 52);
   engine::SceneObject* bar = UiBuilder::Element(*o, "Bar", {0, 20}, {760, 70});
-  UiBuilder::AddImage(*bar, "bar_bg", engine::Color(0.2f, 0.2f, 0.2f, 1), false);
-  for (auto [name, target] : {std::pair{"Fill2", &p->Fill2}, std::pair{"Fill", &p->Fill}}) {
+  UiBuilder::PaletteImage(*bar, "bar_bg", ColorId::FillBarBGColor, false);
+  struct FillPart {
+    const char* name;
+    engine::Handle<engine::Image>* image;
+    ColorId color;
+  };
+  for (auto [name, target, color] : {FillPart{"Fill2", &p->Fill2, ColorId::FillBarColor2},
+                                     FillPart{"Fill", &p->Fill, ColorId::FillBarColor}}) {
     engine::SceneObject* f = UiBuilder::Element(*bar, name, {0, 0}, {740, 56});
-    *target = UiBuilder::AddImage(*f, "bar_fill", engine::Color::White(), false);
+    *target = UiBuilder::PaletteImage(*f, "bar_fill", color, false);
     (*target)->type = engine::ImageType::Filled;
     (*target)->fillAmount = 0;
   }
@@ -50,7 +57,9 @@ PopUpMultiplier* PopUpMultiplier::Create(engine::SceneObject& popUpRoot) {
   p->AddCloseButton(*o, {380, 540});
 
   engine::SceneObject* confirm = MakeFrame(*o, "Confirmation", {700, 600});
-  UiBuilder::Label(*confirm, "Title", "Bonus Diamonds!", {0, 200}, {640, 100}, 56);
+  UiBuilder::Tint(
+      UiBuilder::Label(*confirm, "Title", "Bonus Diamonds!", {0, 200}, {640, 100}, 56)->Owner(),
+      ColorId::PopupTitle);
   p->ConfirmationAmount = UiBuilder::Label(*confirm, "Amount", "", {0, 40}, {400, 100}, 64);
   auto* nice = MakeButton<CustomButton>(*confirm, "NiceButton", "Nice!", {0, -180});
   engine::Handle<engine::SceneObject> confirmHandle(confirm);

@@ -20,7 +20,7 @@ PopUpMultiplierButton* PopUpMultiplierButton::Create(engine::SceneObject& parent
   self->StatusText = UiBuilder::Label(o, "Status", "Gain x2", {0, 40}, {260, 70}, 44);
   self->TimerText = UiBuilder::Label(o, "Timer", "", {0, -40}, {260, 70}, 44);
   engine::SceneObject* pin = UiBuilder::Element(o, "NotificationPin", {120, 70}, {50, 50});
-  UiBuilder::AddImage(*pin, "sign_dot", engine::Color(0.9f, 0.15f, 0.15f, 1), false);
+  UiBuilder::PaletteImage(*pin, "sign_dot", ColorId::NewBuyable, false);
   self->NotificationPin = pin;
   engine::SceneObject* plus = UiBuilder::Element(o, "PlusSign", {120, -70}, {50, 50});
   UiBuilder::AddImage(*plus, "plus", engine::Color::White(), false);

@@ -28,6 +28,7 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* root = UiBuilder::Stretched(*o, "Root");
   p->Root = root;
   p->Title = UiBuilder::Label(*root, "Title", "Prestige", {0, 540}, {800, 110}, 68);
+  UiBuilder::Tint(p->Title->Owner(), ColorId::PopupTitle);
   engine::SceneObject* pic = UiBuilder::Element(*root, "Picture", {0, 320}, {300, 300});
   p->PopUpPrestigeImage = UiBuilder::AddImage(*pic, "", engine::Color::White(), false);
   p->Explanation = UiBuilder::Label(*root, "Explanation", "", {0, 100}, {800, 160}, 38);
@@ -42,12 +43,12 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
   hc->TrackingID = "prestige";
   p->HCButton = hc;
   engine::SceneObject* bar = UiBuilder::Element(*root, "BarRoot", {0, -150}, {760, 70});
-  UiBuilder::AddImage(*bar, "bar_bg", engine::Color(0.2f, 0.2f, 0.2f, 1), false);
+  UiBuilder::PaletteImage(*bar, "bar_bg", ColorId::FillBarBGColor, false);
   p->BarRoot = bar;
-  p->BarFill2 = UiBuilder::AddImage(*UiBuilder::Element(*bar, "Fill2", {0, 0}, {740, 56}),
-                                    "bar_fill", engine::Color::White(), false);
-  p->BarFill = UiBuilder::AddImage(*UiBuilder::Element(*bar, "Fill", {0, 0}, {740, 56}), "bar_fill",
-                                   engine::Color::White(), false);
+  p->BarFill2 = UiBuilder::PaletteImage(*UiBuilder::Element(*bar, "Fill2", {0, 0}, {740, 56}),
+                                        "bar_fill", ColorId::FillBarColor2, false);
+  p->BarFill = UiBuilder::PaletteImage(*UiBuilder::Element(*bar, "Fill", {0, 0}, {740, 56}),
+                                       "bar_fill", ColorId::FillBarColor, false);
   FillImage(p->BarFill.Get());
   FillImage(p->BarFill2.Get());
   p->InactiveText = UiBuilder::Label(*root, "InactiveText", "", {0, -260}, {800, 80}, 44);

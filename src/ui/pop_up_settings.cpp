@@ -11,7 +11,8 @@
 PopUpSettings* PopUpSettings::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpSettings", {900, 1300});
   auto* p = o->AddComponent<PopUpSettings>();
-  UiBuilder::Label(*o, "Title", "Settings", {0, 570}, {700, 110}, 64);
+  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Settings", {0, 570}, {700, 110}, 64)->Owner(),
+                  ColorId::PopupTitle);
   p->AddCloseButton(*o, {380, 570});
   p->SoundButton = MakeButton<CustomButton>(*o, "SoundButton", "", {-200, 350}, {220, 220});
   p->SoundButton->LabelText->Owner().SetActive(false);

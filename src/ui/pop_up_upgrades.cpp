@@ -8,6 +8,7 @@ PopUpUpgrades* PopUpUpgrades::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpUpgrades", {900, 1300});
   auto* p = o->AddComponent<PopUpUpgrades>();
   p->Title = UiBuilder::Label(*o, "Title", "", {0, 570}, {700, 110}, 64);
+  UiBuilder::Tint(p->Title->Owner(), ColorId::PopupTitle);
   p->AddCloseButton(*o, {380, 570});
   p->Content = UiBuilder::VerticalList(*o, "ScrollView", {0, -60}, {860, 1100});
   return p;

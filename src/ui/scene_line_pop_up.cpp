@@ -26,13 +26,12 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
   line->LevelText = UiBuilder::Label(*o, "Level", "", {270, 0}, {260, 80}, 40);
   line->ProgressionBar = UiBuilder::Element(*o, "ProgressionBar", {-40, -60}, {400, 30});
   line->ProgressionFill =
-      UiBuilder::AddImage(*line->ProgressionBar, "bar_fill", engine::Color::White(), false);
+      UiBuilder::PaletteImage(*line->ProgressionBar, "bar_fill", ColorId::FillBarColor, false);
   line->ProgressionFill->type = engine::ImageType::Filled;
   line->LockedImages = UiBuilder::Element(*o, "LockedImages", {-330, 0}, {80, 80});
-  UiBuilder::AddImage(*line->LockedImages, "lock", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*line->LockedImages, "lock", ColorId::LockIcon, false);
   line->LockedButton = UiBuilder::Element(*o, "LockedButton", {270, 0}, {260, 170});
-  UiBuilder::AddImage(*line->LockedButton, "button_locked", engine::Color(0.5f, 0.5f, 0.5f, 1),
-                      false);
+  UiBuilder::PaletteImage(*line->LockedButton, "button_locked", ColorId::ButtonInactive, false);
   line->LevelText->Owner().SetAsLastSibling();
   auto* unlock = MakeButton<PurchaseButton>(*o, "ButtonUnlock", "", {270, 0}, {260, 170});
   unlock->LabelText->Owner().SetActive(false);
@@ -49,7 +48,7 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
   line->SkipButton = skip;
   line->SkipText = skip->LabelText;
   line->RedSign = UiBuilder::Element(*o, "RedSign", {400, 90}, {44, 44});
-  UiBuilder::AddImage(*line->RedSign, "sign_dot", engine::Color(0.9f, 0.15f, 0.15f, 1), false);
+  UiBuilder::PaletteImage(*line->RedSign, "sign_dot", ColorId::NewBuyable, false);
 
   engine::Handle<SceneLinePopUp> self(line);
   unlock->OnButtonClicked.AddListener([self] {

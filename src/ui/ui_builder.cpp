@@ -3,6 +3,7 @@
 #include "platform/engine/rect_mask.h"
 #include "platform/engine/scroll_rect.h"
 #include "platform/engine/world.h"
+#include "ui/default_color.h"
 
 engine::SceneObject* UiBuilder::Element(engine::SceneObject& parent, std::string name,
                                         engine::Vector2 position, engine::Vector2 size) {
@@ -61,4 +62,18 @@ engine::SceneObject* UiBuilder::ListLine(engine::SceneObject& content, std::stri
   rt->anchorMin = rt->anchorMax = {0.5f, 1};
   rt->pivot = {0.5f, 1};
   return o;
+}
+
+engine::Image* UiBuilder::PaletteImage(engine::SceneObject& o, std::string sprite, ColorId color,
+                                       bool raycast) {
+  engine::Image* image = AddImage(o, std::move(sprite), engine::Color::White(), raycast);
+  Tint(o, color);
+  return image;
+}
+
+void UiBuilder::Tint(engine::SceneObject& o, ColorId color) {
+  auto* tint = o.GetComponent<DefaultColor>();
+  if (tint == nullptr) tint = o.AddComponent<DefaultColor>();
+  tint->Color = color;
+  tint->Refresh();
 }

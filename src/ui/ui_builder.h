@@ -9,6 +9,7 @@
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/text.h"
+#include "ui/color_id.h"
 
 #include <string>
 
@@ -22,6 +23,11 @@ struct UiBuilder {
   // An image on [o]; [raycast] decides whether it catches presses.
   static engine::Image* AddImage(engine::SceneObject& o, std::string sprite, engine::Color color,
                                  bool raycast);
+  // An image on [o] drawn in the palette colour [color] (kept up to date on palette edits).
+  static engine::Image* PaletteImage(engine::SceneObject& o, std::string sprite, ColorId color,
+                                     bool raycast);
+  // Keeps the image and text of [o] in the palette colour [color].
+  static void Tint(engine::SceneObject& o, ColorId color);
   // A text element (not catching presses, so the element under it takes them).
   static engine::Text* Label(engine::SceneObject& parent, std::string name, std::string text,
                              engine::Vector2 position, engine::Vector2 size, int fontSize = 48);

@@ -10,7 +10,7 @@
 UpgradePopUpLine* UpgradePopUpLine::Create(engine::SceneObject& content, int upgrade, float y) {
   engine::SceneObject* o =
       UiBuilder::ListLine(content, "UpgradePopUpLine" + std::to_string(upgrade), y, {840, 220});
-  UiBuilder::AddImage(*o, "line", engine::Color::White(), false);
+  UiBuilder::PaletteImage(*o, "line", ColorId::ContainerBG, false);
   auto* line = o->AddComponent<UpgradePopUpLine>();
   line->Icon = UiBuilder::AddImage(*UiBuilder::Element(*o, "Icon", {-330, 20}, {140, 140}), "",
                                    engine::Color::White(), false);
@@ -43,12 +43,12 @@ UpgradePopUpLine* UpgradePopUpLine::Create(engine::SceneObject& content, int upg
                           "video", engine::Color::White(), false);
   line->VideoButton = video;
   engine::SceneObject* locked = UiBuilder::Element(*o, "LockedButton", {270, 0}, {260, 170});
-  UiBuilder::AddImage(*locked, "button_locked", engine::Color(0.5f, 0.5f, 0.5f, 1), false);
+  UiBuilder::PaletteImage(*locked, "button_locked", ColorId::ButtonInactive, false);
   line->LockedButton = locked;
   line->RequirementText->Owner().SetAsLastSibling();
   line->LockedImage =
-      UiBuilder::AddImage(*UiBuilder::Element(*o, "LockedImage", {-330, 20}, {80, 80}), "lock",
-                          engine::Color::White(), false);
+      UiBuilder::PaletteImage(*UiBuilder::Element(*o, "LockedImage", {-330, 20}, {80, 80}), "lock",
+                              ColorId::LockIcon, false);
 
   engine::Handle<UpgradePopUpLine> self(line);
   auto action = [self] {

@@ -113,6 +113,23 @@ TEST_F(HudRefreshTest, TheHudDrawsWithTheShippedPalette) {
             ActivePalette().GetColor(ColorId::NeutralButton));
 }
 
+TEST_F(HudRefreshTest, PanelsBarsAndTitlesFollowAPaletteEdit) {
+  auto edited = std::make_shared<ColorPalette>(ActivePalette());
+  edited->UIBG = {1, 0, 0, 1};
+  edited->LevelBar = {0, 1, 0, 1};
+  edited->PopupTitle = {0, 0, 1, 1};
+  SetActivePalette(edited);
+  hud->OnPaletteEdited();
+  auto image = [&](const char* path) {
+    return world.FindPath(path)->GetComponent<engine::Image>()->color;
+  };
+  EXPECT_EQ(image("HUD/PopUpRoot/PopUpSettings/Panel"), edited->UIBG);  // a hidden popup too
+  EXPECT_EQ(image("HUD/Header/LevelUpBar/LevelUpFill"), edited->LevelBar);
+  EXPECT_EQ(
+      world.FindPath("HUD/PopUpRoot/PopUpSettings/Title")->GetComponent<engine::Text>()->color,
+      edited->PopupTitle);
+}
+
 TEST_F(HudRefreshTest, FullExperienceOffersTheLevelUpButtonExceptInATutorialOrWhenDisabled) {
   struct Case {
     bool tutorial, disable, full, button, bar;

@@ -114,7 +114,11 @@ TEST(PaletteFileTest, TheShippedPaletteNamesEveryColourAndKeepsTextsReadable) {
       {ColorId::PurchaseButtonTextActive, ColorId::UpgradeButtonActive},
       {ColorId::PurchaseButtonTextActive, ColorId::HcPurchaseButton},
       {ColorId::ClassicText, ColorId::UIBG},
+      {ColorId::ClassicText, ColorId::ContainerBG},
+      {ColorId::ClassicText, ColorId::LevelBar},
+      {ColorId::ClassicText, ColorId::LevelBarBG},
       {ColorId::PopupTitle, ColorId::UIBG},
+      {ColorId::LevelUpButtonText, ColorId::LevelUpButtonActive},
   };
   for (auto [text, background] : pairs)
     EXPECT_GE(contrast(text, background), 3.0f)
