@@ -111,9 +111,13 @@ class IdleUI : public engine::Component, public IdleHud {
   PopUpUpgrades* OnPopUpUpgradesButtonClicked(
       const std::vector<int>& indices, const std::vector<AlternativeUpgradeDisplay>& alternatives,
       const std::string& title);
-  // A fresh ad offer under PopUpRoot; [callback] hears whether a video paid.
-  PopUpAd* ShowAdPopup(const Picture& picture, const std::string& trackingID,
+  // A fresh ad offer under PopUpRoot; [callback] hears whether a video paid. Returns it.
+  PopUpAd* OpenAdPopup(const Picture& picture, const std::string& trackingID,
                        std::function<void(bool)> callback);
+  void ShowAdPopup(const Picture& picture, const std::string& trackingID,
+                   std::function<void(bool)> callback) override {
+    OpenAdPopup(picture, trackingID, std::move(callback));
+  }
   // The diamond grant popup (login bonus, scripts).
   void GiveHCBonus(int bonus, float multiplier, const std::string& title,
                    const std::string& message, const std::string& buttonText,

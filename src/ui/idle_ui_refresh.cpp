@@ -168,7 +168,7 @@ void IdleUI::OpenUpgradesPopup(const std::vector<int>& upgrades,
   OnPopUpUpgradesButtonClicked(upgrades, alternatives, title);
 }
 
-PopUpAd* IdleUI::ShowAdPopup(const Picture& picture, const std::string& trackingID,
+PopUpAd* IdleUI::OpenAdPopup(const Picture& picture, const std::string& trackingID,
                              std::function<void(bool)> callback) {
   PopUpAd* ad = PopUpAd::Create(*PopUpRoot);
   ad->Show(picture, trackingID, std::move(callback));
