@@ -11,6 +11,7 @@
 #include "economy/port_slot.h"
 #include "platform/engine/math.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -91,6 +92,17 @@ class CloudSyncPort {
  public:
   virtual ~CloudSyncPort() = default;
   virtual void RequestSave() {}
+  // What the settings popup offers: login (the callback runs when the attempt ends, whatever
+  // its outcome), logout, whether the player is signed in, and a push or a restore whose
+  // callback receives (success, changed). The defaults answer as a game without cloud sync.
+  virtual void Login(std::function<void()> done) {
+    if (done) done();
+  }
+  virtual void Logout() {}
+  virtual bool IsPlayerSignedIn() const { return false; }
+  virtual void SyncSave(bool /*restore*/, std::function<void(bool, bool)> done) {
+    if (done) done(false, false);
+  }
 
   static CloudSyncPort* Instance() { return PortSlot<CloudSyncPort>::Get(); }
   static void SetInstance(CloudSyncPort* p) { PortSlot<CloudSyncPort>::Set(p); }

@@ -24,6 +24,11 @@
 
 namespace platform {
 
+// [text] with every byte outside the unreserved set (letters, digits, "-", ".", "_", "~")
+// written as "%XX", for query and form values: an id holding "&", "#" or a space stays one
+// value, and ids of letters and digits go out unchanged.
+std::string PercentEncode(std::string_view text);
+
 struct SocialLoginResult {
   bool cancelled = false;
   std::string error;                                 // empty when the SDK reported none
