@@ -14,6 +14,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace engine {
+class SceneObject;
+}
 
 // The live configuration (its manager): whether the download/cache attempt has finished, the
 // panel to use and applying it.
@@ -43,10 +48,45 @@ class TutorialPort {
   virtual void OnUpgrade(int /*upgradeIdx*/) {}
   // A scene became current: collect its upgradables.
   virtual void OnSceneSet() {}
+  // A tap on the scene area whose tutorial name is [areaName]; the tutorial advances when its
+  // current step targets that area and no upgrade.
+  virtual void OnAreaTapped(const std::string& /*areaName*/) {}
+  // True when a running tutorial's step targets the area named [areaName] (only that area
+  // opens during a tutorial).
+  virtual bool IsAreaTargeted(const std::string& /*areaName*/) const { return false; }
+  // True while a tutorial step is on screen.
+  virtual bool IsStepOnScreen() const { return false; }
 
   static TutorialPort* Instance() { return PortSlot<TutorialPort>::Get(); }
   static void SetInstance(TutorialPort* p) { PortSlot<TutorialPort>::Set(p); }
   static void Clear(TutorialPort* p) { PortSlot<TutorialPort>::Clear(p); }
+};
+
+// What the tutorial asks of the HUD beyond IdleHud: the printers button, the "a new printer
+// can be bought" flag and the buttons its hand points at. Objects are the buttons' scene
+// objects; null when the HUD has no such button (then the hand finds nothing).
+class TutorialHudPort {
+ public:
+  virtual ~TutorialHudPort() = default;
+  // Shows or hides the printers button (it hides while a tutorial is started).
+  virtual void RefreshMultiSceneButton() {}
+  // The HUD's world-is-buyable flag: a new printer can be bought.
+  virtual bool IsWorldBuyable() const { return false; }
+  // True while the printers popup is open.
+  virtual bool IsMultiScenePopupOpen() const { return false; }
+  // The unlock button of the printers popup's first unlockable line.
+  virtual engine::SceneObject* FirstUnlockButton() const { return nullptr; }
+  // The HUD's upgrade purchase buttons, in order.
+  virtual std::vector<engine::SceneObject*> UpgradeButtons() const { return {}; }
+  // The open upgrades popup's purchase button for [upgradeIdx] (any line when -1: the first
+  // whose button is active and clickable).
+  virtual engine::SceneObject* UpgradesPopupButton(int /*upgradeIdx*/) const { return nullptr; }
+  // Destroys the open upgrades popup.
+  virtual void DestroyUpgradesPopup() {}
+
+  static TutorialHudPort* Instance() { return PortSlot<TutorialHudPort>::Get(); }
+  static void SetInstance(TutorialHudPort* p) { PortSlot<TutorialHudPort>::Set(p); }
+  static void Clear(TutorialHudPort* p) { PortSlot<TutorialHudPort>::Clear(p); }
 };
 
 // Local notifications: cancel and plan again after progress changed.
