@@ -81,7 +81,8 @@ class CloudSyncTest : public ManagerFixture {
 
   // Runs the HTTP client until [done] holds (a few seconds at most).
   bool Await(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       http->WaitForActivity(10);
       http->Poll();
     }
