@@ -24,6 +24,16 @@
 
 namespace platform {
 
+bool IsAcceptableServiceUrl(std::string_view url) {
+  for (unsigned char c : url)
+    if (c <= ' ' || c == 0x7f) return false;
+  if (url.rfind("https://", 0) == 0) return url.size() > 8;
+  constexpr std::string_view kLocal = "http://127.0.0.1";
+  if (url.rfind(kLocal, 0) != 0) return false;
+  const std::string_view rest = url.substr(kLocal.size());
+  return rest.empty() || rest[0] == ':' || rest[0] == '/';
+}
+
 std::string PercentEncode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -150,16 +160,6 @@ std::string RandomToken(size_t bytes) {
   return OAuthSocial::Base64Url(raw);
 }
 
-bool IsAcceptableAddress(std::string_view url) {
-  for (unsigned char c : url)
-    if (c <= ' ' || c == 0x7f) return false;
-  if (url.rfind("https://", 0) == 0) return url.size() > 8;
-  constexpr std::string_view kLocal = "http://127.0.0.1";
-  if (url.rfind(kLocal, 0) != 0) return false;
-  const std::string_view rest = url.substr(kLocal.size());
-  return rest.empty() || rest[0] == ':' || rest[0] == '/';
-}
-
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -257,9 +257,9 @@ struct OAuthSocial::Pending {
 
 const char* OAuthSocial::Settings::FirstBadSetting() const {
   if (appId.empty()) return kAppIdName;
-  if (!IsAcceptableAddress(authorizeUrl)) return kAuthorizeName;
-  if (!IsAcceptableAddress(tokenUrl)) return kTokenName;
-  if (!IsAcceptableAddress(graphUrl)) return kGraphName;
+  if (!IsAcceptableServiceUrl(authorizeUrl)) return kAuthorizeName;
+  if (!IsAcceptableServiceUrl(tokenUrl)) return kTokenName;
+  if (!IsAcceptableServiceUrl(graphUrl)) return kGraphName;
   return nullptr;
 }
 

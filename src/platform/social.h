@@ -29,6 +29,10 @@ namespace platform {
 // value, and ids of letters and digits go out unchanged.
 std::string PercentEncode(std::string_view text);
 
+// True for an address a service may be reached at: https, or http to 127.0.0.1 only (a local
+// test or development server); no spaces or control characters.
+bool IsAcceptableServiceUrl(std::string_view url);
+
 struct SocialLoginResult {
   bool cancelled = false;
   std::string error;                                 // empty when the SDK reported none

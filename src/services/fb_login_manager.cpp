@@ -118,13 +118,7 @@ CloudSyncSettings CloudSyncSettings::FromEnvironment() {
 }
 
 bool CloudSyncSettings::IsAcceptableEndpoint(std::string_view url) {
-  for (unsigned char c : url)
-    if (c <= ' ' || c == 0x7f) return false;
-  if (url.rfind("https://", 0) == 0) return url.size() > 8;
-  constexpr std::string_view kLocal = "http://127.0.0.1";
-  if (url.rfind(kLocal, 0) != 0) return false;
-  const std::string_view rest = url.substr(kLocal.size());
-  return rest.empty() || rest[0] == ':' || rest[0] == '/';
+  return platform::IsAcceptableServiceUrl(url);
 }
 
 // --- lifecycle ---
