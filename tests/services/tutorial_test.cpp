@@ -316,3 +316,112 @@ TEST_F(TutorialTest, ScriptsStartTutorialsThroughTheBinding) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HUD parts the hints point at that the HUD controller does not offer yet, played by the
+// test: the printers popup, the HUD's upgrade buttons and the upgrades popup's lines.
+struct FakeTutorialHud : TutorialHudPort {
+  FakeTutorialHud() { TutorialHudPort::SetInstance(this); }
+  ~FakeTutorialHud() override { TutorialHudPort::Clear(this); }
+  void RefreshMultiSceneButton() override { ++refreshes; }
+  bool IsWorldBuyable() const override { return worldBuyable; }
+  bool IsMultiScenePopupOpen() const override { return multiSceneOpen; }
+  engine::SceneObject* FirstUnlockButton() const override { return unlock; }
+  std::vector<engine::SceneObject*> UpgradeButtons() const override { return upgradeButtons; }
+  engine::SceneObject* UpgradesPopupButton(int upgradeIdx) const override {
+    return upgradeIdx < 0 || upgradeIdx == lineUpgrade ? line : nullptr;
+  }
+  void DestroyUpgradesPopup() override { ++destroyedPopups; }
+
+  int refreshes = 0;
+  int destroyedPopups = 0;
+  bool worldBuyable = false;
+  bool multiSceneOpen = false;
+  engine::SceneObject* unlock = nullptr;
+  engine::SceneObject* line = nullptr;
+  int lineUpgrade = -1;
+  std::vector<engine::SceneObject*> upgradeButtons;
+};
+
+class TutorialHintTest : public TutorialTest {
+ protected:
+  TutorialHintTest() {
+    levelUp = MakeButton<CustomButton>(ui->Owner(), "LevelUpButton", "Level up", {0, -200});
+    circle = MakeButton<CustomButton>(ui->Owner(), "CircleBonus", "Bonus", {300, 0});
+    levelUp->Owner().SetActive(false);
+    circle->Owner().SetActive(false);
+    tutorial->LevelUpButton = &levelUp->Owner();
+    tutorial->CircleBonus = &circle->Owner();
+    tutorial->WorldButtonPos = &button->Owner();
+  }
+  engine::SceneObject* Pointed() { return Hand().IsShown() ? Hand().Target() : nullptr; }
+
+  FakeTutorialHud tutorialHud;
+  CustomButton* levelUp = nullptr;
+  CustomButton* circle = nullptr;
+};
+
+TEST_F(TutorialHintTest, HintsPointAtTheFirstThingWorthDoing) {
+  WorldFrame();
+  EXPECT_EQ(Pointed(), nullptr);  // nothing to hint
+
+  manager->AutoTutorialsOnUpgrades = true;
+  tutorialHud.upgradeButtons = {&button->Owner()};
+  tutorial->GetAllUpgradables();
+  WorldFrame();
+  EXPECT_EQ(Pointed(), &button->Owner()) << "an affordable upgrade button";
+  button->SetIsClickable(false);
+  WorldFrame();
+  EXPECT_EQ(Pointed(), nullptr) << "a button that cannot be bought";
+
+  levelUp->Owner().SetActive(true);
+  WorldFrame();
+  EXPECT_EQ(Pointed(), &levelUp->Owner());
+  circle->Owner().SetActive(true);
+  WorldFrame();
+  EXPECT_EQ(Pointed(), &circle->Owner()) << "the circular bonus comes before the level-up";
+  manager->Save->Level = manager->StopLevelTuto + 1;
+  WorldFrame();
+  EXPECT_EQ(Pointed(), nullptr) << "past StopLevelTuto neither is hinted";
+
+  tutorialHud.worldBuyable = true;
+  WorldFrame();
+  EXPECT_EQ(Pointed(), &button->Owner()) << "a new printer: WorldButtonPos";
+  tutorialHud.multiSceneOpen = true;
+  tutorialHud.unlock = &levelUp->Owner();
+  WorldFrame();
+  EXPECT_EQ(Pointed(), &levelUp->Owner()) << "the printers popup's unlock button";
+}
+
+TEST_F(TutorialHintTest, AnOpenPopupHidesTheHandAndClearsTheCustomTarget) {
+  tutorial->SetCustomTarget(&button->Owner(), false);
+  EXPECT_TRUE(tutorial->HasCustomTarget);
+  WorldFrame();
+  EXPECT_EQ(Pointed(), &button->Owner()) << "a custom target stays without a hint";
+  ui->GiveBonus(HugeNumber(10), "Bonus", "", "", "", "Collect", "Test", 2);
+  WorldFrame();
+  ASSERT_TRUE(ui->IsPopupOpened());
+  EXPECT_EQ(Pointed(), nullptr);
+  EXPECT_FALSE(tutorial->HasCustomTarget);
+}
+
+TEST_F(TutorialHintTest, AStepLeftWithCloseUpgradePopupClosesItAndTheHudButtonRefreshes) {
+  engine::SceneObject* line = UiBuilder::Element(ui->Owner(), "Line", {0, 100}, {200, 80});
+  tutorialHud.line = line;
+  tutorialHud.lineUpgrade = 1;
+  auto buy = BuyStep(1);
+  buy->CloseUpgradePopup = true;
+  const int refreshes = tutorialHud.refreshes;
+  Play({buy, Dialog("end")});
+  EXPECT_EQ(tutorialHud.refreshes, refreshes + 1);
+  EXPECT_FALSE(Hand().IsShown()) << "no upgrades popup open: nothing to point at";
+  manager->Upgrade(1, false);
+  WorldFrame();
+  EXPECT_EQ(tutorialHud.destroyedPopups, 1);
+  EXPECT_EQ(Step(), 1);
+  EXPECT_TRUE(Tap("Tutorial/TutoBubble/BGLayer2"));
+  EXPECT_EQ(tutorialHud.refreshes, refreshes + 2);
+}
+
+}  // namespace
