@@ -76,11 +76,16 @@ void DesktopSocial::ActivateApp() {
   journal_->Append("social", "ActivateApp");
 }
 
-void DesktopSocial::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
-                                const EventParameters& parameters) {
+static void JournalAppEvent(SdkJournal& journal, std::string_view name,
+                            std::optional<float> valueToSum, const EventParameters& parameters) {
   nlohmann::json fields = {{"name", name}, {"parameters", ToJson(parameters)}};
   if (valueToSum) fields["valueToSum"] = *valueToSum;
-  journal_->Append("social", "LogAppEvent", std::move(fields));
+  journal.Append("social", "LogAppEvent", std::move(fields));
+}
+
+void DesktopSocial::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
+                                const EventParameters& parameters) {
+  JournalAppEvent(*journal_, name, valueToSum, parameters);
 }
 
 void DesktopSocial::LogInWithReadPermissions(const std::vector<std::string>& permissions,
@@ -333,10 +338,7 @@ void OAuthSocial::ActivateApp() {
 
 void OAuthSocial::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
                               const EventParameters& parameters) {
-  if (!journal_) return;
-  nlohmann::json fields = {{"name", name}, {"parameters", ToJson(parameters)}};
-  if (valueToSum) fields["valueToSum"] = *valueToSum;
-  journal_->Append("social", "LogAppEvent", std::move(fields));
+  if (journal_) JournalAppEvent(*journal_, name, valueToSum, parameters);
 }
 
 void OAuthSocial::LogInWithReadPermissions(const std::vector<std::string>& permissions,

@@ -8,6 +8,7 @@
 #include "platform/engine/world.h"
 #include "platform/http_client.h"
 #include "platform/social.h"
+#include "services/local_http_server.h"
 #include "services/sync_server_process.h"
 
 #include <httplib.h>
@@ -30,29 +31,21 @@ struct SyncResult {
 class FakeAnswerServer {
  public:
   FakeAnswerServer() {
-    server_.Post(R"(/.*)", [this](const httplib::Request&, httplib::Response& res) {
+    server_.Routes().Post(R"(/.*)", [this](const httplib::Request&, httplib::Response& res) {
       ++requests;
       res.status = status;
       res.set_content(body, "application/json");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.Start();
   }
-  ~FakeAnswerServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/sync"; }
+  std::string Url() const { return server_.Url("/sync"); }
 
   std::atomic<int> requests{0};
   int status = 200;
   std::string body;
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  LocalHttpServer server_;
 };
 
 class CloudSyncTest : public ManagerFixture {

@@ -10,6 +10,7 @@
 #include "platform/engine/world.h"
 #include "platform/http_client.h"
 #include "platform/social.h"
+#include "services/local_http_server.h"
 
 #include <httplib.h>
 
@@ -30,7 +31,7 @@ class SignInService {
   static constexpr const char* kToken = "token-abc";
 
   SignInService() {
-    server_.Get("/authorize", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.Routes().Get("/authorize", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       if (req.get_param_value("response_type") != "code" ||
           req.get_param_value("client_id") != "printer-idle-test" ||
@@ -44,7 +45,7 @@ class SignInService {
       res.status = 302;
       res.set_header("Location", redirect + "?code=" + kCode + "&state=" + state);
     });
-    server_.Post("/token", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.Routes().Post("/token", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       httplib::Params form;
       httplib::detail::parse_query_text(req.body, form);
@@ -62,7 +63,7 @@ class SignInService {
       res.set_content(nlohmann::json({{"access_token", kToken}, {"user_id", userId}}).dump(),
                       "application/json");
     });
-    server_.Get("/me", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.Routes().Get("/me", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       ++profileRequests;
       if (req.get_header_value("Authorization") != std::string("Bearer ") + kToken || graphError) {
@@ -72,17 +73,9 @@ class SignInService {
       }
       res.set_content(profile.dump(), "application/json");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.Start();
   }
-  ~SignInService() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
 
   std::mutex mutex_;
   bool wrongState = false;
@@ -95,9 +88,7 @@ class SignInService {
 
  private:
   std::string challenge_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  LocalHttpServer server_;
 };
 
 // Plays the browser on [url]: asks the sign-in service, follows its redirect to the game's
