@@ -11,6 +11,7 @@ namespace sync_server {
 namespace {
 
 constexpr size_t kMaxIdLength = 256;
+constexpr size_t kMaxTrackedAddresses = 100000;
 
 // Compares without an early exit, so the answer time tells nothing about the expected digest.
 bool SameDigest(const std::string& a, const std::string& b) {
@@ -50,6 +51,14 @@ void SyncService::Install(httplib::Server& server) {
 bool SyncService::TakeToken(const std::string& address) {
   std::lock_guard lock(bucketMutex_);
   const auto now = std::chrono::steady_clock::now();
+  // Addresses idle long enough to be back at a full burst are forgotten, so a crowd of
+  // addresses cannot grow the table without bound.
+  if (buckets_.size() >= kMaxTrackedAddresses) {
+    const double refillSeconds = options_.burst * 60 / options_.requestsPerMinute;
+    std::erase_if(buckets_, [&](const auto& entry) {
+      return std::chrono::duration<double>(now - entry.second.last).count() >= refillSeconds;
+    });
+  }
   auto [it, inserted] = buckets_.try_emplace(address);
   Bucket& bucket = it->second;
   if (inserted) {

@@ -53,8 +53,7 @@ std::string PercentEncode(std::string_view text) {
 }
 
 std::shared_ptr<SocialSdk> SocialSdk::MakeDefault() {
-  return std::make_shared<DesktopSocial>(std::make_shared<SdkJournal>(ServiceSlot<Files>::Shared()),
-                                         DesktopSocial::Identity{});
+  return MakeSocialFromEnvironment(std::make_shared<SdkJournal>(ServiceSlot<Files>::Shared()));
 }
 
 void QueuedSocialSdk::Poll() {

@@ -67,6 +67,7 @@ class SocialSdk {
   virtual void Poll() = 0;
 
   static SocialSdk& Instance() { return ServiceSlot<SocialSdk>::Get(); }
+  // The SDK the environment's settings ask for (MakeSocialFromEnvironment below).
   static std::shared_ptr<SocialSdk> MakeDefault();
 };
 

@@ -270,3 +270,47 @@ TEST(OAuthSocialTest, PkceChallengeAndBadSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OAuthSocialTest, TheEnvironmentPicksTheSignIn) {
+  struct Case {
+    const char* name;
+    const char* authorize;
+    bool oauth;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"all set", "https://id.invalid/authorize", true, false},
+      {"plain http to another host", "http://id.invalid/authorize", false, true},
+      {"none set", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    ::setenv(OAuthSocial::Settings::kAppIdName, "printer-idle", 1);
+    for (const char* name :
+         {OAuthSocial::Settings::kAuthorizeName, OAuthSocial::Settings::kTokenName,
+          OAuthSocial::Settings::kGraphName}) {
+      if (c.authorize == nullptr) {
+        ::unsetenv(name);
+      } else {
+        ::setenv(
+            name,
+            name == OAuthSocial::Settings::kAuthorizeName ? c.authorize : "https://id.invalid/x",
+            1);
+      }
+    }
+    engine::LogCapture capture;
+    auto sdk = platform::MakeSocialFromEnvironment(nullptr);
+    EXPECT_EQ(dynamic_cast<OAuthSocial*>(sdk.get()) != nullptr, c.oauth) << c.name;
+    EXPECT_EQ(sdk->AppId(), "printer-idle") << c.name;
+    EXPECT_EQ(capture.Contains("Social sign-in uses the local identity: the setting "
+                               "PRINTER_IDLE_SOCIAL_AUTHORIZE_URL is missing or not valid"),
+              c.warned)
+        << c.name;
+  }
+  for (const char* name : {OAuthSocial::Settings::kAppIdName, OAuthSocial::Settings::kAuthorizeName,
+                           OAuthSocial::Settings::kTokenName, OAuthSocial::Settings::kGraphName})
+    ::unsetenv(name);
+}
+
+}  // namespace
