@@ -1,11 +1,15 @@
 #include "game/headless_game.h"
 
+#include "config/config_manager.h"
 #include "economy/game_time.h"
 #include "economy/json_utils.h"
 #include "economy/tracking_port.h"
 #include "game/scene_data.h"
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
+#include "platform/http_client.h"
+
+#include <chrono>
 
 namespace {
 
@@ -105,9 +109,22 @@ void HeadlessGame::CreateManager() {
   ApplyBuiltInEconomy(manager->EconomySettings);
   manager->Scenes = BuildBuiltInScenes();
   manager_ = manager.get();
+  CreateConfiguration(*manager);
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
   object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
+}
+
+void HeadlessGame::CreateConfiguration(IdleManagerBase& manager) {
+  auto* config = world_->CreateObject("ConfigManager")->AddComponent<ConfigManager>();
+  if (configurationCreated_) {
+    config->UseLoadedConfiguration = true;
+    return;
+  }
+  configurationCreated_ = true;
+  config->GivenConfiguration = options_.configText;
+  config->PanelOverride = options_.panel;
+  if (options_.configUrl) manager.ConfigUrl = *options_.configUrl;
 }
 
 void HeadlessGame::DestroyManager() {
@@ -120,6 +137,19 @@ void HeadlessGame::DestroyManager() {
 void HeadlessGame::Boot() {
   CreateManager();
   Frame();  // creation, start-up and the first frame
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(kFrameSeconds));
+  auto due = std::chrono::steady_clock::now() + frame;
+  for (int i = 0; i < kMaxBootFrames && manager_->IsWaitingForConfiguration(); ++i) {
+    ConfigManager* config = ConfigManager::Instance();
+    while (config && config->IsDownloading() && std::chrono::steady_clock::now() < due) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          due - std::chrono::steady_clock::now());
+      platform::HttpClient::Instance().WaitForActivity(static_cast<int>(left.count()) + 1);
+    }
+    due = std::chrono::steady_clock::now() + frame;
+    Frame();
+  }
   platform::DebugConsole& console = platform::DebugConsole::Instance();
   for (const std::string& line : options_.console) {
     platform::ConsoleResult result = console.Execute(line);
@@ -152,6 +182,11 @@ void HeadlessGame::Pause() {
   }
 }
 
+bool HeadlessGame::Saved() const {
+  return manager_ != nullptr && manager_->SavingDisabledReason().empty() &&
+         manager_->LastSaveSucceeded().value_or(false);
+}
+
 std::string HeadlessGame::Summary() {
   JsonWriter w;
   w.BeginObject();
@@ -175,6 +210,10 @@ std::string HeadlessGame::Summary() {
   w.String(manager_ ? manager_->GetAverageNominalGains().ToString() : "0");
   w.Key("averageActualGain");
   w.String(manager_ ? manager_->GetAverageActualGains().ToString() : "0");
+  w.Key("saved");
+  w.Bool(Saved());
+  w.Key("panel");
+  w.String(save ? save->ABTestPanel : std::nullopt);
   w.EndObject();
   return w.Text();
 }

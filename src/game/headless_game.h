@@ -22,38 +22,51 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct HeadlessGameOptions {
-  std::filesystem::path dataDir;  // empty: the default data directory
+  std::filesystem::path dataDir;                  // empty: the default data directory
   std::filesystem::path resourceRoot = "assets";  // the text resources (scriptTest, ...)
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
   std::vector<std::string> console;  // debug console lines run after start-up
+  // The configuration: a text used as if just downloaded (no cache read or written), an
+  // address replacing the manager's ConfigUrl, and the panel the save holds at start.
+  std::optional<std::string> configText;
+  std::optional<std::string> configUrl;
+  std::optional<std::string> panel;
 };
 
 class HeadlessGame : public GameHostPort {
  public:
   using Manager = IdleManager<PrinterSceneSave>;
   static constexpr double kFrameSeconds = 1.0 / 60.0;
+  // Frames Boot runs at most while the start-up waits for the configuration (a minute; the
+  // download gives up after eight seconds).
+  static constexpr int kMaxBootFrames = 3600;
 
   explicit HeadlessGame(HeadlessGameOptions options);
   ~HeadlessGame() override;
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-  // Creates the manager and runs the start-up (first frame included), then the console lines.
-  // The console results are logged; failures do not stop the game.
+  // Creates the manager and runs frames until its start-up has passed the wait for the
+  // configuration, then the console lines. While the configuration is downloading, frames are
+  // paced in real time, so its limit in game time cannot expire before a real server could
+  // answer. The console results are logged; failures do not stop the game.
   void Boot();
   // Runs frames until [seconds] of simulated real time have passed.
   void RunSeconds(double seconds);
   void Frame();
   // Stamps the scene visit and saves, as the app's pause does.
   void Pause();
-  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance and
-  // the two average gains.
+  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance,
+  // the two average gains and the save's A/B panel.
   std::string Summary();
+  // True when the game saves and its last save attempt wrote the file.
+  bool Saved() const;
 
   Manager& GameManager() { return *manager_; }
   engine::World& World() { return *world_; }
@@ -64,6 +77,9 @@ class HeadlessGame : public GameHostPort {
 
  private:
   void CreateManager();
+  // The configuration component, on its own object before the manager's so its start step
+  // runs first. After a reload it takes the configuration this run already loaded.
+  void CreateConfiguration(IdleManagerBase& manager);
   void DestroyManager();
 
   HeadlessGameOptions options_;
@@ -74,4 +90,5 @@ class HeadlessGame : public GameHostPort {
   std::unique_ptr<engine::World> world_;
   Manager* manager_ = nullptr;  // owned by its host component in world_
   bool reloadRequested_ = false;
+  bool configurationCreated_ = false;
 };
