@@ -306,12 +306,14 @@ void FBLoginManager::Restore(SaveSyncCallback callback) {
     SyncSave(true, std::move(callback));
     return;
   }
-  Login([this, callback = std::move(callback)]() mutable {
-    if (!IsPlayerSignedIn()) {
+  // The login ends later: the manager is looked up again then, as it may be gone.
+  Login([callback = std::move(callback)]() mutable {
+    FBLoginManager* self = Instance();
+    if (self == nullptr || !self->IsPlayerSignedIn()) {
       if (callback) callback(false, false);
       return;
     }
-    SyncSave(true, std::move(callback));
+    self->SyncSave(true, std::move(callback));
   });
 }
 

@@ -406,3 +406,22 @@ TEST(SyncAnswerTest, DuplicateNamesKeepTheLargerValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CloudSyncTest, ARestorePressedWhileSignedOutSignsInFirst) {
+  ASSERT_TRUE(Sync(false)->success);
+  RaiseOnServer("OpenHours", 9);
+  sync->Logout();
+  social->loginAnswer.resultEntries["user_id"] = "player-1";  // the linked account again
+  std::optional<SyncResult> result;
+  sync->Restore([&](bool ok, bool changed) { result = SyncResult{ok, changed}; });
+  social->Poll();  // the login answers
+  ASSERT_TRUE(Await([&] { return result.has_value(); }));
+  EXPECT_TRUE(result->success);
+  EXPECT_TRUE(result->changed);
+  EXPECT_TRUE(manager->Save->FBIDSignedIn);
+  EXPECT_FLOAT_EQ(manager->Save->OpenHours, 9);
+}
+
+}  // namespace
