@@ -36,6 +36,9 @@ class FakeAnswerServer {
       res.status = status;
       res.set_content(body, "application/json");
     });
+    // One request per connection: with connections kept alive each answer here came about a
+    // quarter of a second late, which made the table of bad answers take seconds.
+    server_.Routes().set_keep_alive_max_count(1);
     server_.Start();
   }
   std::string Url() const { return server_.Url("/sync"); }
