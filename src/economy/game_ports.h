@@ -62,10 +62,45 @@ class TutorialPort {
   virtual engine::SceneObject* CurrentButtonTarget() const { return nullptr; }
   virtual int CurrentTargetUpgrade() const { return -1; }
   virtual int CurrentTutorialIndex() const { return -1; }
+  // A tap on the scene area whose tutorial name is [areaName]; the tutorial advances when its
+  // current step targets that area and no upgrade.
+  virtual void OnAreaTapped(const std::string& /*areaName*/) {}
+  // True when a running tutorial's step targets the area named [areaName] (only that area
+  // opens during a tutorial).
+  virtual bool IsAreaTargeted(const std::string& /*areaName*/) const { return false; }
+  // True while a tutorial step is on screen.
+  virtual bool IsStepOnScreen() const { return false; }
 
   static TutorialPort* Instance() { return PortSlot<TutorialPort>::Get(); }
   static void SetInstance(TutorialPort* p) { PortSlot<TutorialPort>::Set(p); }
   static void Clear(TutorialPort* p) { PortSlot<TutorialPort>::Clear(p); }
+};
+
+// What the tutorial asks of the HUD beyond IdleHud: the printers button, the "a new printer
+// can be bought" flag and the buttons its hand points at. Objects are the buttons' scene
+// objects; null when the HUD has no such button (then the hand finds nothing).
+class TutorialHudPort {
+ public:
+  virtual ~TutorialHudPort() = default;
+  // Shows or hides the printers button (it hides while a tutorial is started).
+  virtual void RefreshMultiSceneButton() {}
+  // The HUD's world-is-buyable flag: a new printer can be bought.
+  virtual bool IsWorldBuyable() const { return false; }
+  // True while the printers popup is open.
+  virtual bool IsMultiScenePopupOpen() const { return false; }
+  // The unlock button of the printers popup's first unlockable line.
+  virtual engine::SceneObject* FirstUnlockButton() const { return nullptr; }
+  // The HUD's upgrade purchase buttons, in order.
+  virtual std::vector<engine::SceneObject*> UpgradeButtons() const { return {}; }
+  // The open upgrades popup's purchase button for [upgradeIdx] (any line when -1: the first
+  // whose button is active and clickable).
+  virtual engine::SceneObject* UpgradesPopupButton(int /*upgradeIdx*/) const { return nullptr; }
+  // Destroys the open upgrades popup.
+  virtual void DestroyUpgradesPopup() {}
+
+  static TutorialHudPort* Instance() { return PortSlot<TutorialHudPort>::Get(); }
+  static void SetInstance(TutorialHudPort* p) { PortSlot<TutorialHudPort>::Set(p); }
+  static void Clear(TutorialHudPort* p) { PortSlot<TutorialHudPort>::Clear(p); }
 };
 
 // Local notifications: cancel and plan again after progress changed.
@@ -113,21 +148,36 @@ class CloudSyncPort {
  public:
   virtual ~CloudSyncPort() = default;
   virtual void RequestSave() {}
-  // Whether the sync service is installed and switched on; the settings' sign-in section shows
-  // only then.
-  virtual bool Enabled() const { return false; }
-  virtual bool IsSignedIn() const { return false; }
-  // The signed-in player's id ("" when signed out).
-  virtual std::string UserId() const { return ""; }
-  // Answers arrive later, on the main thread; [done] hears whether it worked.
-  virtual void SignIn(std::function<void(bool ok)> done) {
-    if (done) done(false);
+  // What the settings popup offers: login (the callback runs when the attempt ends, whatever
+  // its outcome), logout, whether the player is signed in, and a push or a restore whose
+  // callback receives (success, changed). The defaults answer as a game without cloud sync.
+  virtual void Login(std::function<void()> done) {
+    if (done) done();
   }
-  virtual void SignOut() {}
-  // Restores the permanent bonuses from the server; [done] hears the outcome.
+  virtual void Logout() {}
+  virtual bool IsPlayerSignedIn() const { return false; }
+  virtual void SyncSave(bool /*restore*/, std::function<void(bool, bool)> done) {
+    if (done) done(false, false);
+  }
+  // The settings popup's view of the same service, in terms of the calls above: whether sync is
+  // installed and switched on (its sign-in section shows only then), the signed-in player's id,
+  // and sign-in, sign-out and restore whose answers arrive later, on the main thread.
+  virtual bool Enabled() const { return false; }
+  virtual bool IsSignedIn() const { return IsPlayerSignedIn(); }
+  virtual std::string UserId() const { return ""; }
+  virtual void SignIn(std::function<void(bool ok)> done) {
+    Login([this, done] {
+      if (done) done(IsPlayerSignedIn());
+    });
+  }
+  virtual void SignOut() { Logout(); }
   enum class RestoreResult { Failed, Restored, NothingMore };
   virtual void Restore(std::function<void(RestoreResult)> done) {
-    if (done) done(RestoreResult::Failed);
+    SyncSave(true, [done](bool ok, bool changed) {
+      if (done)
+        done(!ok ? RestoreResult::Failed
+                 : (changed ? RestoreResult::Restored : RestoreResult::NothingMore));
+    });
   }
 
   static CloudSyncPort* Instance() { return PortSlot<CloudSyncPort>::Get(); }
