@@ -128,3 +128,15 @@ class SceneInputPort {
   static void SetInstance(SceneInputPort* p) { PortSlot<SceneInputPort>::Set(p); }
   static void Clear(SceneInputPort* p) { PortSlot<SceneInputPort>::Clear(p); }
 };
+
+// The free-diamond lottery popup, opened by the diamonds popup after its claim video with the
+// trusted time of that moment (or the one cached when the video started).
+class LotteryPort {
+ public:
+  virtual ~LotteryPort() = default;
+  virtual void Show(base::DateTime /*cachedInternetTime*/) {}
+
+  static LotteryPort* Instance() { return PortSlot<LotteryPort>::Get(); }
+  static void SetInstance(LotteryPort* p) { PortSlot<LotteryPort>::Set(p); }
+  static void Clear(LotteryPort* p) { PortSlot<LotteryPort>::Clear(p); }
+};
