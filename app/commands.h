@@ -13,6 +13,8 @@ struct GameOptions {
   double seconds = 0;                     // headless: simulated seconds to run
   std::vector<std::string> console;       // debug console lines run after start-up
   bool offline = false;                   // reachability says no network
+  std::vector<std::string> timeSources;   // trusted time from these addresses (headless)
+  bool notify = false;                    // due notifications to the desktop, not the log
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).

@@ -13,6 +13,12 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--seconds", options.seconds, "Headless: simulated seconds to run");
   app.add_option("--console", options.console, "Debug console line to run after start-up");
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
+  app.add_option("--time-source", options.timeSources,
+                 "Headless: measure trusted time from this address (repeatable; default: the "
+                 "simulated clock)");
+  app.add_flag("--notify", options.notify,
+               "Show due notifications through the desktop's notification service (default: log "
+               "them)");
 }
 
 // The shipped text resources: $PRINTER_IDLE_ASSETS when set, else the checkout's assets/ (the
@@ -42,6 +48,8 @@ int RunGame(const GameOptions& options) {
   headless.offline = options.offline;
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
+  headless.timeSources = options.timeSources;
+  headless.notify = options.notify;
   HeadlessGame game(std::move(headless));
   game.Boot();
   game.RunSeconds(options.seconds);

@@ -2,10 +2,14 @@
 
 #include "economy/game_time.h"
 #include "economy/json_utils.h"
+#include "economy/notification_texts.h"
 #include "economy/tracking_port.h"
 #include "game/scene_data.h"
+#include "platform/app_info.h"
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
+#include "services/internet_time.h"
+#include "services/notification_manager.h"
 
 namespace {
 
@@ -22,6 +26,33 @@ std::shared_ptr<platform::Reachability> MakeReachability(bool offline) {
   reachability->SetOnline(!offline);
   return reachability;
 }
+
+// The desktop schedule in the data directory; due notifications are logged, or with [notify]
+// sent to the session bus's notification service with the shipped small icon.
+std::shared_ptr<platform::Notifications> MakeNotifications(bool notify) {
+  auto files = platform::ServiceSlot<platform::Files>::Shared();
+  auto notifications = std::make_shared<platform::DesktopNotifications>(files);
+  if (notify) {
+    platform::BusNotificationPresenter::Options bus;
+    bus.appName = platform::AppInfo::Instance().ProductName();
+    std::error_code ec;
+    bus.appIcon = std::filesystem::absolute(files->ResourceRoot() / "icon_small.png", ec).string();
+    notifications->SetPresenter(std::make_shared<platform::BusNotificationPresenter>(bus));
+  }
+  return notifications;
+}
+
+// Without time sources the simulated clock is the trusted one: a headless run has no player
+// to move the clock.
+struct SimulatedTrustedTime : TrustedTimePort {
+  SimulatedTrustedTime() { SetInstance(this); }
+  ~SimulatedTrustedTime() override { Clear(this); }
+  std::optional<base::DateTime> Now() const override {
+    base::DateTime now = platform::Clock::Instance().Now();
+    InternetTime::StampInstalledTime(now);
+    return now;
+  }
+};
 
 // The stand-in player's moves for one frame.
 void PlayFor(HeadlessGame::Manager& m);
@@ -89,7 +120,8 @@ HeadlessGame::HeadlessGame(HeadlessGameOptions options)
       clock_(std::make_shared<platform::FakeClock>(platform::SystemClock().UtcNow())),
       clockSlot_(clock_),
       filesSlot_(MakeFiles(options_.dataDir, options_.resourceRoot)),
-      reachabilitySlot_(MakeReachability(options_.offline)) {
+      reachabilitySlot_(MakeReachability(options_.offline)),
+      notificationsSlot_(MakeNotifications(options_.notify)) {
   GameHostPort::SetInstance(this);
 }
 
@@ -108,6 +140,15 @@ void HeadlessGame::CreateManager() {
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
   object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
+  // The player services of the game scene.
+  NotificationTexts::InEffect() = NotificationTexts::PrinterGame();
+  if (!options_.timeSources.empty()) {
+    auto* time = world_->CreateObject("InternetTime")->AddComponent<InternetTime>();
+    time->Sources = options_.timeSources;
+  } else if (!simulatedTrustedTime_) {
+    simulatedTrustedTime_ = std::make_unique<SimulatedTrustedTime>();
+  }
+  world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
 }
 
 void HeadlessGame::DestroyManager() {

@@ -86,11 +86,15 @@ std::optional<base::DateTime> InternetTime::MeasuredNow() const {
 
 std::optional<base::DateTime> InternetTime::GetInternetTime() const {
   std::optional<base::DateTime> now = MeasuredNow();
-  if (!now || !IdleManagerBase::IsGameInitialized()) return now;
+  if (now) StampInstalledTime(*now);
+  return now;
+}
+
+void InternetTime::StampInstalledTime(const base::DateTime& now) {
+  if (!IdleManagerBase::IsGameInitialized()) return;
   IdleGameSaveBase* save = IdleManagerBase::Instance()->GetSave();
   if (save != nullptr && save->InstalledInternetTime == base::DateTime::MinValue())
-    save->InstalledInternetTime = *now;
-  return now;
+    save->InstalledInternetTime = now;
 }
 
 void InternetTime::RefreshTime() {

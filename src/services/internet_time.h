@@ -78,6 +78,10 @@ class InternetTime : public engine::Component, public TrustedTimePort {
   // TrustedTimePort
   std::optional<base::DateTime> Now() const override { return GetInternetTime(); }
 
+  // Writes [now] into the save's InstalledInternetTime when the game has started and it is still
+  // unset: the first trusted time read after start-up, kept for good.
+  static void StampInstalledTime(const base::DateTime& now);
+
   // Reads an answer's Date (plus Age) as a UTC time; on failure [reason] says why.
   static std::optional<base::DateTime> ReadServerTime(const platform::HttpResponse& response,
                                                       std::string& reason);

@@ -2,6 +2,7 @@
 // Age headers, on a fake device clock and a scripted start index.
 #include "services/internet_time.h"
 
+#include "economy/economy_test_support.h"
 #include "platform/clock.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -260,6 +261,21 @@ TEST(InternetTimeSources, NineHttpsSitesWithOneAskedTwice) {
   ASSERT_EQ(sites.size(), 9u);
   EXPECT_EQ(sites[3], sites[7]);
   for (const auto& s : sites) EXPECT_EQ(s.rfind("https://", 0), 0u) << s;
+}
+
+}  // namespace
+
+namespace {
+
+class InstalledInternetTimeTest : public ManagerFixture {};
+
+TEST_F(InstalledInternetTimeTest, TheFirstTrustedTimeAfterStartUpIsKeptForGood) {
+  const DateTime first(2026, 12, 24, 10, 0, 0, DateTimeKind::Local);
+  Boot();
+  EXPECT_EQ(manager->Save->InstalledInternetTime, DateTime());
+  InternetTime::StampInstalledTime(first);
+  InternetTime::StampInstalledTime(first.AddHours(5));
+  EXPECT_EQ(manager->Save->InstalledInternetTime, first);
 }
 
 }  // namespace
