@@ -7,11 +7,14 @@
 #include "platform/app_info.h"
 #include "platform/engine/world.h"
 #include "platform/notifications.h"
+#include "platform/private_bus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -214,6 +217,86 @@ TEST_F(NotificationManagerTest, PlansOnceTheGameHasStartedAndOnPause) {
   world.SetPaused(true);
   EXPECT_EQ(recording->cancelAllCount, atStart + 2);
   EXPECT_FALSE(recording->scheduled.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NotificationManagerTest, ReasonableHours) {
+  At(12);
+  struct Case {
+    DateTime date;
+    bool reasonable;
+  };
+  const std::vector<Case> cases = {
+      {DateTime(2026, 1, 1, 12, 59, 0), true},  // within the coming hour
+      {DateTime(2026, 1, 1, 11, 0, 0), true},   // already past
+      {DateTime(2026, 1, 1, 21, 29, 0), true},
+      {DateTime(2026, 1, 1, 21, 30, 0), false},  // strictly before 21:30
+      {DateTime(2026, 1, 2, 10, 0, 0), false},   // tomorrow, more than an hour ahead
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(notifications->IsReasonableHour(c.date), c.reasonable) << c.date.ToString();
+  At(8);
+  EXPECT_TRUE(notifications->IsReasonableHour(DateTime(2026, 1, 1, 8, 40, 0)));
+  At(6);
+  EXPECT_FALSE(notifications->IsReasonableHour(DateTime(2026, 1, 1, 8, 30, 0)));
+  EXPECT_TRUE(notifications->IsReasonableHour(DateTime(2026, 1, 1, 8, 31, 0)));
+}
+
+TEST_F(NotificationManagerTest, ARandomReminderAvoidsRepeatingTheLastOneWhileItsDateIsPast) {
+  BootSlow();
+  notifications->ProcessNotificationScheduling(false);
+  const auto& pool = notifications->Pool();
+  ASSERT_GE(pool.size(), 2u);
+  const DateTime later = pool.back().first.AddDays(1);
+  int last = static_cast<int>(pool.size()) - 1;
+  random_->QueueInt(last);
+  EXPECT_EQ(notifications->GetRandomNotif(later), pool[static_cast<size_t>(last)].second);
+  // The same entry is drawn again: it is past and repeats the last text, so draw once more.
+  random_->QueueInt(last);
+  random_->QueueInt(0);
+  EXPECT_EQ(notifications->GetRandomNotif(later), pool[0].second);
+  // Planned before the entry's date, the repeat is allowed.
+  random_->QueueInt(0);
+  EXPECT_EQ(notifications->GetRandomNotif(pool[0].first.AddDays(-1)), pool[0].second);
+}
+
+TEST_F(NotificationManagerTest, ADueNotificationReachesTheDesktopServiceOverTheBus) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
+  RecordingNotificationServer server(bus.Address(), /*markup=*/true, /*silent=*/false);
+  ASSERT_TRUE(server.Ready());
+  auto files = std::make_shared<platform::Files>(DataDir(), PI_SOURCE_DIR "/assets");
+  auto desktop = std::make_shared<platform::DesktopNotifications>(files);
+  desktop->SetPresenter(std::make_shared<platform::BusNotificationPresenter>(
+      platform::BusNotificationPresenter::Options{bus.Address(), "Printer Idle",
+                                                  "/opt/game/icon_small.png", 5}));
+  platform::ScopedService<platform::Notifications> installed(desktop);
+  Boot();
+  world.Tick(0);  // the planning at start
+  const DateTime due = clock_->Now();
+  notifications->ScheduleNotification("Sale <now> & later|Up to +50\\% <b>", due);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server.Calls().empty() && std::chrono::steady_clock::now() < giveUp) {
+    world.Tick(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  auto calls = server.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].appName, "Printer Idle");
+  EXPECT_EQ(calls[0].appIcon, "/opt/game/icon_small.png");
+  EXPECT_EQ(calls[0].summary, "Sale <now> & later");
+  EXPECT_EQ(calls[0].body, "Up to +50\\% &lt;b&gt;");
+  // It repeats daily: still planned, a day later.
+  int found = 0;
+  for (const auto& n : desktop->Scheduled()) {
+    if (n.title != "Sale <now> & later") continue;
+    ++found;
+    EXPECT_EQ(n.fireTime, due.AddDays(1));
+  }
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace
