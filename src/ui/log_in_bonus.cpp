@@ -3,18 +3,10 @@
 #include "economy/idle_manager_base.h"
 #include "ui/pop_up_log_in_bonus.h"
 
-namespace {
-
-IdleGameSaveBase* Save() {
+IdleGameSaveBase* LogInBonus::CycleSave() {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   return manager != nullptr ? manager->GetSave() : nullptr;
 }
-
-bool IsSet(const base::DateTime& date) {
-  return date != base::DateTime::MinValue();
-}
-
-}  // namespace
 
 void LogInBonus::Awake() {
   _tweenCollectable =
@@ -22,14 +14,14 @@ void LogInBonus::Awake() {
 }
 
 bool LogInBonus::IsCollected() const {
-  IdleGameSaveBase* save = Save();
+  IdleGameSaveBase* save = CycleSave();
   if (save == nullptr || !IsSet(save->FirstDayCollectLogInBonus)) return false;
   return CalendarDay(save->FirstDayCollectLogInBonus) + Index <=
          CalendarDay(save->LastCollectLogInBonus);
 }
 
 bool LogInBonus::IsCollectable() const {
-  IdleGameSaveBase* save = Save();
+  IdleGameSaveBase* save = CycleSave();
   std::optional<base::DateTime> now = PopUpLogInBonus::TrustedNow();
   if (save == nullptr || !now) return false;
   if (IsFirstDay) return !IsSet(save->LastCollectLogInBonus);

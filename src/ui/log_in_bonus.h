@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+class IdleGameSaveBase;
 class PopUpLogInBonus;
 
 class LogInBonus : public engine::Component {
@@ -37,6 +38,10 @@ class LogInBonus : public engine::Component {
   // Bound to the line's button: claims through the popup when the day is collectable.
   void OnLogInBonusButtonClicked();
 
+  // The save the cycle dates live in, or null without a manager or save.
+  static IdleGameSaveBase* CycleSave();
+  // A cycle date is set unless it holds the minimum date.
+  static bool IsSet(const base::DateTime& date) { return date != base::DateTime::MinValue(); }
   // The number of the wall-clock calendar day of [date] (its kind is not looked at).
   static int64_t CalendarDay(const base::DateTime& date) {
     return date.Ticks() / base::TimeSpan::kTicksPerDay;

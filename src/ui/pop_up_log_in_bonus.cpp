@@ -8,15 +8,6 @@
 
 namespace {
 
-IdleGameSaveBase* Save() {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  return manager != nullptr ? manager->GetSave() : nullptr;
-}
-
-bool IsSet(const base::DateTime& date) {
-  return date != base::DateTime::MinValue();
-}
-
 void SetActive(engine::SceneObject* o, bool active) {
   if (o != nullptr) o->SetActive(active);
 }
@@ -130,10 +121,10 @@ void PopUpLogInBonus::Show(bool afterWelcomeMode) {
 
 void PopUpLogInBonus::CheckReset() {
   std::optional<base::DateTime> now = TrustedNow();
-  IdleGameSaveBase* save = Save();
+  IdleGameSaveBase* save = LogInBonus::CycleSave();
   IdleManagerBase* manager = IdleManagerBase::Instance();
   if (!now || save == nullptr || manager == nullptr) return;
-  if (IsSet(save->LastCollectLogInBonus)) {
+  if (LogInBonus::IsSet(save->LastCollectLogInBonus)) {
     int64_t today = LogInBonus::CalendarDay(*now);
     int64_t last = LogInBonus::CalendarDay(save->LastCollectLogInBonus);
     int64_t first = LogInBonus::CalendarDay(save->FirstDayCollectLogInBonus);
@@ -142,7 +133,7 @@ void PopUpLogInBonus::CheckReset() {
     // Dates ahead of today come from a clock set back after claiming; waiting for them would
     // lock the bonus for as long as the clock was moved.
     bool ahead = last - today > 1 || first - today > 1;
-    if (missedADay || !IsSet(save->FirstDayCollectLogInBonus) || complete || ahead)
+    if (missedADay || !LogInBonus::IsSet(save->FirstDayCollectLogInBonus) || complete || ahead)
       manager->ResetLogInBonus();
   }
   UpdateCollectible();
@@ -179,7 +170,7 @@ void PopUpLogInBonus::Update() {
 void PopUpLogInBonus::OnClaimButtonClicked() {
   std::optional<base::DateTime> now = TrustedNow();
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  IdleGameSaveBase* save = Save();
+  IdleGameSaveBase* save = LogInBonus::CycleSave();
   if (!now || manager == nullptr || save == nullptr) return;
   // Pay what is open now, not what was open when the popup was shown.
   UpdateCollectible();
@@ -191,7 +182,8 @@ void PopUpLogInBonus::OnClaimButtonClicked() {
                       {{"reward", std::to_string(_collectableIndex + 1)}});
     save->LastCollectLogInBonus = now->Date();
     if (NotificationPort* notifications = NotificationPort::Instance()) notifications->Reschedule();
-    if (!IsSet(save->FirstDayCollectLogInBonus)) save->FirstDayCollectLogInBonus = now->Date();
+    if (!LogInBonus::IsSet(save->FirstDayCollectLogInBonus))
+      save->FirstDayCollectLogInBonus = now->Date();
     UpdateCollectible();
     UpdateDescriptionText();
     manager->SaveGame();

@@ -3,6 +3,7 @@
 
 #include "economy/economy_test_support.h"
 #include "platform/engine/world.h"
+#include "ui/daily_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,6 @@ namespace {
 
 using base::DateTime;
 using base::DateTimeKind;
-
-struct SetTrustedTime : TrustedTimePort {
-  SetTrustedTime() { SetInstance(this); }
-  ~SetTrustedTime() override { Clear(this); }
-  std::optional<DateTime> Now() const override { return now; }
-  std::optional<DateTime> now;
-};
-
-struct CountedReschedules : NotificationPort {
-  CountedReschedules() { SetInstance(this); }
-  ~CountedReschedules() override { Clear(this); }
-  void Reschedule() override { ++count; }
-  int count = 0;
-};
 
 DateTime Local(int month, int day, int hour, int minute = 0) {
   return DateTime(2026, month, day, hour, minute, 0, DateTimeKind::Local);

@@ -3,6 +3,7 @@
 
 #include "economy/economy_test_support.h"
 #include "platform/engine/world.h"
+#include "ui/daily_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@ namespace {
 
 using base::DateTime;
 using base::DateTimeKind;
-
-struct SetTrustedTime : TrustedTimePort {
-  SetTrustedTime() { SetInstance(this); }
-  ~SetTrustedTime() override { Clear(this); }
-  std::optional<DateTime> Now() const override { return now; }
-  std::optional<DateTime> now;
-};
-
-struct CountedReschedules : NotificationPort {
-  CountedReschedules() { SetInstance(this); }
-  ~CountedReschedules() override { Clear(this); }
-  void Reschedule() override { ++count; }
-  int count = 0;
-};
 
 const DateTime kCached(2026, 12, 24, 9, 0, 0, DateTimeKind::Local);
 
