@@ -8,13 +8,14 @@
 #include <vector>
 
 struct GameOptions {
-  bool headless = false;                  // no window; run as fast as the machine allows
-  std::string dataDir;                    // empty: $XDG_DATA_HOME/printer-idle
-  double seconds = 0;                     // headless: simulated seconds to run
-  std::vector<std::string> console;       // debug console lines run after start-up
-  bool offline = false;                   // reachability says no network
-  std::vector<std::string> timeSources;   // trusted time from these addresses (headless)
-  bool notify = false;                    // due notifications to the desktop, not the log
+  bool headless = false;             // no window; run as fast as the machine allows
+  std::string dataDir;               // empty: $XDG_DATA_HOME/printer-idle (headless: a
+                                     // new temporary folder)
+  double seconds = 0;                // headless: simulated seconds to run
+  std::vector<std::string> console;  // debug console lines run after start-up
+  bool offline = false;              // reachability says no network
+  std::vector<std::string> timeSources;  // trusted time from these addresses (headless)
+  bool notify = false;                   // due notifications to the desktop, not the log
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).
@@ -23,3 +24,6 @@ int RunGame(const GameOptions& options);
 
 // script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
+
+// save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
+void AddSaveCommands(CLI::App& app, int& exitCode);
