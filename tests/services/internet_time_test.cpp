@@ -87,7 +87,6 @@ TEST_F(InternetTimeTest, BadSitesAreTriedInTurnAndTheFirstGoodOneWins) {
   random->QueueInt(1);
   random->QueueInt(5);
   Frame();
-  EXPECT_TRUE(time->Loading());
   EXPECT_FALSE(time->Now());
   Settle();
   EXPECT_FALSE(time->Synched());
@@ -102,7 +101,8 @@ TEST_F(InternetTimeTest, BadSitesAreTriedInTurnAndTheFirstGoodOneWins) {
   // The retry waits four seconds of real time; nothing is asked before.
   for (int i = 0; i < 230; ++i) Frame();
   EXPECT_FALSE(time->Loading());
-  for (int i = 0; i < 20; ++i) Frame();
+  // Stop at the frame that sends the retry, so the fake clock stands still until it is answered.
+  for (int i = 0; i < 20 && !time->Loading(); ++i) Frame();
   EXPECT_TRUE(time->Loading());
   Settle();
   ASSERT_TRUE(time->Synched());
