@@ -1,5 +1,6 @@
 #include "game/headless_game.h"
 
+#include "config/auto_promo_schedule.h"
 #include "economy/game_time.h"
 #include "economy/json_utils.h"
 #include "economy/notification_texts.h"
@@ -148,7 +149,15 @@ void HeadlessGame::CreateManager() {
   } else if (!simulatedTrustedTime_) {
     simulatedTrustedTime_ = std::make_unique<SimulatedTrustedTime>();
   }
-  world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
+  auto* notifications =
+      world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
+  notifications->UpcomingPromos = [](int count, base::DateTime now) {
+    std::vector<UpcomingPromo> promos;
+    for (const PromoDefinition& p : AutoPromoSchedule::GetUpcomingPromos(count, now))
+      promos.push_back(
+          {std::vector<int>(p.percentBonus.begin(), p.percentBonus.end()), p.StartTime, p.EndTime});
+    return promos;
+  };
 }
 
 void HeadlessGame::DestroyManager() {

@@ -372,5 +372,5 @@ bool NotificationManager::IsStarterPromoOn(DateTime date) const {
   IdleGameSaveBase* save = manager != nullptr ? manager->GetSave() : nullptr;
   if (save == nullptr) return false;
   return (date.ToUniversalTime() - save->InstallTime.ToUniversalTime()).TotalHours() <=
-         StartPromoDuration;
+         manager->StartPromoDuration;
 }

@@ -48,8 +48,6 @@ class NotificationManager : public engine::Component, public NotificationPort {
   // Editor values.
   float DelayMin = 0, DelayMax = 0;  // kept for the editor; planning does not read them
   int numberOfDays = 3;
-  // Hours after install during which the starter promotion runs (no announcement then).
-  float StartPromoDuration = 12;
   // The promotion timetable: the next [count] promotions from [now]; unset: none.
   std::function<std::vector<UpcomingPromo>(int count, base::DateTime now)> UpcomingPromos;
 
