@@ -254,6 +254,9 @@ float NotificationManager::NextLotteryClaimDelay() const {
   if (save == nullptr) return 0;
   DateTime now = TrustedNow().value_or(DeviceNow());
   double since = (AsLocal(now) - AsLocal(save->LastClaimHardCurrencyDate)).TotalSeconds();
+  // A claim stamped ahead of now (a clock set back after claiming) counts as claimable, as the
+  // diamonds popup treats it; announcing it for stamp + cooldown would wait for the clock.
+  if (since < 0) return 0;
   return static_cast<float>(
       static_cast<double>(manager->EconomySettings.CooldownClaimHardCurrencyHours) * 3600 - since);
 }

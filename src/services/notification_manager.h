@@ -65,6 +65,8 @@ class NotificationManager : public engine::Component, public NotificationPort {
   std::string GetRandomNotif(base::DateTime plannedDate);
   bool IsReasonableHour(base::DateTime date) const;
   bool IsStarterPromoOn(base::DateTime date) const;
+  // Seconds until the free lottery is ready again (0 or less: ready; a claim stamped in the
+  // future counts as ready).
   float NextLotteryClaimDelay() const;
   float HowManyTimeToUnlockNewWorld();
   float HowManyTimeToLevelUp();

@@ -300,3 +300,38 @@ TEST_F(NotificationManagerTest, ADueNotificationReachesTheDesktopServiceOverTheB
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NotificationManagerTest, TheLotteryDelayRunsFromTheLastClaim) {
+  BootSlow();
+  const float cooldown = manager->EconomySettings.CooldownClaimHardCurrencyHours * 3600;
+  struct Case {
+    const char* name;
+    double claimedHoursAgo;
+    float expected;
+  };
+  const std::vector<Case> cases = {
+      {"just claimed", 0, cooldown},
+      {"two hours ago", 2, cooldown - 7200},
+      {"long ago", 100, cooldown - 360000},
+      {"stamped two hours ahead of now", -2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->Save->LastClaimHardCurrencyDate = clock_->Now().AddHours(-c.claimedHoursAgo);
+    EXPECT_FLOAT_EQ(notifications->NextLotteryClaimDelay(), c.expected);
+  }
+  // Trusted time, when known, is the now the delay runs to.
+  struct Trusted : TrustedTimePort {
+    Trusted() { SetInstance(this); }
+    ~Trusted() override { Clear(this); }
+    std::optional<DateTime> Now() const override { return now; }
+    DateTime now;
+  } trusted;
+  trusted.now = clock_->Now().AddHours(3);
+  manager->Save->LastClaimHardCurrencyDate = clock_->Now();
+  EXPECT_FLOAT_EQ(notifications->NextLotteryClaimDelay(), cooldown - 3 * 3600);
+}
+
+}  // namespace
