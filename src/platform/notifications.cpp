@@ -206,8 +206,17 @@ struct BusNotificationPresenter::Impl {
   ~Impl() { Close(); }
 
   void Close() {
-    // Pending calls are dropped with the bus; their callbacks never run.
-    if (bus != nullptr) sd_bus_flush_close_unref(bus);
+    if (bus != nullptr) {
+      // What was sent last (a notification shown just before quitting) still goes out, but a
+      // stuck bus holds the exit for a second at most. Unanswered calls are dropped with the
+      // bus; their callbacks never run.
+      uint64_t queued = 0;
+      for (int i = 0; i < 10 && sd_bus_get_n_queued_write(bus, &queued) >= 0 && queued > 0; ++i) {
+        if (sd_bus_process(bus, nullptr) < 0) break;
+        sd_bus_wait(bus, 100'000);
+      }
+      sd_bus_close_unref(bus);
+    }
     bus = nullptr;
     outstanding = 0;
     capabilities = Capabilities::NotAsked;
