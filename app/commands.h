@@ -17,6 +17,8 @@ struct GameOptions {
   std::string configFile;            // a configuration text used as if just downloaded
   std::string configUrl;             // replaces the manager's ConfigUrl
   std::string panel;                 // the save's ABTestPanel before the panel is decided
+  std::vector<std::string> timeSources;  // trusted time from these addresses (headless)
+  bool notify = false;                   // due notifications to the desktop, not the log
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).

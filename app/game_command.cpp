@@ -76,6 +76,12 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
                  "cache is neither read nor written");
   app.add_option("--config-url", options.configUrl, "Headless: address of the configuration");
   app.add_option("--panel", options.panel, "Headless: A/B panel the save holds at start");
+  app.add_option("--time-source", options.timeSources,
+                 "Headless: measure trusted time from this address (repeatable; default: the "
+                 "simulated clock)");
+  app.add_flag("--notify", options.notify,
+               "Show due notifications through the desktop's notification service (default: log "
+               "them)");
 }
 
 // The shipped text resources: $PRINTER_IDLE_ASSETS when set, else the checkout's assets/ (the
@@ -146,6 +152,8 @@ int RunGame(const GameOptions& options) {
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
   if (!ApplyConfigOptions(options, headless)) return 1;
+  headless.timeSources = options.timeSources;
+  headless.notify = options.notify;
   HeadlessGame game(std::move(headless));
   try {
     game.Boot();

@@ -9,6 +9,7 @@
 
 #include "base/date_time.h"
 #include "bignum/huge_number.h"
+#include "economy/notification_texts.h"
 #include "economy/port_slot.h"
 #include "platform/engine/math.h"
 
@@ -217,28 +218,6 @@ class SceneInputPort {
   static void Clear(SceneInputPort* p) { PortSlot<SceneInputPort>::Clear(p); }
 };
 
-// The texts of the local notifications, each "title|body" (a text without "|" is a body under
-// the product name). The notification scheduler reads Current() at every planning; a game
-// writes its own texts there at creation.
-struct NotificationTexts {
-  std::string CanUnlockNewWorld = "Factory Unlocked! \U0001F525|You can now unlock the {0} factory! \U0001F4AA";
-  std::string CanLevelUp = "\u2B50 You can level up!|Come claim your bonus. \U0001F911";
-  std::string BonusMultiplierComplete =
-      "\U0001F605 Your bonus has expired.|Don't miss out on your gains X2.";
-  std::string FreeDiamondsLottery = "Your free \U0001F48E lottery is ready.|Come test your luck. \U0001F3B0";
-  std::string AwayBonusComplete = "\U0001F4B0 Your factory's stash is full.|Come collect your \U0001F4B5.";
-  std::string promoMessage = "\U0001F525 Diamonds sales! \U0001F48E|Up to +{0}\\%, Limited time only!";
-  std::vector<std::string> RandomNotifications = {
-      "Your \U0001F48E daily login bonus is ready. \U0001F62E",
-      "\U0001F52A\U0001F349\U0001F349\U0001F349 Your factory is waiting for you.",
-      "\U0001F600 Many new upgrades are available. Come check it out."};
-
-  static NotificationTexts& Current() {
-    static NotificationTexts texts;
-    return texts;
-  }
-};
-
 // The completion popup of a printed model, as the printer game's manager opens it.
 class CompletePopUpPort {
  public:
@@ -263,11 +242,13 @@ class PrinterGamePort {
   static void Clear(PrinterGamePort* p) { PortSlot<PrinterGamePort>::Clear(p); }
 };
 
-// The card lottery, opened after the free-diamond claim with the time the claim counts from.
+// The free-diamond lottery popup, opened by the diamonds popup after its claim video with the
+// trusted time of that moment (or the one cached when the video started).
 class LotteryPort {
  public:
   virtual ~LotteryPort() = default;
-  virtual void Open(const base::DateTime& /*time*/) {}
+  virtual void Show(base::DateTime /*cachedInternetTime*/) {}
+  void Open(const base::DateTime& time) { Show(time); }
 
   static LotteryPort* Instance() { return PortSlot<LotteryPort>::Get(); }
   static void SetInstance(LotteryPort* p) { PortSlot<LotteryPort>::Set(p); }

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/engine/world.h"
 #include "platform/files.h"
+#include "platform/notifications.h"
 #include "platform/reachability.h"
 #include "platform/service_slot.h"
 #include "printing/game_manager.h"
@@ -40,6 +41,10 @@ struct HeadlessGameOptions {
   std::optional<std::string> configText;
   std::optional<std::string> configUrl;
   std::optional<std::string> panel;
+  // Trusted time: measured from these addresses when given, else the simulated clock.
+  std::vector<std::string> timeSources;
+  // Due notifications go to the desktop's notification service instead of the log.
+  bool notify = false;
 };
 
 class HeadlessGame : public GameHostPort {
@@ -93,6 +98,8 @@ class HeadlessGame : public GameHostPort {
   platform::ScopedService<platform::Clock> clockSlot_;
   platform::ScopedService<platform::Files> filesSlot_;
   platform::ScopedService<platform::Reachability> reachabilitySlot_;
+  platform::ScopedService<platform::Notifications> notificationsSlot_;
+  std::unique_ptr<TrustedTimePort> simulatedTrustedTime_;
   std::unique_ptr<engine::World> world_;
   Manager* manager_ = nullptr;  // owned by its host component in world_
   PrinterSceneParts parts_;
