@@ -459,7 +459,7 @@ struct FixedTrustedTime : TrustedTimePort {
 struct RecordingLottery : LotteryPort {
   RecordingLottery() { LotteryPort::SetInstance(this); }
   ~RecordingLottery() override { LotteryPort::Clear(this); }
-  void Open(const base::DateTime& time) override { opened.push_back(time); }
+  void Show(base::DateTime time) override { opened.push_back(time); }
   std::vector<base::DateTime> opened;
 };
 
