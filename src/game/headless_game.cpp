@@ -182,6 +182,11 @@ void HeadlessGame::Pause() {
   }
 }
 
+bool HeadlessGame::Saved() const {
+  return manager_ != nullptr && manager_->SavingDisabledReason().empty() &&
+         manager_->LastSaveSucceeded().value_or(false);
+}
+
 std::string HeadlessGame::Summary() {
   JsonWriter w;
   w.BeginObject();
@@ -205,6 +210,8 @@ std::string HeadlessGame::Summary() {
   w.String(manager_ ? manager_->GetAverageNominalGains().ToString() : "0");
   w.Key("averageActualGain");
   w.String(manager_ ? manager_->GetAverageActualGains().ToString() : "0");
+  w.Key("saved");
+  w.Bool(Saved());
   w.Key("panel");
   w.String(save ? save->ABTestPanel : std::nullopt);
   w.EndObject();

@@ -27,7 +27,7 @@
 #include <vector>
 
 struct HeadlessGameOptions {
-  std::filesystem::path dataDir;  // empty: the default data directory
+  std::filesystem::path dataDir;                  // empty: the default data directory
   std::filesystem::path resourceRoot = "assets";  // the text resources (scriptTest, ...)
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
@@ -63,8 +63,10 @@ class HeadlessGame : public GameHostPort {
   // Stamps the scene visit and saves, as the app's pause does.
   void Pause();
   // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance,
-  // the two average gains and the save's A/B panel.
+  // the two average gains, whether the run is saved, and the save's A/B panel.
   std::string Summary();
+  // True when the game saves and its last save attempt wrote the file.
+  bool Saved() const;
 
   Manager& GameManager() { return *manager_; }
   engine::World& World() { return *world_; }
