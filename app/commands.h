@@ -23,7 +23,7 @@ struct GameOptions {
 void AddGameOptions(CLI::App& app, GameOptions& options);
 int RunGame(const GameOptions& options);
 
-// script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
+// script_command.cpp: `script run`, `script check` and `script test`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
 
 // save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
