@@ -54,6 +54,9 @@ class ASTNode : public ASTNodeBase {
   virtual const char* ClassName() const { return "ASTNode"; }
   std::string FullClassName() const { return std::string("QobScript.") + ClassName(); }
 
+  // Inside a handler: logs this node's error line for the failure being handled ([action] is
+  // "Evaluating" or "Setting"); a ScriptAbort only at the first node it passes.
+  void LogFailure(const char* action) const;
   // Writes err (plus " : " + ErrorContext() when that is not empty) to the log as an error,
   // unless MuteErrors().
   void logError(const std::string& err) const;

@@ -134,14 +134,8 @@ ScriptValue MemberAccessNode::EvaluateCallee(ExecutionContext& context, ScriptVa
   try {
     RunLimits::CheckStack();
     return Resolve(context, &receiver);
-  } catch (ScriptAbort& abort) {
-    if (!abort.logged) {
-      abort.logged = true;
-      logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
-    }
-    throw;
   } catch (...) {
-    logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    LogFailure("Evaluating");
     throw;
   }
 }
