@@ -46,6 +46,14 @@ std::string DisplayName(const std::string& path) {
   return path == "-" ? "<stdin>" : path;
 }
 
+// ReadSource, saying on [out] when the file cannot be read.
+bool ReadOrReport(const std::string& path, const std::string& name, std::string& text,
+                  std::FILE* out) {
+  if (ReadSource(path, text)) return true;
+  std::fprintf(out, "%s: error: cannot read the file\n", name.c_str());
+  return false;
+}
+
 // A script is text: no NUL bytes (a binary file handed in by mistake).
 bool LooksLikeText(const std::string& text) {
   return text.find('\0') == std::string::npos;
@@ -98,8 +106,7 @@ int RunFiles(const std::vector<std::string>& files, bool strict, const LimitOpti
   for (const std::string& file : files) {
     const std::string name = DisplayName(file);
     std::string source;
-    if (!ReadSource(file, source)) {
-      std::fprintf(stderr, "%s: error: cannot read the file\n", name.c_str());
+    if (!ReadOrReport(file, name, source, stderr)) {
       status = 1;
       continue;
     }
@@ -143,8 +150,7 @@ int CheckFiles(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     const std::string name = DisplayName(file);
     std::string source;
-    if (!ReadSource(file, source)) {
-      std::printf("%s: error: cannot read the file\n", name.c_str());
+    if (!ReadOrReport(file, name, source, stdout)) {
       status = 1;
       continue;
     }
@@ -171,8 +177,7 @@ int TestFiles(const std::vector<std::string>& files, const LimitOptions& limits)
   for (const std::string& file : files) {
     const std::string name = DisplayName(file);
     std::string source;
-    if (!ReadSource(file, source)) {
-      std::fprintf(stderr, "%s: error: cannot read the file\n", name.c_str());
+    if (!ReadOrReport(file, name, source, stderr)) {
       status = 1;
       continue;
     }
