@@ -168,20 +168,26 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double QobMilliseconds(const PeerProgram& p) {
-  ScriptContext context;
-  Script(p.qobSetup).Run(&context);
-  Script script(p.qob);
-  script.Run(&context);
+// The median of five timed calls of [run], in milliseconds.
+template <class F>
+double MedianMilliseconds(F&& run) {
   std::vector<double> times;
   for (int r = 0; r < 5; ++r) {
     auto start = std::chrono::steady_clock::now();
-    script.Run(&context);
+    run();
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
   }
   return Median(times);
+}
+
+double QobMilliseconds(const PeerProgram& p) {
+  ScriptContext context;
+  Script(p.qobSetup).Run(&context);
+  Script script(p.qob);
+  script.Run(&context);
+  return MedianMilliseconds([&] { script.Run(&context); });
 }
 
 // Runs [command] and reads the one number it prints; negative when it could not run.
@@ -239,16 +245,8 @@ std::string Program2000(const char* language) {
 
 void PrintCompileRow(bool lua, bool python) {
   std::string path = "/tmp/qob-bench-" + std::to_string(::getpid());
-  std::vector<double> times;
   std::string qob = Program2000("qob");
-  for (int r = 0; r < 5; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    Script script(qob);
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  double ours = Median(times), l = -1, py = -1;
+  double ours = MedianMilliseconds([&] { Script script(qob); }), l = -1, py = -1;
   if (python) {
     std::ofstream(path + ".py") << Program2000("python");
     py = PeerMilliseconds("python3 -c " +
@@ -316,16 +314,8 @@ void PrintPeerTable() {
     Script(setup).Run(&context);
     Script loop("long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;");
     loop.Run(&context);
-    std::vector<double> times;
-    for (int r = 0; r < 5; ++r) {
-      auto start = std::chrono::steady_clock::now();
-      loop.Run(&context);
-      times.push_back(
-          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-              .count() /
-          100000);
-    }
-    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declared, Median(times));
+    double perIteration = MedianMilliseconds([&] { loop.Run(&context); }) * 1e6 / 100000;
+    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declared, perIteration);
   }
 }
 
