@@ -173,42 +173,44 @@ int CheckFiles(const std::vector<std::string>& files) {
 
 // One stdout line per test ("FILE:LINE: verdict") and a summary per file; the log lines of the
 // failing nodes go to stderr.
-int TestFiles(const std::vector<std::string>& files, const LimitOptions& limits) {
+int TestFiles(const std::vector<std::string>& files, const LimitOptions& limits,
+              bool sharedResult) {
   ApplyLimits(limits);
-  return ForEachSource(files, stderr, [](const std::string& name, const std::string& source) {
-    if (!LooksLikeText(source)) {
-      std::fprintf(stderr, "%s: error: not a text file\n", name.c_str());
-      return 1;
-    }
-    engine::Log::SetConsoleEnabled(false);
-    engine::LogCapture capture;
-    qob::ScriptTestSummary summary;
-    bool stopped = false;
-    try {
-      summary = qob::ScriptContext::GlobalContext().RunTests(source, true);
-    } catch (const std::exception& e) {
-      engine::Log::SetConsoleEnabled(true);
-      std::fprintf(stderr, "%s: error: %s\n", name.c_str(), e.what());
-      stopped = true;
-    }
-    engine::Log::SetConsoleEnabled(true);
-    for (const engine::LogLine& line : capture.Lines()) {
-      bool verdict = line.text == "Test OK" || line.text.rfind("Test Failed", 0) == 0;
-      bool syntax = line.text.rfind("Script Syntex error", 0) == 0;
-      if (!verdict && !syntax) std::fprintf(stderr, "%s\n", line.text.c_str());
-    }
-    for (const qob::ScriptTestRecord& test : summary.tests) {
-      for (const std::string& issue : test.syntaxErrors)
-        std::printf("%s:%s\n", name.c_str(), issue.c_str());
-      std::printf("%s:%zu: %s\n", name.c_str(), test.line, OneLine(test.verdict).c_str());
-    }
-    bool empty = !stopped && summary.tests.empty();
-    if (empty)
-      std::fprintf(stderr, "%s: error: no test in the file (a test ends with an EXPECT line)\n",
-                   name.c_str());
-    std::printf("%s: %d passed, %d failed\n", name.c_str(), summary.passed, summary.failed);
-    return stopped || empty || summary.failed > 0 ? 1 : 0;
-  });
+  return ForEachSource(
+      files, stderr, [sharedResult](const std::string& name, const std::string& source) {
+        if (!LooksLikeText(source)) {
+          std::fprintf(stderr, "%s: error: not a text file\n", name.c_str());
+          return 1;
+        }
+        engine::Log::SetConsoleEnabled(false);
+        engine::LogCapture capture;
+        qob::ScriptTestSummary summary;
+        bool stopped = false;
+        try {
+          summary = qob::ScriptContext::GlobalContext().RunTests(source, !sharedResult);
+        } catch (const std::exception& e) {
+          engine::Log::SetConsoleEnabled(true);
+          std::fprintf(stderr, "%s: error: %s\n", name.c_str(), e.what());
+          stopped = true;
+        }
+        engine::Log::SetConsoleEnabled(true);
+        for (const engine::LogLine& line : capture.Lines()) {
+          bool verdict = line.text == "Test OK" || line.text.rfind("Test Failed", 0) == 0;
+          bool syntax = line.text.rfind("Script Syntex error", 0) == 0;
+          if (!verdict && !syntax) std::fprintf(stderr, "%s\n", line.text.c_str());
+        }
+        for (const qob::ScriptTestRecord& test : summary.tests) {
+          for (const std::string& issue : test.syntaxErrors)
+            std::printf("%s:%s\n", name.c_str(), issue.c_str());
+          std::printf("%s:%zu: %s\n", name.c_str(), test.line, OneLine(test.verdict).c_str());
+        }
+        bool empty = !stopped && summary.tests.empty();
+        if (empty)
+          std::fprintf(stderr, "%s: error: no test in the file (a test ends with an EXPECT line)\n",
+                       name.c_str());
+        std::printf("%s: %d passed, %d failed\n", name.c_str(), summary.passed, summary.failed);
+        return stopped || empty || summary.failed > 0 ? 1 : 0;
+      });
 }
 
 void AddLimitOptions(CLI::App* command, LimitOptions& limits) {
@@ -271,6 +273,12 @@ void AddScriptCommands(CLI::App& app, int& exitCode) {
   test->add_option("FILE", testFiles, "Test files (- reads standard input)")
       ->required()
       ->check(SourceFile());
+  static bool sharedResult = false;
+  test->add_flag("--shared-result", sharedResult,
+                 "Keep $result from one test to the next, as the in-game RunScriptTests does "
+                 "(for files written for it, such as assets/scriptTest); by default every test "
+                 "starts without a result")
+      ->capture_default_str();
   AddLimitOptions(test, testLimits);
-  test->callback([&exitCode] { exitCode = TestFiles(testFiles, testLimits); });
+  test->callback([&exitCode] { exitCode = TestFiles(testFiles, testLimits, sharedResult); });
 }
