@@ -19,16 +19,6 @@ std::string TypeNameOrNull(const HostType* t) {
 }
 }  // namespace
 
-ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
-  try {
-    RunLimits::CheckStack();
-    return _Evaluate(context);
-  } catch (...) {
-    LogFailure("Evaluating");
-    throw;
-  }
-}
-
 ScriptValue ASTNode::Set(const ScriptValue& value, ExecutionContext& context) {
   try {
     RunLimits::CheckStack();

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "script/runtime/run_limits.h"
+
 namespace qob {
 
 class ScriptValue;
@@ -40,7 +42,17 @@ class ASTNode : public ASTNodeBase {
   // Line (from 1) of the first token of the construct; set by the tree builder.
   int32_t _lineNumber = 0;
 
-  ScriptValue Evaluate(ExecutionContext& context);
+  // Inline: every node evaluates its children through here, and the handler costs nothing
+  // until a failure passes.
+  ScriptValue Evaluate(ExecutionContext& context) {
+    try {
+      RunLimits::CheckStack();
+      return _Evaluate(context);
+    } catch (...) {
+      LogFailure("Evaluating");
+      throw;
+    }
+  }
   ScriptValue Set(const ScriptValue& value, ExecutionContext& context);
 
   // Raise "Cannot evaluate QobScript.<class>" / "Cannot set QobScript.<class>".
