@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -305,18 +307,28 @@ void PrintPeerTable() {
                 cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
   }
   PrintCompileRow(lua, python);
-  // A variable read must not get slower with the number of names declared before it.
-  for (int declared : {0, 1000, 10000}) {
-    ScriptContext context;
+  // A variable read must not get slower with the number of names declared before it. The
+  // three contexts are timed in turns, so a change of machine load falls on all three alike.
+  const int declaredCounts[] = {0, 1000, 10000};
+  std::vector<std::unique_ptr<ScriptContext>> contexts;
+  std::vector<std::unique_ptr<Script>> loops;
+  for (int declared : declaredCounts) {
+    contexts.push_back(std::make_unique<ScriptContext>());
     std::string setup;
     for (int i = 0; i < declared; ++i)
       setup += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
-    Script(setup).Run(&context);
-    Script loop("long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;");
-    loop.Run(&context);
-    double perIteration = MedianMilliseconds([&] { loop.Run(&context); }) * 1e6 / 100000;
-    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declared, perIteration);
+    Script(setup).Run(contexts.back().get());
+    loops.push_back(std::make_unique<Script>(
+        "long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;"));
+    loops.back()->Run(contexts.back().get());
   }
+  std::vector<std::vector<double>> rounds(std::size(declaredCounts));
+  for (int round = 0; round < 7; ++round)
+    for (size_t k = 0; k < std::size(declaredCounts); ++k)
+      rounds[k].push_back(MedianMilliseconds([&] { loops[k]->Run(contexts[k].get()); }));
+  for (size_t k = 0; k < std::size(declaredCounts); ++k)
+    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declaredCounts[k],
+                Median(rounds[k]) * 1e6 / 100000);
 }
 
 }  // namespace
