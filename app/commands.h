@@ -25,3 +25,6 @@ void AddScriptCommands(CLI::App& app, int& exitCode);
 
 // save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
 void AddSaveCommands(CLI::App& app, int& exitCode);
+
+// simulate_command.cpp: `simulate ...`, days of play under a stand-in player. Sets exitCode.
+void AddSimulateCommands(CLI::App& app, int& exitCode);

@@ -29,17 +29,17 @@ void PlayFor(HeadlessGame::Manager& m);
 // The stand-in printer and player, after the manager's own step of each frame.
 class HeadlessDriver : public engine::Component {
  public:
-  HeadlessDriver(HeadlessGame::Manager* manager, bool autoPlay)
+  HeadlessDriver(HeadlessGame::Manager* manager, const bool* autoPlay)
       : manager_(manager), autoPlay_(autoPlay) {}
   std::string_view TypeName() const override { return "HeadlessDriver"; }
   void Update() override {
     gainSource_.Update();
-    if (autoPlay_ && IdleManagerBase::IsGameInitialized()) PlayFor(*manager_);
+    if (*autoPlay_ && IdleManagerBase::IsGameInitialized()) PlayFor(*manager_);
   }
 
  private:
   HeadlessGame::Manager* manager_;
-  bool autoPlay_;
+  const bool* autoPlay_;  // the game's switch, so a simulation can hand the controls over
   StandInGainSource gainSource_;
 };
 
@@ -107,7 +107,7 @@ void HeadlessGame::CreateManager() {
   manager_ = manager.get();
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
-  object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
+  object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay);
 }
 
 void HeadlessGame::DestroyManager() {
@@ -150,6 +150,15 @@ void HeadlessGame::Pause() {
     if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
     manager_->SaveGame();
   }
+}
+
+void HeadlessGame::Resume() {
+  if (world_) world_->SetPaused(false);
+}
+
+void HeadlessGame::AwayFor(double seconds) {
+  // The game is closed: no frame runs, only the device clock moves on.
+  if (seconds > 0) clock_->AdvanceSeconds(seconds);
 }
 
 bool HeadlessGame::Saved() const {
