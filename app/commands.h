@@ -33,3 +33,5 @@ void AddSaveCommands(CLI::App& app, int& exitCode);
 
 // config_command.cpp: `config dump|check|panels FILE`, `config encrypt|decrypt IN OUT`.
 void AddConfigCommands(CLI::App& app, int& exitCode);
+// simulate_command.cpp: `simulate ...`, days of play under a stand-in player. Sets exitCode.
+void AddSimulateCommands(CLI::App& app, int& exitCode);

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   AddScriptCommands(app, commandExit);
   AddSaveCommands(app, commandExit);
   AddConfigCommands(app, commandExit);
+  AddSimulateCommands(app, commandExit);
 
   try {
     app.parse(argc, argv);

@@ -84,11 +84,11 @@ engine::SceneObject* PlainCollect(engine::SceneObject& popup) {
 // world's pointer input: down in one frame, up in the next.
 class HeadlessDriver : public engine::Component {
  public:
-  HeadlessDriver(HeadlessGame::Manager* manager, bool autoPlay)
+  HeadlessDriver(HeadlessGame::Manager* manager, const bool* autoPlay)
       : manager_(manager), autoPlay_(autoPlay) {}
   std::string_view TypeName() const override { return "HeadlessDriver"; }
   void Update() override {
-    if (!autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
+    if (!*autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
     PlayFor(*manager_);
     engine::Input& input = GetWorld().GetInput();
     if (pressed_) {
@@ -119,7 +119,7 @@ class HeadlessDriver : public engine::Component {
   }
 
   HeadlessGame::Manager* manager_;
-  bool autoPlay_;
+  const bool* autoPlay_;  // the game's switch, so a simulation can hand the controls over
   bool pressed_ = false;
   engine::Vector2 pressAt_;
   double nextTap_ = 0;
@@ -199,7 +199,7 @@ void HeadlessGame::CreateManager() {
   CreateConfiguration(*manager);
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
-  object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
+  object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay);
   // The player services of the game scene (the manager's creation wrote the texts in effect).
   if (!options_.timeSources.empty()) {
     auto* time = world_->CreateObject("InternetTime")->AddComponent<InternetTime>();
@@ -283,6 +283,15 @@ void HeadlessGame::Pause() {
     if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
     manager_->SaveGame();
   }
+}
+
+void HeadlessGame::Resume() {
+  if (world_) world_->SetPaused(false);
+}
+
+void HeadlessGame::AwayFor(double seconds) {
+  // The game is closed: no frame runs, only the device clock moves on.
+  if (seconds > 0) clock_->AdvanceSeconds(seconds);
 }
 
 bool HeadlessGame::Saved() const {

@@ -70,6 +70,12 @@ class HeadlessGame : public GameHostPort {
   void Frame();
   // Stamps the scene visit and saves, as the app's pause does.
   void Pause();
+  // Back from the background: the application-resume (away gain, bonus schedule).
+  void Resume();
+  // While paused: [seconds] pass on the device clock and no frame runs.
+  void AwayFor(double seconds);
+  // Whether the stand-in player makes its moves in the coming frames.
+  void SetAutoPlay(bool on) { options_.autoPlay = on; }
   // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance, the
   // two average gains, "saved", the save's A/B panel, and where the print stands (model id,
   // layer, models printed).
