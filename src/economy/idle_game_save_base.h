@@ -64,6 +64,47 @@ class IdleGameSaveBase {
   IdleGameSaveBase();
   virtual ~IdleGameSaveBase() = default;
 
+  // This record's fields in declaration order: the save file's members and the script
+  // binding's fields both come from this one list (economy/save_fields.h).
+  template <class V>
+  static void Fields(V&& field) {
+    field("Level", &IdleGameSaveBase::Level);
+    field("Xp", &IdleGameSaveBase::Xp);
+    field("HardCurrencyBalance", &IdleGameSaveBase::HardCurrencyBalance);
+    field("MultiplierStart", &IdleGameSaveBase::MultiplierStart);
+    field("MultiplierDuration", &IdleGameSaveBase::MultiplierDuration);
+    field("XPMultiplierStart", &IdleGameSaveBase::XPMultiplierStart);
+    field("XPMultiplierDuration", &IdleGameSaveBase::XPMultiplierDuration);
+    field("LastClaimHardCurrencyDate", &IdleGameSaveBase::LastClaimHardCurrencyDate);
+    field("FirstDayCollectLogInBonus", &IdleGameSaveBase::FirstDayCollectLogInBonus);
+    field("LastCollectLogInBonus", &IdleGameSaveBase::LastCollectLogInBonus);
+    field("LastTimeHCBonusClaimed", &IdleGameSaveBase::LastTimeHCBonusClaimed);
+    field("SoundActive", &IdleGameSaveBase::SoundActive);
+    field("HapticsActive", &IdleGameSaveBase::HapticsActive);
+    field("LastReviewTime", &IdleGameSaveBase::LastReviewTime);
+    field("InstallTime", &IdleGameSaveBase::InstallTime);
+    field("InstalledInternetTime", &IdleGameSaveBase::InstalledInternetTime);
+    field("LastReviewedVersion", &IdleGameSaveBase::LastReviewedVersion);
+    field("PrestigeCount", &IdleGameSaveBase::PrestigeCount);
+    field("PrestigeMultiplier", &IdleGameSaveBase::PrestigeMultiplier);
+    field("prestigeBoughtWithHCThisRun", &IdleGameSaveBase::prestigeBoughtWithHCThisRun);
+    field("CurrentTutorial", &IdleGameSaveBase::CurrentTutorial);
+    field("LastTutoPassed", &IdleGameSaveBase::LastTutoPassed);
+    field("CurrentTutorialStep", &IdleGameSaveBase::CurrentTutorialStep);
+    field("TutoPassed", &IdleGameSaveBase::TutoPassed);
+    field("ShowAds", &IdleGameSaveBase::ShowAds);
+    field("NextLevelUnlockedWithAds", &IdleGameSaveBase::NextLevelUnlockedWithAds);
+    field("ABTestPanel", &IdleGameSaveBase::ABTestPanel);
+    field("joinedABTestPanel", &IdleGameSaveBase::joinedABTestPanel);
+    field("OpenHours", &IdleGameSaveBase::OpenHours);
+    field("FBIDSignedIn", &IdleGameSaveBase::FBIDSignedIn);
+    field("FBID", &IdleGameSaveBase::FBID);
+    field("FBName", &IdleGameSaveBase::FBName);
+    field("PermanentBonuses", &IdleGameSaveBase::PermanentBonuses);
+    field("PermanentSaveIsDirty", &IdleGameSaveBase::PermanentSaveIsDirty);
+    field("ServiceUserID", &IdleGameSaveBase::ServiceUserID);
+  }
+
   // The scene save at [index]; with [create], entries are appended up to it first. Null when
   // absent (or index < 0).
   virtual IdleSceneSave* GetSceneSave(int index, bool create) = 0;

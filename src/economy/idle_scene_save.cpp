@@ -2,6 +2,7 @@
 
 #include "economy/idle_manager_base.h"
 
+#include "economy/save_fields.h"
 #include "economy/save_ranges.h"
 
 #include <cmath>
@@ -59,24 +60,7 @@ float IdleSceneSave::GetRemaingTime(int maxAwayBonusTime) const {
 }
 
 void IdleSceneSave::WriteMembers(JsonWriter& w) const {
-  w.Key("upgradesLevel");
-  if (upgradesLevel) {
-    w.BeginArray();
-    for (int level : *upgradesLevel) w.Int(level);
-    w.EndArray();
-  } else {
-    w.Null();
-  }
-  w.Key("currencyBalance");
-  w.Huge(currencyBalance);
-  w.Key("LastVisit");
-  w.Date(LastVisit);
-  w.Key("RemainingMultiplier");
-  w.Float(RemainingMultiplier);
-  w.Key("baseNominalGain");
-  w.Huge(baseNominalGain);
-  w.Key("baseActualGain");
-  w.Huge(baseActualGain);
+  save_fields::WriteMembers<IdleSceneSave>(w, *this);
 }
 
 void IdleSceneSave::WriteJson(JsonWriter& writer) const {
@@ -86,13 +70,7 @@ void IdleSceneSave::WriteJson(JsonWriter& writer) const {
 }
 
 void IdleSceneSave::ReadJson(const nlohmann::json& o) {
-  using namespace json_read;
-  IntArray(o, "upgradesLevel", upgradesLevel);
-  Huge(o, "currencyBalance", currencyBalance);
-  Date(o, "LastVisit", LastVisit);
-  Float(o, "RemainingMultiplier", RemainingMultiplier);
-  Huge(o, "baseNominalGain", baseNominalGain);
-  Huge(o, "baseActualGain", baseActualGain);
+  save_fields::ReadMembers<IdleSceneSave>(o, *this);
 }
 
 void IdleSceneSave::ClampToRanges(const std::string& prefix) {

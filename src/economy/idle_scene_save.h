@@ -29,6 +29,18 @@ class IdleSceneSave {
   IdleSceneSave();
   virtual ~IdleSceneSave() = default;
 
+  // This record's fields in declaration order, for the save file and the script binding
+  // (economy/save_fields.h); a derived save lists only its own.
+  template <class V>
+  static void Fields(V&& field) {
+    field("upgradesLevel", &IdleSceneSave::upgradesLevel);
+    field("currencyBalance", &IdleSceneSave::currencyBalance);
+    field("LastVisit", &IdleSceneSave::LastVisit);
+    field("RemainingMultiplier", &IdleSceneSave::RemainingMultiplier);
+    field("baseNominalGain", &IdleSceneSave::baseNominalGain);
+    field("baseActualGain", &IdleSceneSave::baseActualGain);
+  }
+
   // Sizes upgradesLevel to the running manager's upgrade count (new levels at 1).
   virtual void Init(IdleScene* idleScene);
   // Stamps the visit: LastVisit = now, the cash multiplier time left, the manager's averages.

@@ -290,3 +290,22 @@ TEST_F(SaveFormatTest, SavingDuringATutorialLeavesTheFileUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save of every field kind (dates of each zone kind, fractions of a second, escapes, nulls,
+// a scene never entered) written by an earlier version: read and written again, byte for byte.
+TEST(SaveFileFormat, ASaveWrittenBeforeReadsAndWritesBackByteForByte) {
+  base::DateTime::SetLocalOffsetOverride(base::TimeSpan::FromHours(2));
+  const std::string before = Fixture("save_before_field_lists.json");
+  ASSERT_FALSE(before.empty());
+  std::unique_ptr<Save> save = JSONUtils::FromJson<Save>(before);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->Level, 48);
+  EXPECT_EQ(save->scenes.size(), 3u);
+  EXPECT_FALSE(save->scenes[2].upgradesLevel);
+  EXPECT_EQ(JSONUtils::ToJson(*save), before);
+  base::DateTime::SetLocalOffsetOverride(std::nullopt);
+}
+
+}  // namespace
