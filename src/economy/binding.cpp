@@ -195,16 +195,35 @@ void RegisterRecords() {
       .Value("Success", HapticType::Success);
 }
 
+// An upgrade ratio as scripts ask the scene save for it: 0 without a manager.
+float RatioOf(const IdleSceneSave&, int upgradeIdx, int level) {
+  IdleManagerBase* m = IdleManagerBase::Instance();
+  return m ? IdleSceneSave::GetUpgradeRatio(level, m->GetMaxUpgrade(upgradeIdx)) : 0.0f;
+}
+
 void RegisterSaves() {
   using S = IdleSceneSave;
   bind::Class<S> sceneSave("IdleSceneSave");
   BindFields<S>(sceneSave);
-  sceneSave.Constructor<>()
-      .Method("Init", &S::Init)
-      .Method("Leave", &S::Leave)
+  sceneSave
+      .Constructor<>()
+      // The game's names of the save's operations, forwarded with what the running manager
+      // knows (the save records themselves never ask it).
+      .Method("Init",
+              [](S& s, IdleScene*) {
+                if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Init(m->upgradesCount());
+              })
+      .Method("Leave",
+              [](S& s) {
+                if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Leave(m->CurrentVisit());
+              })
       .Method("GetUpgradeLevel", &S::GetUpgradeLevel)
-      .Method("GetUpgradeRatio", static_cast<float (S::*)(int) const>(&S::GetUpgradeRatio))
-      .Method("GetUpgradeRatio", static_cast<float (S::*)(int, int) const>(&S::GetUpgradeRatio))
+      .Method("GetUpgradeRatio",
+              [](S& s, int upgradeIdx) {
+                return RatioOf(s, upgradeIdx, s.GetUpgradeLevel(upgradeIdx));
+              })
+      .Method("GetUpgradeRatio",
+              [](S& s, int upgradeIdx, int level) { return RatioOf(s, upgradeIdx, level); })
       .Method("GetAwayTime", &S::GetAwayTime)
       .Method("GetRemaingTime", &S::GetRemaingTime);
 

@@ -1,6 +1,5 @@
 #include "economy/idle_game_save_base.h"
 
-#include "economy/idle_manager_base.h"
 #include "economy/save_fields.h"
 #include "economy/save_ranges.h"
 #include "platform/clock.h"
@@ -29,11 +28,6 @@ base::DateTime SaturatingAddSeconds(const base::DateTime& date, double seconds) 
 
 namespace {
 
-int64_t BaseDiamonds() {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  return manager != nullptr ? manager->EconomySettings.HardCurrencyBaseAmount : 30;
-}
-
 // A start after now (a clock set back, an edited save) counts as no multiplier running.
 bool MultiplierOn(const base::DateTime& start, float durationMinutes) {
   base::DateTime now = EconomyUtcNow();
@@ -52,8 +46,8 @@ base::TimeSpan Remaining(const base::DateTime& start, float durationMinutes) {
 
 }  // namespace
 
-IdleGameSaveBase::IdleGameSaveBase()
-    : HardCurrencyBalance(BaseDiamonds()), InstallTime(EconomyUtcNow()) {}
+IdleGameSaveBase::IdleGameSaveBase(int64_t baseDiamonds)
+    : HardCurrencyBalance(baseDiamonds), InstallTime(EconomyUtcNow()) {}
 
 bool IdleGameSaveBase::IsMultiplierOn() const {
   return MultiplierOn(MultiplierStart, MultiplierDuration);

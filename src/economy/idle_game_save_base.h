@@ -27,7 +27,7 @@ class IdleGameSaveBase {
 
   int Level = 1;
   HugeNumber Xp;
-  int64_t HardCurrencyBalance;  // the running manager's HardCurrencyBaseAmount (30 without one)
+  int64_t HardCurrencyBalance;  // the economy's HardCurrencyBaseAmount, given by the manager
   base::DateTime MultiplierStart;
   float MultiplierDuration = 0;  // minutes
   base::DateTime XPMultiplierStart;
@@ -61,7 +61,9 @@ class IdleGameSaveBase {
   bool PermanentSaveIsDirty = false;
   std::optional<std::string> ServiceUserID;
 
-  IdleGameSaveBase();
+  // A new save with [baseDiamonds] diamonds: the manager passes its economy's
+  // HardCurrencyBaseAmount (30 is that setting's initial value).
+  explicit IdleGameSaveBase(int64_t baseDiamonds = 30);
   virtual ~IdleGameSaveBase() = default;
 
   // This record's fields in declaration order: the save file's members and the script

@@ -93,6 +93,27 @@ HugeNumber IdleManagerBase::CurrentSceneBalance() const {
   return save ? save->currencyBalance : HugeNumber();
 }
 
+IdleSceneSave::Visit IdleManagerBase::CurrentVisit() {
+  IdleSceneSave::Visit visit;
+  if (IdleGameSaveBase* save = GetSave())
+    visit.remainingMultiplierSeconds =
+        static_cast<float>(save->RemainingMultiplierTime().TotalSeconds());
+  visit.nominalGain = GetAverageNominalGains();
+  visit.actualGain = GetAverageActualGains();
+  return visit;
+}
+
+void IdleManagerBase::LeaveCurrentScene() {
+  if (IdleSceneSave* save = CurrentSceneSave()) save->Leave(CurrentVisit());
+}
+
+float IdleManagerBase::GetUpgradeRatio(int upgradeIdx) {
+  IdleSceneSave* save = CurrentSceneSave();
+  if (save == nullptr) return 0;
+  return IdleSceneSave::GetUpgradeRatio(save->GetUpgradeLevel(upgradeIdx),
+                                        GetMaxUpgrade(upgradeIdx));
+}
+
 bool IdleManagerBase::IsTutorialRunning() {
   IdleGameSaveBase* save = GetSave();
   return save != nullptr && save->CurrentTutorial >= 0;
@@ -528,7 +549,7 @@ void IdleManagerBase::DisplayAwayBonus() {
       qob::ScriptEvent::Fire(ScriptDisplayAwayBonus, {popup});
     }
   }
-  sceneSave->Leave();
+  sceneSave->Leave(CurrentVisit());
 }
 
 void IdleManagerBase::FastForward(int seconds) {
@@ -552,7 +573,7 @@ void IdleManagerBase::FastForward(int seconds) {
   }
   if (save->MultiplierStart != base::DateTime())
     save->MultiplierStart = SaturatingAddSeconds(save->MultiplierStart, -span);
-  if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+  LeaveCurrentScene();
   SaveGame();
   if (IdleHud* hud = IdleHud::Instance())
     hud->GiveFastForwardBonus(gain, seconds, _currentScene->CurrencyIcon, 3);

@@ -290,6 +290,15 @@ class IdleManagerBase {
   // Seconds of play between two saves made because progress changed.
   static constexpr double kPeriodicSaveSeconds = 30;
 
+  // --- The current scene's save ---
+  // What leaving the current scene stamps into its save: the cash multiplier time left and the
+  // two average gains. The save records take it as a value; they never ask the manager.
+  IdleSceneSave::Visit CurrentVisit();
+  // Stamps the current scene's visit (LastVisit = now and CurrentVisit()), if a scene is set.
+  void LeaveCurrentScene();
+  // The current scene's ratio of upgrade [upgradeIdx]: 0 at level 1, 1 at its MaxUpgrade.
+  float GetUpgradeRatio(int upgradeIdx);
+
   // --- Gains ---
   HugeNumber GetAverageNominalGains() { return _nominalGainCollector.GetAverage(); }
   HugeNumber GetAverageActualGains() { return _actualGainCollector.GetAverage(); }

@@ -1,34 +1,30 @@
 #include "economy/idle_scene_save.h"
 
-#include "economy/idle_manager_base.h"
+#include "economy/idle_game_save_base.h"
 
 #include "economy/save_fields.h"
 #include "economy/save_ranges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 IdleSceneSave::IdleSceneSave() : LastVisit(EconomyUtcNow()) {}
 
-void IdleSceneSave::Init(IdleScene* /*idleScene*/) {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  int n = manager != nullptr ? manager->upgradesCount() : 0;
+void IdleSceneSave::Init(int upgradesCount) {
+  const size_t n = static_cast<size_t>(std::max(0, upgradesCount));
   if (!upgradesLevel) {
-    upgradesLevel = std::vector<int>(static_cast<size_t>(n), 1);
-  } else if (static_cast<int>(upgradesLevel->size()) < n) {
-    upgradesLevel->resize(static_cast<size_t>(n), 1);
+    upgradesLevel = std::vector<int>(n, 1);
+  } else if (upgradesLevel->size() < n) {
+    upgradesLevel->resize(n, 1);
   }
 }
 
-void IdleSceneSave::Leave() {
+void IdleSceneSave::Leave(const Visit& visit) {
   LastVisit = EconomyUtcNow();
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return;
-  if (IdleGameSaveBase* save = manager->GetSave()) {
-    RemainingMultiplier = static_cast<float>(save->RemainingMultiplierTime().TotalSeconds());
-  }
-  baseNominalGain = manager->GetAverageNominalGains();
-  baseActualGain = manager->GetAverageActualGains();
+  RemainingMultiplier = visit.remainingMultiplierSeconds;
+  baseNominalGain = visit.nominalGain;
+  baseActualGain = visit.actualGain;
 }
 
 int IdleSceneSave::GetUpgradeLevel(int upgradeIdx) const {
@@ -37,14 +33,7 @@ int IdleSceneSave::GetUpgradeLevel(int upgradeIdx) const {
   return (*upgradesLevel)[static_cast<size_t>(upgradeIdx)];
 }
 
-float IdleSceneSave::GetUpgradeRatio(int upgradeIdx) const {
-  return GetUpgradeRatio(upgradeIdx, GetUpgradeLevel(upgradeIdx));
-}
-
-float IdleSceneSave::GetUpgradeRatio(int upgradeIdx, int level) const {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return 0;
-  int maxUpgrade = manager->GetMaxUpgrade(upgradeIdx);
+float IdleSceneSave::GetUpgradeRatio(int level, int maxUpgrade) {
   return static_cast<float>(level - 1) / static_cast<float>(maxUpgrade - 1);
 }
 

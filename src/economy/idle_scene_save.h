@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-class IdleScene;
-
 class IdleSceneSave {
  public:
   std::optional<std::vector<int>> upgradesLevel;
@@ -41,16 +39,25 @@ class IdleSceneSave {
     field("baseActualGain", &IdleSceneSave::baseActualGain);
   }
 
-  // Sizes upgradesLevel to the running manager's upgrade count (new levels at 1).
-  virtual void Init(IdleScene* idleScene);
-  // Stamps the visit: LastVisit = now, the cash multiplier time left, the manager's averages.
-  virtual void Leave();
+  // What a visit leaves in the save, measured by the manager when the scene is left.
+  struct Visit {
+    float remainingMultiplierSeconds = 0;  // the cash multiplier time still to run
+    HugeNumber nominalGain;                // the average gains per second at that moment
+    HugeNumber actualGain;
+  };
+
+  // Sizes upgradesLevel to [upgradesCount] levels (new levels at 1), keeping stored ones and
+  // never shrinking. The manager passes its upgrade count when the scene becomes current.
+  virtual void Init(int upgradesCount);
+  // Stamps the visit: LastVisit = now, and what [visit] measured.
+  virtual void Leave(const Visit& visit);
 
   // The stored level, 1 when there is no entry for [upgradeIdx].
   int GetUpgradeLevel(int upgradeIdx) const;
-  // (level − 1) ÷ (MaxUpgrade − 1): 0 at level 1, 1 at the maximum.
-  float GetUpgradeRatio(int upgradeIdx) const;
-  float GetUpgradeRatio(int upgradeIdx, int level) const;
+  // (level − 1) ÷ ([maxUpgrade] − 1): 0 at level 1, 1 at the maximum. The manager's
+  // GetUpgradeRatio passes the upgrade's MaxUpgrade; scripts call the forms of the game's
+  // names (GetUpgradeRatio(index), Init(scene), Leave()), which the binding forwards so.
+  static float GetUpgradeRatio(int level, int maxUpgrade);
   // Whole seconds since LastVisit (truncated), 0 when LastVisit lies in the future.
   float GetAwayTime() const;
   // max(0, maxAwayBonusTime − GetAwayTime()).

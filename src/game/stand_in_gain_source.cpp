@@ -7,8 +7,8 @@ double StandInGainSource::RowsPerSecond() const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   IdleSceneSave* save = manager ? manager->CurrentSceneSave() : nullptr;
   if (save == nullptr) return 0;
-  double speed = SpeedMultiplier.GetValue(save->GetUpgradeRatio(0));
-  double thickness = Thickness.GetValue(save->GetUpgradeRatio(1));
+  double speed = SpeedMultiplier.GetValue(manager->GetUpgradeRatio(0));
+  double thickness = Thickness.GetValue(manager->GetUpgradeRatio(1));
   return speed * thickness / RowSeconds;
 }
 
@@ -23,7 +23,7 @@ void StandInGainSource::Update() {
   if (save == nullptr) return;
   progress_ += elapsed * RowsPerSecond();
   if (progress_ < 1) return;
-  HugeNumber reward(static_cast<double>(Gains.GetValue(save->GetUpgradeRatio(2))));
+  HugeNumber reward(static_cast<double>(Gains.GetValue(manager->GetUpgradeRatio(2))));
   // Rows finished in one frame are paid together, as one popping text would show them.
   double rows = static_cast<double>(static_cast<long long>(progress_));
   progress_ -= rows;

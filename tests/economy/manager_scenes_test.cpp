@@ -192,7 +192,7 @@ TEST_F(ManagerScenesTest, PrestigeRestartsTheRunAndKeepsTheRest) {
 TEST_F(ManagerScenesTest, UpgradeEverythingMaxesEveryUnlockedScene) {
   Boot();
   manager->UnlockAllScenes();
-  manager->Save->GetSceneSave(1, false)->Init(nullptr);
+  manager->Save->GetSceneSave(1, false)->Init(manager->upgradesCount());
   // A level kept from a version that had a fourth upgrade has no maximum to take.
   manager->Save->GetSceneSave(2, false)->upgradesLevel = std::vector<int>{1, 2, 3, 7};
   EXPECT_TRUE(platform::DebugConsole::Instance().Execute("UpgradeEverything").ok);
