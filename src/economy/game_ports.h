@@ -42,6 +42,13 @@ class TutorialPort {
   virtual void OnUpgrade(int /*upgradeIdx*/) {}
   // A scene became current: collect its upgradables.
   virtual void OnSceneSet() {}
+  // The TutorialTarget of the tappable area the current step points at ("" for none).
+  virtual std::string CurrentStepAreaTarget() const { return {}; }
+  // The upgrade the current step waits for, negative when the step names none (then a tap on
+  // its area is the step's whole action).
+  virtual int CurrentStepUpgradeTarget() const { return -1; }
+  // Moves the running tutorial to its next step.
+  virtual void AdvanceStep() {}
 
   static TutorialPort* Instance() { return PortSlot<TutorialPort>::Get(); }
   static void SetInstance(TutorialPort* p) { PortSlot<TutorialPort>::Set(p); }
@@ -105,6 +112,11 @@ class GameHostPort {
   virtual void SetSoundMuted(bool /*muted*/) {}
   // Asks for a reload at the end of the frame.
   virtual void ReloadGameScene() {}
+  // The screen settings the manager asks for before the first frame: the frame-rate cap, the
+  // screen never sleeping, and multi-touch input.
+  virtual void SetTargetFrameRate(int /*framesPerSecond*/) {}
+  virtual void SetNeverSleep(bool /*neverSleep*/) {}
+  virtual void SetMultiTouchEnabled(bool /*enabled*/) {}
 
   static GameHostPort* Instance() { return PortSlot<GameHostPort>::Get(); }
   static void SetInstance(GameHostPort* p) { PortSlot<GameHostPort>::Set(p); }

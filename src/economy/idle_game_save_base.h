@@ -121,6 +121,12 @@ class IdleGameSaveBase {
   base::TimeSpan RemainingXPMultiplierTime() const;
   void AddXPMultiplierTime(float minutes);
 
+  // The panel in use: ABTestPanel, or DEFAULT_PANEL when it is null or empty. Analytics reports
+  // this as its "panel" parameter.
+  std::string PanelOrDefault() const {
+    return ABTestPanel && !ABTestPanel->empty() ? *ABTestPanel : std::string(DEFAULT_PANEL);
+  }
+
   // Raises the bonus [id] to [value] (never lowers it); marks the save dirty on a change.
   void SetPermanentBonus(const std::string& id, float value);
   // The bonus [id], 0 when absent.

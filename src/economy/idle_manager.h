@@ -20,8 +20,8 @@
 //  - ScenesReorder keeps each template's own unlock cost and level when it moves; a piece that
 //    is not an integer, names no existing position or repeats a position makes the whole
 //    reorder ignored, as a wrong count does.
-//  - The frame rate, screen sleep and multi-touch settings belong to the host; the manager only
-//    holds the MultiTouchEnabled setting.
+//  - The frame-rate cap (60), the never-sleeping screen and MultiTouchEnabled reach the host
+//    (GameHostPort) before the first frame; a host without a screen ignores them.
 #pragma once
 
 #include "base/date_time.h"
@@ -133,6 +133,11 @@ class IdleManager : public IdleManagerBase {
 
   // --- start-up ---
   void Start() override {
+    if (GameHostPort* host = GameHostPort::Instance()) {
+      host->SetTargetFrameRate(60);
+      host->SetNeverSleep(true);
+      host->SetMultiTouchEnabled(MultiTouchEnabled);
+    }
     if (IdleHud* hud = IdleHud::Instance()) {
       if (hud->GetDeviceType() == DeviceType::iPhoneX)
         CameraScene.fieldOfView = iPhoneXFOV;

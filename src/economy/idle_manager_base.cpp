@@ -676,7 +676,8 @@ void IdleManagerBase::CompileISRegex() {
 
 void IdleManagerBase::TrackPanel() {
   IdleGameSaveBase* save = GetSave();
-  if (save == nullptr || save->ABTestPanel == std::string(IdleGameSaveBase::DEFAULT_PANEL)) return;
+  // A panel that is null or empty (a script, an edited save) is no panel, as "NotSet" is.
+  if (save == nullptr || save->PanelOrDefault() == IdleGameSaveBase::DEFAULT_PANEL) return;
   TrackingPort::Log("RefreshPanel");
   if (save->ABTestPanel != save->joinedABTestPanel) {
     save->joinedABTestPanel = save->ABTestPanel;

@@ -116,6 +116,12 @@ class RecordingHud : public IdleHud {
     welcomeBacks.back().gain += gain;
     return true;
   }
+  bool IsUpgradesPopupOpen() const override { return upgradesPopupOpen; }
+  void OpenUpgradesPopup(const std::vector<int>& upgrades,
+                         const std::vector<AlternativeUpgradeDisplay>&,
+                         const std::string& title) override {
+    openedUpgrades.push_back({upgrades, title});
+  }
   void ShowSavingDisabled(const std::string& reason) override { savingDisabled.push_back(reason); }
 
   struct Pop {
@@ -148,6 +154,8 @@ class RecordingHud : public IdleHud {
   std::vector<WelcomeBack> welcomeBacks;
   std::vector<FriendlyBonusRequest> friendly;
   std::vector<std::string> savingDisabled;
+  bool upgradesPopupOpen = false;
+  std::vector<std::pair<std::vector<int>, std::string>> openedUpgrades;
 };
 
 class TestConfiguration : public ConfigurationPort {
