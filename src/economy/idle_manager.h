@@ -226,9 +226,7 @@ class IdleManager : public IdleManagerBase {
   // --- console commands ---
   // Each checks its arguments against the ranges the save loader keeps (economy/save_ranges.h)
   // before it changes anything; a refusal is one line naming the argument and its range.
-  void ShowGains(bool show) {
-    if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
-  }
+  void ShowGains(bool show) { SetGainEstimatorShown(show); }
   void SetBalance(float amount, int exponent) {
     platform::RequireArgument("SetBalance", "amount", amount, 0.0f,
                               std::numeric_limits<float>::max());

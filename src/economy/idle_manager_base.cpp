@@ -758,7 +758,16 @@ void IdleManagerBase::Update() {
   if (!tapOnHud) FlushPopGroups();
   StepLevelUpWithTime();
   if (_currentScene && _isInitialized) _currentScene->Update();
+  if (_gainEstimator.Visible) {
+    _gainEstimator.Show(GetAverageNominalGains(), GetAverageActualGains());
+    if (hud) hud->SetGainEstimatorTexts(_gainEstimator.NominalGain, _gainEstimator.ActualGain);
+  }
   SaveIfDue();
+}
+
+void IdleManagerBase::SetGainEstimatorShown(bool show) {
+  _gainEstimator.Visible = show;
+  if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
 }
 
 void IdleManagerBase::SaveIfDue() {

@@ -29,6 +29,7 @@
 #include "economy/bonus_template.h"
 #include "economy/economy_settings.h"
 #include "economy/gain_collector.h"
+#include "economy/gain_estimator.h"
 #include "economy/game_time.h"
 #include "economy/idle_game_save_base.h"
 #include "economy/idle_scene.h"
@@ -299,6 +300,10 @@ class IdleManagerBase {
   // The current scene's ratio of upgrade [upgradeIdx]: 0 at level 1, 1 at its MaxUpgrade.
   float GetUpgradeRatio(int upgradeIdx);
 
+  // The gain estimator the console command ShowGains shows; it runs every frame while shown.
+  const GainEstimator& Estimator() const { return _gainEstimator; }
+  void SetGainEstimatorShown(bool show);
+
   // --- Gains ---
   HugeNumber GetAverageNominalGains() { return _nominalGainCollector.GetAverage(); }
   HugeNumber GetAverageActualGains() { return _actualGainCollector.GetAverage(); }
@@ -355,6 +360,7 @@ class IdleManagerBase {
   HugeNumber _cashBonus;
   std::map<UpgradeLevel, std::vector<Requirement>> upgradablesDictionary;
   std::optional<std::regex> _ISRegex;
+  GainEstimator _gainEstimator;
   std::string _savingDisabled;
   std::optional<bool> _lastSaveOk;
   std::string _lastSaveError;

@@ -117,6 +117,10 @@ class RecordingHud : public IdleHud {
     return true;
   }
   bool IsUpgradesPopupOpen() const override { return upgradesPopupOpen; }
+  void ShowGainEstimator(bool show) override { estimatorShown = show; }
+  void SetGainEstimatorTexts(const std::string& nominal, const std::string& actual) override {
+    estimatorTexts = {nominal, actual};
+  }
   void OpenUpgradesPopup(const std::vector<int>& upgrades,
                          const std::vector<AlternativeUpgradeDisplay>&,
                          const std::string& title) override {
@@ -155,6 +159,8 @@ class RecordingHud : public IdleHud {
   std::vector<FriendlyBonusRequest> friendly;
   std::vector<std::string> savingDisabled;
   bool upgradesPopupOpen = false;
+  bool estimatorShown = false;
+  std::pair<std::string, std::string> estimatorTexts;
   std::vector<std::pair<std::vector<int>, std::string>> openedUpgrades;
 };
 

@@ -466,6 +466,20 @@ TEST_F(ManagerReloadTest, TheGainEstimatorShowsBothRates) {
   EXPECT_EQ(estimator.ActualGain, "Actual: 1k");
 }
 
+TEST_F(ManagerReloadTest, ShowGainsRunsTheEstimatorAndTheHudShowsItsTexts) {
+  Boot(-1);
+  ASSERT_TRUE(platform::DebugConsole::Instance().Execute("ShowGains true").ok);
+  EXPECT_TRUE(hud.estimatorShown);
+  manager->GainCurrency(HugeNumber(30000), -1, engine::Vector3{}, 1, false);
+  RunFor(10.5);
+  EXPECT_EQ(hud.estimatorTexts, (std::pair<std::string, std::string>{"Nominal: 1k", "Actual: 1k"}));
+  ASSERT_TRUE(platform::DebugConsole::Instance().Execute("ShowGains false").ok);
+  EXPECT_FALSE(hud.estimatorShown);
+  hud.estimatorTexts = {};
+  RunFor(1);
+  EXPECT_EQ(hud.estimatorTexts.first, "");  // hidden: no longer updated
+}
+
 }  // namespace
 
 namespace {
