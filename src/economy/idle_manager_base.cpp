@@ -802,6 +802,12 @@ void IdleManagerBase::HandleUnreadableSave(const std::string& reason) {
   std::error_code ec;
   try {
     const platform::Files& files = platform::Files::Instance();
+    // A rename would replace a file kept aside earlier in the same second: never lose one.
+    const std::string stem = aside;
+    for (int n = 1; n < 100 && std::filesystem::exists(files.DataPath(aside), ec) &&
+                    std::filesystem::is_regular_file(files.DataPath(aside), ec);
+         ++n)
+      aside = stem + "-" + std::to_string(n);
     std::filesystem::rename(files.DataPath(SaveFile), files.DataPath(aside), ec);
   } catch (const std::exception& e) {
     ec = std::make_error_code(std::errc::invalid_argument);

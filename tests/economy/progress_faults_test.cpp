@@ -359,3 +359,20 @@ TEST_F(SavesOneWayTest, LeavingASceneStampsWhatTheManagerMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+class AsideNamesTest : public ManagerFixture {};
+
+TEST_F(AsideNamesTest, ASecondUnreadableSaveInTheSameSecondDoesNotReplaceTheFirstKeptAside) {
+  base::DateTime now = EconomyUtcNow();
+  std::string aside = fmt::format("save.json.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", now.Year(),
+                                  now.Month(), now.Day(), now.Hour(), now.Minute(), now.Second());
+  platform::Files::Instance().WriteData(aside, "first broken save");
+  WriteSave("second broken save");
+  Boot();
+  EXPECT_EQ(platform::Files::Instance().ReadData(aside), "first broken save");
+  EXPECT_EQ(platform::Files::Instance().ReadData(aside + "-1"), "second broken save");
+}
+
+}  // namespace
