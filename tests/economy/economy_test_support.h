@@ -173,6 +173,7 @@ class TestConfiguration : public ConfigurationPort {
     decidedFrom.push_back(previous);
     return panel.empty() ? previous : panel;
   }
+  void Dump(bool allPanels) override { dumps.push_back(allPanels); }
   void ApplyPanel(const std::string& p) override {
     applied.push_back(p);
     if (onApply) onApply(p);
@@ -183,6 +184,7 @@ class TestConfiguration : public ConfigurationPort {
   std::vector<std::string> decidedFrom;
   std::vector<std::string> applied;
   std::function<void(const std::string&)> onApply;
+  std::vector<bool> dumps;
 };
 
 class TestAds : public AdsPort {
