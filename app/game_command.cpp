@@ -1,7 +1,11 @@
 #include "commands.h"
 
+#include "config/config_cipher.h"
 #include "game/headless_game.h"
+#include "game/printer_scene_builder.h"
+#include "game/scene_data.h"
 #include "platform/engine/log.h"
+#include "platform/files.h"
 
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -66,6 +71,21 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--console", options.console, "Debug console line to run after start-up")
       ->needs(headless);
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
+  app.add_option("--config", options.configFile,
+                 "Configuration text used as if just downloaded (- for stdin); the cache is "
+                 "neither read nor written")
+      ->needs(headless);
+  app.add_option("--config-url", options.configUrl, "Address of the configuration")
+      ->needs(headless);
+  app.add_option("--panel", options.panel, "A/B panel the save holds at start")->needs(headless);
+  app.add_option("--time-source", options.timeSources,
+                 "Measure trusted time from this address (repeatable; default: the simulated "
+                 "clock)")
+      ->needs(headless);
+  app.add_flag("--notify", options.notify,
+               "Show due notifications through the desktop's notification service (default: log "
+               "them)")
+      ->needs(headless);
 }
 
 // The shipped text resources: $PRINTER_IDLE_ASSETS when set, else the checkout's assets/ (the
@@ -79,9 +99,37 @@ std::filesystem::path AssetsDirectory() {
   return "assets";
 }
 
+// The configuration options of the headless game: 0, or the exit status (with a message) when
+// they cannot be used: 2 for an unreadable --config file, 1 for cipher settings of the wrong
+// form (the message names the setting, never its value).
+int ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless) {
+  if (std::optional<std::string> problem = ConfigCipher::CheckSettings()) {
+    std::cerr << *problem << "\n";
+    return 1;
+  }
+  if (!options.configFile.empty()) {
+    try {
+      if (options.configFile == "-") {
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        headless.configText = text.str();
+      } else {
+        headless.configText = platform::Files::ReadFile(options.configFile);
+      }
+    } catch (const std::exception&) {
+      std::cerr << "printer-idle: cannot read the configuration " << options.configFile << "\n";
+      return 2;
+    }
+  }
+  if (!options.configUrl.empty()) headless.configUrl = options.configUrl;
+  if (!options.panel.empty()) headless.panel = options.panel;
+  return 0;
+}
+
 // Exit status: 0 after a run whose last save was written, 2 for a data directory that cannot
 // hold a save, 3 when the run ended without its progress on disk (a failed last save, or an
-// unreadable save that could not be moved aside).
+// unreadable save that could not be moved aside). The configuration options add 2 for an
+// unreadable --config file and 1 for cipher settings of the wrong form.
 int RunGame(const GameOptions& options) {
   if (!options.headless) {
     std::cout << "printer-idle " << PI_VERSION
@@ -109,8 +157,19 @@ int RunGame(const GameOptions& options) {
   headless.offline = options.offline;
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
+  if (int status = ApplyConfigOptions(options, headless); status != 0) return status;
+  headless.timeSources = options.timeSources;
+  headless.notify = options.notify;
   HeadlessGame game(std::move(headless));
-  game.Boot();
+  try {
+    game.Boot();
+  } catch (const NoPrintableModel& e) {
+    std::cerr << e.what() << "\n";  // each bad model file was logged with its fault
+    return 2;
+  } catch (const ContentError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
   game.RunSeconds(options.seconds);
   game.Pause();
   std::cout << game.Summary() << std::endl;

@@ -195,12 +195,6 @@ void RegisterRecords() {
       .Value("Success", HapticType::Success);
 }
 
-// An upgrade ratio as scripts ask the scene save for it: 0 without a manager.
-float RatioOf(const IdleSceneSave&, int upgradeIdx, int level) {
-  IdleManagerBase* m = IdleManagerBase::Instance();
-  return m ? IdleSceneSave::GetUpgradeRatio(level, m->GetMaxUpgrade(upgradeIdx)) : 0.0f;
-}
-
 void RegisterSaves() {
   using S = IdleSceneSave;
   bind::Class<S> sceneSave("IdleSceneSave");
@@ -218,12 +212,8 @@ void RegisterSaves() {
                 if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Leave(m->CurrentVisit());
               })
       .Method("GetUpgradeLevel", &S::GetUpgradeLevel)
-      .Method("GetUpgradeRatio",
-              [](S& s, int upgradeIdx) {
-                return RatioOf(s, upgradeIdx, s.GetUpgradeLevel(upgradeIdx));
-              })
-      .Method("GetUpgradeRatio",
-              [](S& s, int upgradeIdx, int level) { return RatioOf(s, upgradeIdx, level); })
+      .Method("GetUpgradeRatio", static_cast<float (S::*)(int) const>(&S::GetUpgradeRatio))
+      .Method("GetUpgradeRatio", static_cast<float (S::*)(int, int) const>(&S::GetUpgradeRatio))
       .Method("GetAwayTime", &S::GetAwayTime)
       .Method("GetRemaingTime", &S::GetRemaingTime);
 

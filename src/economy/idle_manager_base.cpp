@@ -110,8 +110,7 @@ void IdleManagerBase::LeaveCurrentScene() {
 float IdleManagerBase::GetUpgradeRatio(int upgradeIdx) {
   IdleSceneSave* save = CurrentSceneSave();
   if (save == nullptr) return 0;
-  return IdleSceneSave::GetUpgradeRatio(save->GetUpgradeLevel(upgradeIdx),
-                                        GetMaxUpgrade(upgradeIdx));
+  return IdleSceneSave::RatioOfLevel(save->GetUpgradeLevel(upgradeIdx), GetMaxUpgrade(upgradeIdx));
 }
 
 bool IdleManagerBase::IsTutorialRunning() {

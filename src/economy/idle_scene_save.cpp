@@ -1,6 +1,7 @@
 #include "economy/idle_scene_save.h"
 
 #include "economy/idle_game_save_base.h"
+#include "economy/idle_manager_base.h"
 
 #include "economy/save_fields.h"
 #include "economy/save_ranges.h"
@@ -33,8 +34,17 @@ int IdleSceneSave::GetUpgradeLevel(int upgradeIdx) const {
   return (*upgradesLevel)[static_cast<size_t>(upgradeIdx)];
 }
 
-float IdleSceneSave::GetUpgradeRatio(int level, int maxUpgrade) {
+float IdleSceneSave::RatioOfLevel(int level, int maxUpgrade) {
   return static_cast<float>(level - 1) / static_cast<float>(maxUpgrade - 1);
+}
+
+float IdleSceneSave::GetUpgradeRatio(int upgradeIdx) const {
+  return GetUpgradeRatio(upgradeIdx, GetUpgradeLevel(upgradeIdx));
+}
+
+float IdleSceneSave::GetUpgradeRatio(int upgradeIdx, int level) const {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return manager ? RatioOfLevel(level, manager->GetMaxUpgrade(upgradeIdx)) : 0.0f;
 }
 
 float IdleSceneSave::GetAwayTime() const {

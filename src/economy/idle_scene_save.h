@@ -54,10 +54,14 @@ class IdleSceneSave {
 
   // The stored level, 1 when there is no entry for [upgradeIdx].
   int GetUpgradeLevel(int upgradeIdx) const;
-  // (level − 1) ÷ ([maxUpgrade] − 1): 0 at level 1, 1 at the maximum. The manager's
-  // GetUpgradeRatio passes the upgrade's MaxUpgrade; scripts call the forms of the game's
-  // names (GetUpgradeRatio(index), Init(scene), Leave()), which the binding forwards so.
-  static float GetUpgradeRatio(int level, int maxUpgrade);
+  // (level − 1) ÷ ([maxUpgrade] − 1): 0 at level 1, 1 at the maximum. The manager passes
+  // the upgrade's MaxUpgrade (IdleManagerBase::GetUpgradeRatio).
+  static float RatioOfLevel(int level, int maxUpgrade);
+  // The game's names for the same ratio, of the stored level or of [level]: thin wrappers that
+  // take the maximum from the running manager (0 without one), kept for the callers above the
+  // economy and for scripts. Nothing on the save path calls them.
+  float GetUpgradeRatio(int upgradeIdx) const;
+  float GetUpgradeRatio(int upgradeIdx, int level) const;
   // Whole seconds since LastVisit (truncated), 0 when LastVisit lies in the future.
   float GetAwayTime() const;
   // max(0, maxAwayBonusTime − GetAwayTime()).

@@ -26,8 +26,7 @@ TutorialPort* RunningTutorial() {
 
 bool UpgradableArea::IsTutorialTarget() const {
   TutorialPort* tutorial = RunningTutorial();
-  return tutorial != nullptr && !TutorialTarget.empty() &&
-         tutorial->CurrentStepAreaTarget() == TutorialTarget;
+  return tutorial != nullptr && !TutorialTarget.empty() && tutorial->IsAreaTargeted(TutorialTarget);
 }
 
 void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
@@ -40,10 +39,8 @@ void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
   // The step that points here opens the popup even for a sloppy tap or unmet requirements.
   if ((tap && IsReadyToAppear()) || targeted) {
     if (hud) hud->OpenUpgradesPopup(upgrades, alternativeUpgradeDisplays, Title);
-  }
-  if (targeted) {
-    TutorialPort* tutorial = TutorialPort::Instance();
-    if (tutorial->CurrentStepUpgradeTarget() < 0) tutorial->AdvanceStep();
+    // The tutorial advances when its step targets this area and names no upgrade.
+    if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnAreaTapped(TutorialTarget);
   }
 }
 

@@ -2,9 +2,11 @@
 // World::Tick, the ciphered cache as the fallback of every failure, and the panel choice.
 #include "config/config_cipher.h"
 #include "config_test_support.h"
+#include "platform/debug_console.h"
 #include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/http_client.h"
+#include "platform/platform_test_util.h"
 #include "platform/random.h"
 #include "platform/reachability.h"
 #include "platform/service_slot.h"
@@ -117,21 +119,11 @@ int ClosedPort() {
 class ConfigDeliveryTest : public ConfigFixture {
  protected:
   ConfigDeliveryTest()
-      : dataDir_(MakeDataDir()),
-        files_(std::make_shared<platform::Files>(dataDir_, PI_SOURCE_DIR "/assets")),
+      : files_(std::make_shared<platform::Files>(dataDir_.path(), PI_SOURCE_DIR "/assets")),
         random_(std::make_shared<platform::ScriptedRandom>(3)),
         http_(std::make_shared<platform::CurlHttpClient>()),
         reachability_(std::make_shared<platform::Reachability>()) {}
-  ~ConfigDeliveryTest() override {
-    world_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
-  }
-
-  static std::filesystem::path MakeDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pi-config-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-  }
+  ~ConfigDeliveryTest() override { world_.reset(); }
 
   ConfigManager& Create(const std::string& url) {
     world_ = std::make_unique<engine::World>();
@@ -165,7 +157,7 @@ class ConfigDeliveryTest : public ConfigFixture {
 
   // First, so it stops last: after the client has closed its kept-alive connections.
   ConfigServer server_;
-  std::filesystem::path dataDir_;
+  platform_test::TempDir dataDir_;
   std::shared_ptr<platform::Files> files_;
   std::shared_ptr<platform::ScriptedRandom> random_;
   std::shared_ptr<platform::CurlHttpClient> http_;
@@ -338,6 +330,34 @@ TEST_F(ConfigDeliveryTest, DecidePanel) {
   ConfigManager::ParseConfig("panel A\npanel B");
   manager_->PanelOverride = "B";
   EXPECT_EQ(manager_->DecidePanel("A"), "B");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigDeliveryTest, ChangePromoSeedIsAConsoleCommandWhileTheComponentLives) {
+  platform::ScopedService<platform::DebugConsole> console{
+      std::make_shared<platform::DebugConsole>()};
+  Create("");
+  EXPECT_TRUE(console->Has("ChangePromoSeed"));
+  EXPECT_TRUE(console->Execute("ChangePromoSeed false").ok);
+  world_.reset();
+  EXPECT_FALSE(console->Has("ChangePromoSeed"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigText, DecryptReadsUtf8WithoutItsByteOrderMark) {
+  EXPECT_EQ(ConfigManager::Decrypt(ConfigManager::Encrypt("\xEF\xBB\xBF"
+                                                          "a = \"\xC3\xA9\"")),
+            "a = \"\xC3\xA9\"");
+  // What is not UTF-8 reads as U+FFFD, one byte at a time; a mark inside the text stays.
+  EXPECT_EQ(ConfigManager::Decrypt(ConfigManager::Encrypt("a\xFF\xC3z\xEF\xBB\xBF")),
+            "a\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBB\xBF");
+  EXPECT_THROW(ConfigManager::Decrypt("0123456789abcdef"), std::exception);
 }
 
 }  // namespace

@@ -233,9 +233,11 @@ class TestTutorial : public TutorialPort {
  public:
   TestTutorial() { SetInstance(this); }
   ~TestTutorial() override { Clear(this); }
-  std::string CurrentStepAreaTarget() const override { return target; }
-  int CurrentStepUpgradeTarget() const override { return upgradeTarget; }
-  void AdvanceStep() override { ++advanced; }
+  bool IsAreaTargeted(const std::string& area) const override { return area == target; }
+  // As the tutorial does: a tap on the targeted area advances a step that names no upgrade.
+  void OnAreaTapped(const std::string& area) override {
+    if (area == target && upgradeTarget < 0) ++advanced;
+  }
   std::string target;
   int upgradeTarget = -1;
   int advanced = 0;

@@ -212,9 +212,9 @@ TEST_F(SaveFormatTest, InitSizesTheLevelsWithoutLosingAny) {
   s.Init(manager->upgradesCount());
   EXPECT_EQ(s.upgradesLevel->size(), 7u);
   EXPECT_EQ(s.GetUpgradeLevel(9), 1);
-  EXPECT_FLOAT_EQ(IdleSceneSave::GetUpgradeRatio(1, 25), 0);
-  EXPECT_FLOAT_EQ(IdleSceneSave::GetUpgradeRatio(25, 25), 1);
-  EXPECT_FLOAT_EQ(IdleSceneSave::GetUpgradeRatio(13, 25), 0.5f);
+  EXPECT_FLOAT_EQ(IdleSceneSave::RatioOfLevel(1, 25), 0);
+  EXPECT_FLOAT_EQ(IdleSceneSave::RatioOfLevel(25, 25), 1);
+  EXPECT_FLOAT_EQ(IdleSceneSave::RatioOfLevel(13, 25), 0.5f);
 }
 
 TEST_F(SaveFormatTest, PermanentBonusesOnlyGrow) {
