@@ -280,7 +280,7 @@ void HeadlessGame::Pause() {
   if (!manager_) return;
   world_->SetPaused(true);
   if (IdleManagerBase::IsGameInitialized()) {
-    if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
+    manager_->LeaveCurrentScene();
     manager_->SaveGame();
   }
 }
