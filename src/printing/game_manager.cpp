@@ -3,6 +3,7 @@
 #include "bignum/huge_power_cache.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/world.h"
+#include "printing/binding.h"
 #include "printing/print_controller.h"
 #include "printing/tap_button_script.h"
 
@@ -24,7 +25,9 @@ NotificationTexts PrinterNotificationTexts() {
   return t;
 }
 
-GameManager::GameManager() = default;
+GameManager::GameManager() {
+  RegisterPrintingTypes();
+}
 
 GameManager::~GameManager() {
   PrinterGamePort::Clear(&_port);
