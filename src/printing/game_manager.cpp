@@ -37,6 +37,7 @@ void GameManager::Awake() {
   NotificationTexts::Current() = PrinterNotificationTexts();
   _startDelayWait = 0.01;
   IdleManagerBase::Awake();
+  _current = this;
   PrinterGamePort::SetInstance(&_port);
 }
 
