@@ -13,10 +13,7 @@ class PrintingBindingTest : public PrintingTest {
     PrintingTest::SetUp();
     AddModel("A", {{{{2, 1, 2}, {0, 0.5f, 0}}}});
     AddModel("B", {{{{2, 1, 2}, {0, 0.5f, 0}}}});
-    engine::SceneObject* button = world->CreateObject("TapButton");
-    tap = button->AddComponent<TapButtonScript>();
-    Boot();
-    gm->TapButton = tap;
+    tap = BootWithTapButton();
   }
   // Runs [body] with the configuration's alias of the manager; returns $result as text.
   std::string Run(const std::string& body) {
