@@ -10,8 +10,16 @@ int main(int argc, char** argv) {
   AddGameOptions(app, game);
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
+  AddSaveCommands(app, commandExit);
+  AddConfigCommands(app, commandExit);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here with 0; every usage error (CLI11 prints its message,
+    // naming the option) is status 2.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (commandExit >= 0) return commandExit;
   return RunGame(game);
 }

@@ -33,17 +33,20 @@
 #include "economy/idle_hud.h"
 #include "economy/idle_manager_base.h"
 #include "economy/json_utils.h"
+#include "economy/save_ranges.h"
 #include "economy/tracking_port.h"
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
 #include "platform/haptics.h"
 #include "platform/random.h"
+#include "script/runtime/bind.h"
 #include "script/runtime/script_context.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,7 +61,11 @@ struct ShownObject {
 
 // Keeps an unreadable save file beside itself; returns the copy's name (empty when the copy
 // failed, which is logged).
-std::string KeepUnreadableSave(const std::string& saveFile, const std::string& reason);
+// Why [saveFile] in the data directory cannot be read as a file (something other than a regular
+// file stands there), or empty when it is a file or absent.
+std::string UnreadableSaveReason(const std::string& saveFile);
+// Removes "<saveFile>.tmp-*" files that an interrupted save left in the data directory.
+void RemoveStaleTemporaryFiles(const std::string& saveFile);
 
 template <class T>
 class IdleManager : public IdleManagerBase {
@@ -81,25 +88,31 @@ class IdleManager : public IdleManagerBase {
   bool IsWaitingForConfiguration() const { return _waitingForConfig; }
 
   // --- save ---
+  // Reads "save.json". A missing file gives a new save; an unreadable one (not JSON, a member
+  // of the wrong type, no read access, a directory in its place) is decided on in one place,
+  // HandleUnreadableSave, and a new save starts. Temporary files that a crash during a save
+  // left behind are removed first.
   void LoadSave() override {
+    RemoveStaleTemporaryFiles(SaveFile);
     std::unique_ptr<IdleGameSave<T>> loaded;
-    try {
-      loaded = JSONUtils::LoadJson<IdleGameSave<T>>(SaveFile);
-    } catch (const std::exception& e) {
-      KeepUnreadableSave(SaveFile, e.what());
+    std::string failure = UnreadableSaveReason(SaveFile);
+    if (failure.empty()) {
+      try {
+        loaded = JSONUtils::LoadJson<IdleGameSave<T>>(SaveFile);
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
     }
+    if (!failure.empty()) HandleUnreadableSave(failure);
+    if (loaded) loaded->ClampToRanges();
+    _newSave = loaded == nullptr;
     Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>();
   }
 
   void SaveGame() override {
     if (!Save || Save->CurrentTutorial >= 0) return;
     if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
-    try {
-      JSONUtils::SaveJson(*Save, SaveFile);
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("Could not write the save file ") + SaveFile + ": " +
-                         e.what());
-    }
+    WriteSaveFile();
   }
 
   void CheckSettingsValue() override {
@@ -153,7 +166,7 @@ class IdleManager : public IdleManagerBase {
     FillUpgradablesDictionary();
     SaveGame();
     RescheduleNotifications();
-    qob::ScriptEvent::Fire(ScriptOnChangeScene, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(ScriptOnChangeScene, {SceneTemplateValue(scene)});
   }
 
   void Upgrade(int upgradeIdx, bool refreshUpgrades) override {
@@ -186,10 +199,10 @@ class IdleManager : public IdleManagerBase {
     _currentScene.reset();  // its save goes with the scene saves
     Save->scenes.clear();
     Save->Level = 1;
+    Save->Xp = HugeNumber();  // before the save that RestorePermanentBonuses makes
     ResetCollectors(HugeNumber(), HugeNumber());
     if (!Scenes.empty()) SetScene(Scenes[0].get());
     RestorePermanentBonuses();
-    Save->Xp = HugeNumber();
     if (CloudSyncPort* sync = CloudSyncPort::Instance()) sync->RequestSave();
   }
 
@@ -206,10 +219,15 @@ class IdleManager : public IdleManagerBase {
   }
 
   // --- console commands ---
+  // Each checks its arguments against the ranges the save loader keeps (economy/save_ranges.h)
+  // before it changes anything; a refusal is one line naming the argument and its range.
   void ShowGains(bool show) {
     if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
   }
   void SetBalance(float amount, int exponent) {
+    platform::RequireArgument("SetBalance", "amount", amount, 0.0f,
+                              std::numeric_limits<float>::max());
+    platform::RequireArgument("SetBalance", "exponent", exponent, 0, save_ranges::kMaxCount);
     if (IdleSceneSave* save = CurrentSceneSave())
       save->currencyBalance = HugeNumber(amount, static_cast<uint64_t>(std::max(0, exponent)));
   }
@@ -217,6 +235,7 @@ class IdleManager : public IdleManagerBase {
     if (Save && !Scenes.empty()) Save->GetSceneSave(static_cast<int>(Scenes.size()) - 1, true);
   }
   void SetLevel(int level) {
+    platform::RequireArgument("SetLevel", "level", level, 1, save_ranges::kMaxLevel);
     if (!Save) return;
     Save->Level = level;
     Save->Xp = HugeNumber();
@@ -230,29 +249,36 @@ class IdleManager : public IdleManagerBase {
     if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SpawnBonus(idx, false);
   }
   void SetHC(int amount) {
+    platform::RequireArgument("SetHC", "amount", amount, 0, save_ranges::kMaxCount);
     if (!Save) return;
     Save->HardCurrencyBalance = amount;
     SaveGame();
   }
   void AddDaysToCollectLogInBonusDate(int days) {
     if (!Save) return;
-    Save->LastCollectLogInBonus = Save->LastCollectLogInBonus.AddDays(days);
-    Save->FirstDayCollectLogInBonus = Save->FirstDayCollectLogInBonus.AddDays(days);
+    Save->LastCollectLogInBonus = SaturatingAddSeconds(Save->LastCollectLogInBonus, days * 86400.0);
+    Save->FirstDayCollectLogInBonus =
+        SaturatingAddSeconds(Save->FirstDayCollectLogInBonus, days * 86400.0);
     SaveGame();
   }
   void GetTotalSceneCosts() {
     engine::Log::Info(EconomySettings.GetCostSum(CurrentSceneIndex()).ToString());
   }
   void GetSceneCostsForRatio(float from, float to) {
+    platform::RequireArgument("GetSceneCostsForRatio", "from", from, 0.0f, 1.0f);
+    platform::RequireArgument("GetSceneCostsForRatio", "to", to, 0.0f, 1.0f);
     int index = CurrentSceneIndex();
     engine::Log::Info(
         (EconomySettings.GetCostSum(index, to) - EconomySettings.GetCostSum(index, from))
             .ToString());
   }
   void GetLevelUpXP(int from, int to) {
+    platform::RequireArgument("GetLevelUpXP", "from", from, 1, save_ranges::kMaxLevel);
+    platform::RequireArgument("GetLevelUpXP", "to", to, 1, save_ranges::kMaxLevel);
     engine::Log::Info(EconomySettings.GetXPSum(from, to).ToString());
   }
   void GetGainPerMinute(float progressRatio) {
+    platform::RequireArgument("GetGainPerMinute", "progressRatio", progressRatio, 0.0f, 1.0f);
     if (!_currentScene) return;
     engine::Log::Info(
         (_currentScene->GetBonusPerSecond(progressRatio) * HugeNumber(60)).ToString());
@@ -261,7 +287,9 @@ class IdleManager : public IdleManagerBase {
   void SetPanel(const std::string& panel) {
     if (!Save) return;
     Save->ABTestPanel = panel;
-    SaveGame();
+    // Written even during a tutorial: the reload reads the file back.
+    if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+    WriteSaveFile();
     if (_currentScene) _currentScene->Cleanup();
     ReloadGameScene();
   }
@@ -309,7 +337,7 @@ class IdleManager : public IdleManagerBase {
     if (_currentScene) _currentScene->Cleanup();
     _currentScene.reset();
     Save = std::move(loaded);
-    SaveGame();
+    WriteSaveFile();  // even during a tutorial: the reload reads the file back
     ReloadGameScene();
   }
   void RunScriptTests() {
@@ -384,7 +412,7 @@ class IdleManager : public IdleManagerBase {
     RescheduleNotifications();
     if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnSceneSet();
     _currentScene->RefreshUpgradables(false);
-    qob::ScriptEvent::Fire(ScriptOnSetScene, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(ScriptOnSetScene, {SceneTemplateValue(scene)});
   }
 
   void RegisterConsoleCommands() {
@@ -403,7 +431,11 @@ class IdleManager : public IdleManagerBase {
     c.Register(this, "GetLevelUpXP", &M::GetLevelUpXP, {"from", "to"});
     c.Register(this, "GetGainPerMinute", &M::GetGainPerMinute, {"progressRatio"});
     c.Register(this, "UpgradeEverything", [this] { UpgradeEverything(); });
-    c.Register(this, "TriggerSpeedFX", [this](float duration) { TriggerSpeedFX(duration); },
+    c.Register(this, "TriggerSpeedFX",
+               [this](float duration) {
+                 platform::RequireArgument("TriggerSpeedFX", "duration", duration, 0.0f, 86400.0f);
+                 TriggerSpeedFX(duration);
+               },
                {"duration"});
     c.Register(this, "ConfigBoilerPlate", &M::ConfigBoilerPlate);
     c.Register(this, "SetPanel", &M::SetPanel, {"panel"});
@@ -419,6 +451,14 @@ class IdleManager : public IdleManagerBase {
 
  private:
   int CurrentSceneIndex() const { return _currentScene ? _currentScene->SceneIndex : 0; }
+
+  // [scene] as the script events receive it: the template, shared with Scenes so a script
+  // that keeps it holds a live object.
+  qob::ScriptValue SceneTemplateValue(IdleScene* scene) const {
+    for (const std::shared_ptr<IdleScene>& t : Scenes)
+      if (t.get() == scene) return qob::bind::Marshal<std::shared_ptr<IdleScene>>::ToScript(t);
+    return qob::bind::Marshal<IdleScene*>::ToScript(scene);
+  }
 
   static void ReloadGameScene() {
     if (GameHostPort* host = GameHostPort::Instance()) host->ReloadGameScene();
@@ -468,6 +508,8 @@ class IdleManager : public IdleManagerBase {
     Save->ABTestPanel = decided;
     if (previous != Save->ABTestPanel) SaveGame();
     if (config) config->ApplyPanel(decided);
+    // A new save takes its diamonds from the economy as the panel left it.
+    if (_newSave) Save->HardCurrencyBalance = EconomySettings.HardCurrencyBaseAmount;
     TrackPanel();
   }
 
@@ -517,6 +559,20 @@ class IdleManager : public IdleManagerBase {
     }
   }
 
+  // Writes the save as it stands, tutorial or not (console commands that replace the save
+  // must reach the file); nothing while saving is disabled.
+  void WriteSaveFile() {
+    if (!Save || !SavingDisabledReason().empty()) return;
+    try {
+      JSONUtils::SaveJson(*Save, SaveFile);
+    } catch (const std::exception& e) {
+      ReportSaveResult(e.what());
+      return;
+    }
+    ReportSaveResult("");
+  }
+
   bool _waitingForConfig = false;
   bool _hideLoadingAtEndOfFrame = false;
+  bool _newSave = false;  // the save of this run was made new, not read
 };

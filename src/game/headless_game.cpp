@@ -1,15 +1,24 @@
 #include "game/headless_game.h"
 
+#include "config/auto_promo_schedule.h"
+#include "config/config_manager.h"
 #include "economy/game_time.h"
 #include "economy/json_utils.h"
+#include "economy/notification_texts.h"
 #include "economy/tracking_port.h"
 #include "game/scene_data.h"
+#include "platform/app_info.h"
 #include "platform/debug_console.h"
 #include "platform/engine/finger.h"
 #include "platform/engine/log.h"
+#include "platform/http_client.h"
+#include "services/internet_time.h"
+#include "services/notification_manager.h"
 #include "ui/idle_ui.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_complete.h"
+
+#include <chrono>
 
 namespace {
 
@@ -26,6 +35,33 @@ std::shared_ptr<platform::Reachability> MakeReachability(bool offline) {
   reachability->SetOnline(!offline);
   return reachability;
 }
+
+// The desktop schedule in the data directory; due notifications are logged, or with [notify]
+// sent to the session bus's notification service with the shipped small icon.
+std::shared_ptr<platform::Notifications> MakeNotifications(bool notify) {
+  auto files = platform::ServiceSlot<platform::Files>::Shared();
+  auto notifications = std::make_shared<platform::DesktopNotifications>(files);
+  if (notify) {
+    platform::BusNotificationPresenter::Options bus;
+    bus.appName = platform::AppInfo::Instance().ProductName();
+    std::error_code ec;
+    bus.appIcon = std::filesystem::absolute(files->ResourceRoot() / "icon_small.png", ec).string();
+    notifications->SetPresenter(std::make_shared<platform::BusNotificationPresenter>(bus));
+  }
+  return notifications;
+}
+
+// Without time sources the simulated clock is the trusted one: a headless run has no player
+// to move the clock.
+struct SimulatedTrustedTime : TrustedTimePort {
+  SimulatedTrustedTime() { SetInstance(this); }
+  ~SimulatedTrustedTime() override { Clear(this); }
+  std::optional<base::DateTime> Now() const override {
+    base::DateTime now = platform::Clock::Instance().Now();
+    InternetTime::StampInstalledTime(now);
+    return now;
+  }
+};
 
 // The stand-in player's purchases for one frame.
 void PlayFor(HeadlessGame::Manager& m);
@@ -135,7 +171,8 @@ HeadlessGame::HeadlessGame(HeadlessGameOptions options)
       clock_(std::make_shared<platform::FakeClock>(platform::SystemClock().UtcNow())),
       clockSlot_(clock_),
       filesSlot_(MakeFiles(options_.dataDir, options_.resourceRoot)),
-      reachabilitySlot_(MakeReachability(options_.offline)) {
+      reachabilitySlot_(MakeReachability(options_.offline)),
+      notificationsSlot_(MakeNotifications(options_.notify)) {
   GameHostPort::SetInstance(this);
 }
 
@@ -160,9 +197,38 @@ void HeadlessGame::CreateManager() {
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
   manager_ = manager.get();
+  CreateConfiguration(*manager);
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
   object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
+  // The player services of the game scene (the manager's creation wrote the texts in effect).
+  if (!options_.timeSources.empty()) {
+    auto* time = world_->CreateObject("InternetTime")->AddComponent<InternetTime>();
+    time->Sources = options_.timeSources;
+  } else if (!simulatedTrustedTime_) {
+    simulatedTrustedTime_ = std::make_unique<SimulatedTrustedTime>();
+  }
+  auto* notifications =
+      world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
+  notifications->UpcomingPromos = [](int count, base::DateTime now) {
+    std::vector<UpcomingPromo> promos;
+    for (const PromoDefinition& p : AutoPromoSchedule::GetUpcomingPromos(count, now))
+      promos.push_back(
+          {std::vector<int>(p.percentBonus.begin(), p.percentBonus.end()), p.StartTime, p.EndTime});
+    return promos;
+  };
+}
+
+void HeadlessGame::CreateConfiguration(IdleManagerBase& manager) {
+  auto* config = world_->CreateObject("ConfigManager")->AddComponent<ConfigManager>();
+  if (configurationCreated_) {
+    config->UseLoadedConfiguration = true;
+    return;
+  }
+  configurationCreated_ = true;
+  config->GivenConfiguration = options_.configText;
+  config->PanelOverride = options_.panel;
+  if (options_.configUrl) manager.ConfigUrl = *options_.configUrl;
 }
 
 void HeadlessGame::DestroyManager() {
@@ -175,6 +241,19 @@ void HeadlessGame::DestroyManager() {
 void HeadlessGame::Boot() {
   CreateManager();
   Frame();  // creation, start-up and the first frame
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(kFrameSeconds));
+  auto due = std::chrono::steady_clock::now() + frame;
+  for (int i = 0; i < kMaxBootFrames && manager_->IsWaitingForConfiguration(); ++i) {
+    ConfigManager* config = ConfigManager::Instance();
+    while (config && config->IsDownloading() && std::chrono::steady_clock::now() < due) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          due - std::chrono::steady_clock::now());
+      platform::HttpClient::Instance().WaitForActivity(static_cast<int>(left.count()) + 1);
+    }
+    due = std::chrono::steady_clock::now() + frame;
+    Frame();
+  }
   platform::DebugConsole& console = platform::DebugConsole::Instance();
   for (const std::string& line : options_.console) {
     platform::ConsoleResult result = console.Execute(line);
@@ -207,6 +286,11 @@ void HeadlessGame::Pause() {
   }
 }
 
+bool HeadlessGame::Saved() const {
+  return manager_ != nullptr && manager_->SavingDisabledReason().empty() &&
+         manager_->LastSaveSucceeded().value_or(false);
+}
+
 std::string HeadlessGame::Summary() {
   JsonWriter w;
   w.BeginObject();
@@ -230,6 +314,10 @@ std::string HeadlessGame::Summary() {
   w.String(manager_ ? manager_->GetAverageNominalGains().ToString() : "0");
   w.Key("averageActualGain");
   w.String(manager_ ? manager_->GetAverageActualGains().ToString() : "0");
+  w.Key("saved");
+  w.Bool(Saved());
+  w.Key("panel");
+  w.String(save ? save->ABTestPanel : std::nullopt);
   auto* print = manager_ ? dynamic_cast<PrinterSceneSave*>(manager_->CurrentSceneSave()) : nullptr;
   w.Key("objectId");
   w.Int(print ? print->ObjectId : 0);

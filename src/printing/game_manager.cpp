@@ -10,31 +10,14 @@
 #include <algorithm>
 #include <cmath>
 
-NotificationTexts PrinterNotificationTexts() {
-  NotificationTexts t;
-  t.CanUnlockNewWorld =
-      "3D Printer Unlocked! \U0001F525|You can now unlock the {0} printer! \U0001F4AA";
-  t.CanLevelUp = "\u2B50 You can level up your 3D Printer!|Come claim your bonus. \U0001F911";
-  t.BonusMultiplierComplete = "\U0001F605 Your bonus has expired.|Don't miss out on your gains X2.";
-  t.FreeDiamondsLottery = "Your free \U0001F48E lottery is ready.|Come test your luck. \U0001F3B0";
-  t.AwayBonusComplete = "\U0001F4B0 Your away bonus is maxed.|Come collect your \U0001F4B5.";
-  t.promoMessage = "\U0001F525 Diamonds sales! \U0001F48E|Up to +{0}\\%, Limited time only!";
-  t.RandomNotifications = {"Your \U0001F48E daily login bonus is ready. \U0001F62E",
-                           "\U0001F5A8\uFE0F Your 3D Printer is waiting for you.",
-                           "\U0001F600 Many new upgrades are available. Come check it out."};
-  return t;
-}
-
-GameManager::GameManager() {
-  RegisterPrintingTypes();
-}
+GameManager::GameManager() { RegisterPrintingTypes(); }
 
 GameManager::~GameManager() {
   PrinterGamePort::Clear(&_port);
 }
 
 void GameManager::Awake() {
-  NotificationTexts::Current() = PrinterNotificationTexts();
+  NotificationTexts::InEffect() = NotificationTexts::PrinterGame();
   _startDelayWait = 0.01;
   IdleManagerBase::Awake();
   _current = this;

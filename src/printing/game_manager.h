@@ -114,5 +114,3 @@ class GameManager : public IdleManager<PrinterSceneSave> {
   std::uint64_t _completionTicket = 0;  // a cancelled routine sees a newer ticket and stops
 };
 
-// The printer game's notification texts, written over NotificationTexts::Current() at creation.
-NotificationTexts PrinterNotificationTexts();

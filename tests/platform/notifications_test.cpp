@@ -80,29 +80,56 @@ TEST(DesktopNotifications, DueNotificationsAreTakenAndRepeatsMoveOn) {
   EXPECT_TRUE(n.TakeDue(kNoon).empty());
 }
 
+struct RecordingPresenter : platform::NotificationPresenter {
+  void Show(const LocalNotification& n) override { shown.push_back(n); }
+  void Poll() override { ++polls; }
+  std::vector<LocalNotification> shown;
+  int polls = 0;
+};
+
 TEST(DesktopNotifications, PollShowsDueNotificationsThroughThePresenter) {
   platform_test::TempDir dir;
-  const auto script = dir.path() / "presenter";
-  const auto out = dir.path() / "shown";
-  Files::WriteFile(script, "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$#\" \"$1\" \"$2\" \"$3\" > \"" +
-                               out.string() + ".tmp\"\nmv \"" + out.string() + ".tmp\" \"" +
-                               out.string() + "\"\n");
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   auto clock = std::make_shared<platform::FakeClock>(kNoon.AddMinutes(-1));
   platform::ScopedService<platform::Clock> installed(clock);
   DesktopNotifications n(std::make_shared<Files>(dir.path(), dir.path()));
-  n.SetPresenter(script.string());
+  auto presenter = std::make_shared<RecordingPresenter>();
+  n.SetPresenter(presenter);
   n.Schedule(Note("-Come back; $(reboot)", kNoon));
   n.Poll();
   EXPECT_EQ(n.Scheduled().size(), 1u);  // not due yet
+  EXPECT_TRUE(presenter->shown.empty());
   clock->AdvanceSeconds(60);
   n.Poll();
   EXPECT_TRUE(n.Scheduled().empty());
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!Files::Exists(out) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(Files::Exists(out));
-  EXPECT_EQ(Files::ReadFile(out), "3|--|Printer Idle|-Come back; $(reboot)");
+  ASSERT_EQ(presenter->shown.size(), 1u);
+  EXPECT_EQ(presenter->shown[0].title, "Printer Idle");
+  EXPECT_EQ(presenter->shown[0].body, "-Come back; $(reboot)");
+  EXPECT_EQ(presenter->polls, 2);
+}
+
+TEST(DesktopNotifications, TheDefaultPresenterWritesLogLines) {
+  platform_test::TempDir dir;
+  auto clock = std::make_shared<platform::FakeClock>(kNoon);
+  platform::ScopedService<platform::Clock> installed(clock);
+  DesktopNotifications n(std::make_shared<Files>(dir.path(), dir.path()));
+  n.Schedule(Note("Come back", kNoon));
+  engine::LogCapture log;
+  n.Poll();
+  EXPECT_TRUE(log.Contains("Notification: Printer Idle | Come back"));
+}
+
+TEST(DesktopNotifications, ABatchOfChangesIsStoredOnceAtItsEnd) {
+  platform_test::TempDir dir;
+  auto files = std::make_shared<Files>(dir.path(), dir.path());
+  DesktopNotifications n(files);
+  n.BeginChanges();
+  n.CancelAll();
+  n.Schedule(Note("first", kNoon));
+  n.Schedule(Note("second", kNoon.AddHours(1)));
+  EXPECT_FALSE(files->DataExists(DesktopNotifications::kFileName));
+  n.EndChanges();
+  ASSERT_TRUE(files->DataExists(DesktopNotifications::kFileName));
+  EXPECT_EQ(DesktopNotifications(files).Scheduled().size(), 2u);
 }
 
 TEST(DesktopNotifications, UnreadableScheduleStartsEmptyWithAWarning) {

@@ -114,7 +114,7 @@ TEST_F(GameManagerTest, CompletionBonusPaysGainSecondsOfTheMeasuredRate) {
 }
 
 TEST_F(GameManagerTest, CreationWritesThePrinterNotificationTexts) {
-  const NotificationTexts& texts = NotificationTexts::Current();
+  const NotificationTexts& texts = NotificationTexts::InEffect();
   EXPECT_EQ(texts.CanLevelUp,
             "\u2B50 You can level up your 3D Printer!|Come claim your bonus. \U0001F911");
   ASSERT_EQ(texts.RandomNotifications.size(), 3u);

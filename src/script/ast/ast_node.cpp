@@ -8,6 +8,7 @@
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/host_type.h"
+#include "script/runtime/run_limits.h"
 #include "script/runtime/script_value.h"
 
 namespace qob {
@@ -18,22 +19,26 @@ std::string TypeNameOrNull(const HostType* t) {
 }
 }  // namespace
 
-ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
+ScriptValue ASTNode::Set(const ScriptValue& value, ExecutionContext& context) {
   try {
-    return _Evaluate(context);
+    RunLimits::CheckStack();
+    return _Set(value, context);
   } catch (...) {
-    logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    LogFailure("Setting");
     throw;
   }
 }
 
-ScriptValue ASTNode::Set(const ScriptValue& value, ExecutionContext& context) {
+void ASTNode::LogFailure(const char* action) const {
   try {
-    return _Set(value, context);
-  } catch (...) {
-    logError(fmt::format("Script error at line {} Setting {}", _lineNumber, ClassName()));
     throw;
+  } catch (ScriptAbort& abort) {
+    if (abort.logged) return;
+    abort.logged = true;
+  } catch (...) {
+    // Every other failure is logged by each node it passes.
   }
+  logError(fmt::format("Script error at line {} {} {}", _lineNumber, action, ClassName()));
 }
 
 ScriptValue ASTNode::_Evaluate(ExecutionContext&) {

@@ -17,10 +17,19 @@ class ExecutionContext;
 class ICleanable;
 class ScriptValue;
 
+// One test of a test file as RunTests saw it (the log carries the same lines).
+struct ScriptTestRecord {
+  size_t line = 0;  // line of its EXPECT in the file, from 1
+  bool passed = false;
+  std::string verdict;                    // "Test OK" or the "Test Failed ..." text
+  std::vector<std::string> syntaxErrors;  // "LINE:COLUMN: warning text", file lines
+};
+
 // What RunTests saw; the log carries the per-test lines.
 struct ScriptTestSummary {
   int passed = 0;
   int failed = 0;
+  std::vector<ScriptTestRecord> tests;
 };
 
 class ScriptContext {
@@ -60,7 +69,10 @@ class ScriptContext {
   // a test, which compiles and runs the buffer here and compares "$result" with the text. Each
   // test logs "Test OK" or a "Test Failed ..." error. A malformed EXPECT line stops the run with
   // an error.
-  ScriptTestSummary RunTests(const std::string& scripts);
+  // [freshResult]: every test starts with "$result" null, so a test that never sets it fails
+  // instead of being judged by the result the test before it left (what the command-line
+  // runner does; the in-game command keeps the shared result its shipped file relies on).
+  ScriptTestSummary RunTests(const std::string& scripts, bool freshResult = false);
 
  private:
   std::unique_ptr<ExecutionContext> _context;

@@ -1,5 +1,7 @@
 #include "script/runtime/script_value.h"
 
+#include "script/runtime/type_conversions.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,12 +119,26 @@ ScriptValue ScriptValue::Single(float v) {
   return r;
 }
 ScriptValue ScriptValue::FromDecimal(Decimal v) {
+  // Decimals are rare and immutable: a shared box keeps the inline payload at 8 bytes for
+  // the numbers every script uses.
   ScriptValue r(ValueKind::Decimal, TypeTable::Core().Decimal);
-  static_assert(sizeof(Decimal) <= sizeof(r.payload_.dec));
-  std::memcpy(r.payload_.dec, &v, sizeof(Decimal));
+  r.ref_ = std::make_shared<Decimal>(v);
   return r;
 }
+void TextTooLong(size_t bytes) {
+  throw ScriptError("Text too long: " + std::to_string(bytes) + " bytes, more than the " +
+                    std::to_string(kMaxTextBytes) + " a script may build");
+}
+
+void CollectionTooLarge(size_t elements) {
+  throw ScriptError("Collection too large: " + std::to_string(elements) +
+                    " elements, more than the " + std::to_string(kMaxCollectionElements) +
+                    " a script may build");
+}
+
 ScriptValue ScriptValue::String(std::string v) {
+  if (v.size() > kMaxTextBytes) [[unlikely]]
+    TextTooLong(v.size());
   ScriptValue r(ValueKind::String, TypeTable::Core().String);
   r.ref_ = std::make_shared<std::string>(std::move(v));
   return r;
@@ -157,6 +173,34 @@ ScriptValue ScriptValue::MethodGroup(std::shared_ptr<MethodDesc> group) {
   r.ref_ = std::move(group);
   return r;
 }
+namespace {
+struct BoundGroup {
+  std::shared_ptr<MethodDesc> group;
+  ScriptValue receiver;
+  uint64_t scope;
+};
+}  // namespace
+
+ScriptValue ScriptValue::BoundMethodGroup(std::shared_ptr<MethodDesc> group, ScriptValue receiver,
+                                          uint64_t scope) {
+  if (!group) return ScriptValue();
+  ScriptValue r(ValueKind::MethodGroup, TypeTable::Core().MethodDesc);
+  MethodDesc* raw = group.get();
+  auto bound =
+      std::make_shared<BoundGroup>(BoundGroup{std::move(group), std::move(receiver), scope});
+  r.payload_.u64 = reinterpret_cast<uintptr_t>(bound.get());
+  // The reference points at the group (RawPointer, AsMethodGroup) and owns the binding.
+  r.ref_ = std::shared_ptr<void>(bound, raw);
+  return r;
+}
+
+const ScriptValue* ScriptValue::BoundReceiver(uint64_t& scope) const {
+  if (kind_ != ValueKind::MethodGroup || payload_.u64 == 0) return nullptr;
+  const auto* bound = reinterpret_cast<const BoundGroup*>(payload_.u64);
+  scope = bound->scope;
+  return &bound->receiver;
+}
+
 ScriptValue ScriptValue::Function(std::shared_ptr<ICallable> function) {
   if (!function) return ScriptValue();
   const HostType* t = function->CallableType();
@@ -186,9 +230,7 @@ float ScriptValue::AsSingle() const {
 }
 Decimal ScriptValue::AsDecimal() const {
   if (kind_ != ValueKind::Decimal) WrongKind(*this, "System.Decimal");
-  Decimal d;
-  std::memcpy(&d, payload_.dec, sizeof(Decimal));
-  return d;
+  return *static_cast<const Decimal*>(ref_.get());
 }
 const std::string& ScriptValue::AsString() const {
   if (kind_ != ValueKind::String) WrongKind(*this, "System.String");
@@ -258,8 +300,12 @@ std::string ScriptValue::ToString() const {
 
 bool ScriptValue::SameReference(const ScriptValue& other) const {
   if (kind_ != other.kind_ || type_ != other.type_) return false;
+  if (kind_ == ValueKind::Decimal) {
+    // A decimal is a value: its box is storage, not identity.
+    Decimal a = AsDecimal(), b = other.AsDecimal();
+    return std::memcmp(&a, &b, sizeof(Decimal)) == 0;
+  }
   if (ref_ || other.ref_) return ref_.get() == other.ref_.get();
-  if (kind_ == ValueKind::Decimal) return std::memcmp(payload_.dec, other.payload_.dec, 16) == 0;
   if (kind_ == ValueKind::Single) return payload_.f == other.payload_.f;
   if (kind_ == ValueKind::Double) return payload_.d == other.payload_.d;
   if (kind_ == ValueKind::Boolean) return payload_.b == other.payload_.b;
@@ -279,6 +325,7 @@ ScriptArray::ScriptArray(const HostType* arrayType, std::vector<int64_t> lengths
     }
     total *= n;
   }
+  if (static_cast<size_t>(total) > kMaxCollectionElements) CollectionTooLarge(total);
   ScriptValue def = ElementType()->DefaultValue();
   elements_.reserve(static_cast<size_t>(total));
   const bool copyEach = def.IsStruct();
@@ -319,7 +366,15 @@ const ScriptValue& ScriptArray::Get(std::span<const int64_t> indices) const {
 }
 
 void ScriptArray::Set(std::span<const int64_t> indices, ScriptValue value) {
-  elements_[FlatIndex(indices)] = std::move(value);
+  ScriptValue& element = elements_[FlatIndex(indices)];
+  // An element owns its structure, as a variable does: storing one value into two elements
+  // must not make them share it. Storing an element's own box back (a member write through
+  // the array) needs no copy.
+  if (value.Kind() == ValueKind::Struct && !value.SameReference(element)) {
+    element = TypeConversions::ShallowCopyValues(value, ScriptValue());
+    return;
+  }
+  element = std::move(value);
 }
 
 }  // namespace qob

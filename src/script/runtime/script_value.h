@@ -1,9 +1,10 @@
 // ScriptValue: the interpreter's dynamically typed value, and the error type of the script runtime.
 //
-// A value is a small tagged record: the kind, the runtime HostType (none only for null), an
-// inline payload for the primitive kinds, decimal, enumeration numbers and type values, and one
-// shared reference for everything that lives on the heap (text, structure boxes, objects, method
-// groups, script functions, arrays). Copying a ScriptValue never copies the heap part: a structure
+// A value is a small tagged record (40 bytes): the kind, the runtime HostType (none only for
+// null), an 8-byte inline payload for the primitive kinds, enumeration numbers and type values,
+// and one shared reference for everything that lives on the heap (text, decimals, structure
+// boxes, objects, method groups, script functions, arrays). The primitive kinds travel without
+// touching a reference count. Copying a ScriptValue never copies the heap part: a structure
 // value is a shared box, and the places that must copy a structure (a variable taking a value)
 // do so explicitly through TypeConversions::ShallowCopyValues. This keeps member writes through
 // a variable in place, the way a boxed value behaves.
@@ -32,6 +33,14 @@ class ScriptValue;
 class ScriptArray;
 
 using Decimal = std::decimal::decimal128;
+
+// Sizes a script may build. A script doubling a text or filling a list in a loop gets an error
+// long before it takes the device's memory; no configuration needs anything near these.
+inline constexpr size_t kMaxTextBytes = size_t{1} << 24;           // 16 MiB of UTF-8
+inline constexpr size_t kMaxCollectionElements = size_t{1} << 22;  // arrays, lists, dictionaries
+// The errors of the two caps.
+[[noreturn]] void TextTooLong(size_t bytes);
+[[noreturn]] void CollectionTooLarge(size_t elements);
 
 // The failure of a script operation: a message text, and optionally the failure it wraps.
 // Everything the runtime raises for a script is a ScriptError (or derives from it).
@@ -161,6 +170,13 @@ class ScriptValue {
   // A type used as a value (its runtime type is System.Type).
   static ScriptValue Type(const HostType* type);
   static ScriptValue MethodGroup(std::shared_ptr<MethodDesc> group);
+  // A method group read off [receiver] in the execution context numbered [scope]: the value
+  // keeps its object, so reading another group before the call cannot change it.
+  static ScriptValue BoundMethodGroup(std::shared_ptr<MethodDesc> group, ScriptValue receiver,
+                                      uint64_t scope);
+  // The object a bound method group was read off, with its context number in [scope]; none
+  // for any other value.
+  const ScriptValue* BoundReceiver(uint64_t& scope) const;
   static ScriptValue Function(std::shared_ptr<ICallable> function);
   static ScriptValue Array(std::shared_ptr<ScriptArray> array);
 
@@ -236,7 +252,6 @@ class ScriptValue {
     float f;
     double d;
     const HostType* type;
-    alignas(16) unsigned char dec[16];
   } payload_;
   std::shared_ptr<void> ref_;
 
