@@ -192,6 +192,7 @@ void HeadlessGame::CreateManager() {
   manager->Scenes = BuildScenes(content);
   manager->BonusPrefabs = content.bonuses;
   manager->RowRewardSceneRatio = static_cast<float>(content.rowRewardRatio);
+  manager->Gains = Utils::Range(content.rowRewardStart, content.rowRewardEnd);
   manager->PrintController = parts_.controller;
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
