@@ -14,6 +14,9 @@ struct GameOptions {
   double seconds = 0;                // headless: simulated seconds to run
   std::vector<std::string> console;  // debug console lines run after start-up
   bool offline = false;              // reachability says no network
+  std::string configFile;            // a configuration text used as if just downloaded
+  std::string configUrl;             // replaces the manager's ConfigUrl
+  std::string panel;                 // the save's ABTestPanel before the panel is decided
   std::vector<std::string> timeSources;  // trusted time from these addresses (headless)
   bool notify = false;                   // due notifications to the desktop, not the log
 };
@@ -22,8 +25,11 @@ struct GameOptions {
 void AddGameOptions(CLI::App& app, GameOptions& options);
 int RunGame(const GameOptions& options);
 
-// script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
+// script_command.cpp: `script run`, `script check` and `script test`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
 
 // save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
 void AddSaveCommands(CLI::App& app, int& exitCode);
+
+// config_command.cpp: `config dump|check|panels FILE`, `config encrypt|decrypt IN OUT`.
+void AddConfigCommands(CLI::App& app, int& exitCode);

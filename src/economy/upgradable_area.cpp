@@ -1,5 +1,6 @@
 #include "economy/upgradable_area.h"
 
+#include "economy/game_ports.h"
 #include "economy/idle_hud.h"
 #include "economy/idle_manager_base.h"
 
@@ -19,14 +20,17 @@ void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
   if (hud && hud->IsUpgradesPopupOpen()) return;
   if ((screenPos - fingerPos).Magnitude() <= dotsPerInch * 0.1f && IsReadyToAppear()) {
     if (hud) hud->OpenUpgradesPopup(upgrades, alternativeUpgradeDisplays, Title);
+    if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnAreaTapped(TutorialTarget);
   }
-  // Tutorial steps that target an area land with the tutorial; until then no step targets one.
 }
 
 bool UpgradableArea::IsReadyToAppear() const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  // During a tutorial only the targeted area is ready, and no step targets areas yet.
-  if (manager && manager->IsTutorialRunning()) return false;
+  // During a tutorial only the targeted area is ready.
+  if (manager && manager->IsTutorialRunning()) {
+    TutorialPort* tutorial = TutorialPort::Instance();
+    if (tutorial == nullptr || !tutorial->IsAreaTargeted(TutorialTarget)) return false;
+  }
   for (const Requirement& r : requirementsToAppear) {
     if (!r.IsMet()) return false;
   }
