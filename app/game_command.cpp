@@ -72,16 +72,20 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->needs(headless);
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
   app.add_option("--config", options.configFile,
-                 "Headless: configuration text used as if just downloaded (- for stdin); the "
-                 "cache is neither read nor written");
-  app.add_option("--config-url", options.configUrl, "Headless: address of the configuration");
-  app.add_option("--panel", options.panel, "Headless: A/B panel the save holds at start");
+                 "Configuration text used as if just downloaded (- for stdin); the cache is "
+                 "neither read nor written")
+      ->needs(headless);
+  app.add_option("--config-url", options.configUrl, "Address of the configuration")
+      ->needs(headless);
+  app.add_option("--panel", options.panel, "A/B panel the save holds at start")->needs(headless);
   app.add_option("--time-source", options.timeSources,
-                 "Headless: measure trusted time from this address (repeatable; default: the "
-                 "simulated clock)");
+                 "Measure trusted time from this address (repeatable; default: the simulated "
+                 "clock)")
+      ->needs(headless);
   app.add_flag("--notify", options.notify,
                "Show due notifications through the desktop's notification service (default: log "
-               "them)");
+               "them)")
+      ->needs(headless);
 }
 
 // The shipped text resources: $PRINTER_IDLE_ASSETS when set, else the checkout's assets/ (the
@@ -95,12 +99,13 @@ std::filesystem::path AssetsDirectory() {
   return "assets";
 }
 
-// The configuration options of the headless game; false (with a message) when they cannot be
-// used: an unreadable --config file, or cipher settings of the wrong form.
-bool ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless) {
+// The configuration options of the headless game: 0, or the exit status (with a message) when
+// they cannot be used: 2 for an unreadable --config file, 1 for cipher settings of the wrong
+// form (the message names the setting, never its value).
+int ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless) {
   if (std::optional<std::string> problem = ConfigCipher::CheckSettings()) {
     std::cerr << *problem << "\n";
-    return false;
+    return 1;
   }
   if (!options.configFile.empty()) {
     try {
@@ -112,18 +117,19 @@ bool ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headles
         headless.configText = platform::Files::ReadFile(options.configFile);
       }
     } catch (const std::exception&) {
-      std::cerr << "Cannot read " << options.configFile << "\n";
-      return false;
+      std::cerr << "printer-idle: cannot read the configuration " << options.configFile << "\n";
+      return 2;
     }
   }
   if (!options.configUrl.empty()) headless.configUrl = options.configUrl;
   if (!options.panel.empty()) headless.panel = options.panel;
-  return true;
+  return 0;
 }
 
 // Exit status: 0 after a run whose last save was written, 2 for a data directory that cannot
 // hold a save, 3 when the run ended without its progress on disk (a failed last save, or an
-// unreadable save that could not be moved aside).
+// unreadable save that could not be moved aside). The configuration options add 2 for an
+// unreadable --config file and 1 for cipher settings of the wrong form.
 int RunGame(const GameOptions& options) {
   if (!options.headless) {
     std::cout << "printer-idle " << PI_VERSION
@@ -151,7 +157,7 @@ int RunGame(const GameOptions& options) {
   headless.offline = options.offline;
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
-  if (!ApplyConfigOptions(options, headless)) return 1;
+  if (int status = ApplyConfigOptions(options, headless); status != 0) return status;
   headless.timeSources = options.timeSources;
   headless.notify = options.notify;
   HeadlessGame game(std::move(headless));

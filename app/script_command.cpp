@@ -46,6 +46,27 @@ std::string DisplayName(const std::string& path) {
   return path == "-" ? "<stdin>" : path;
 }
 
+// ReadSource, saying on [out] when the file cannot be read.
+bool ReadOrReport(const std::string& path, const std::string& name, std::string& text,
+                  std::FILE* out) {
+  if (ReadSource(path, text)) return true;
+  std::fprintf(out, "%s: error: cannot read the file\n", name.c_str());
+  return false;
+}
+
+// Calls [each](name, source) for every file of [files] that reads; reports the others on [out].
+// Returns 1 when a file could not be read or [each] returned non-zero for one, else 0.
+template <class F>
+int ForEachSource(const std::vector<std::string>& files, std::FILE* out, F&& each) {
+  int status = 0;
+  for (const std::string& file : files) {
+    const std::string name = DisplayName(file);
+    std::string source;
+    if (!ReadOrReport(file, name, source, out) || each(name, source) != 0) status = 1;
+  }
+  return status;
+}
+
 // A script is text: no NUL bytes (a binary file handed in by mistake).
 bool LooksLikeText(const std::string& text) {
   return text.find('\0') == std::string::npos;
@@ -94,124 +115,102 @@ int RunFiles(const std::vector<std::string>& files, bool strict, const LimitOpti
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (newline) std::fputc('\n', stdout);
   });
-  int status = 0;
-  for (const std::string& file : files) {
-    const std::string name = DisplayName(file);
-    std::string source;
-    if (!ReadSource(file, source)) {
-      std::fprintf(stderr, "%s: error: cannot read the file\n", name.c_str());
-      status = 1;
-      continue;
-    }
-    try {
-      // Compiled quietly: the syntax errors are reported once, below, with their column.
-      qob::Script script(source, qob::CompileOptions::LastMinute);
-      {
-        engine::LogCapture quiet;
-        engine::Log::SetConsoleEnabled(false);
+  int status =
+      ForEachSource(files, stderr, [strict](const std::string& name, const std::string& source) {
+        int result = 0;
         try {
-          script.Compile();
-        } catch (...) {
-          engine::Log::SetConsoleEnabled(true);
-          throw;
+          // Compiled quietly: the syntax errors are reported once, below, with their column.
+          qob::Script script(source, qob::CompileOptions::LastMinute);
+          {
+            engine::LogCapture quiet;
+            engine::Log::SetConsoleEnabled(false);
+            try {
+              script.Compile();
+            } catch (...) {
+              engine::Log::SetConsoleEnabled(true);
+              throw;
+            }
+            engine::Log::SetConsoleEnabled(true);
+          }
+          if (!script.syntaxErrors().empty()) {
+            PrintSyntaxErrors(stderr, name, script.syntaxErrors());
+            result = 1;
+            if (strict) {
+              std::fprintf(stderr, "%s: not run (--strict): it has syntax errors\n", name.c_str());
+              return result;
+            }
+          }
+          script.Run(&qob::ScriptContext::GlobalContext());
+        } catch (const std::exception& e) {
+          std::fflush(stdout);
+          std::fprintf(stderr, "%s: error: %s\n", name.c_str(), ErrorChain(e).c_str());
+          result = 1;
         }
-        engine::Log::SetConsoleEnabled(true);
-      }
-      if (!script.syntaxErrors().empty()) {
-        PrintSyntaxErrors(stderr, name, script.syntaxErrors());
-        status = 1;
-        if (strict) {
-          std::fprintf(stderr, "%s: not run (--strict): it has syntax errors\n", name.c_str());
-          continue;
-        }
-      }
-      script.Run(&qob::ScriptContext::GlobalContext());
-    } catch (const std::exception& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "%s: error: %s\n", name.c_str(), ErrorChain(e).c_str());
-      status = 1;
-    }
-  }
+        return result;
+      });
   std::fflush(stdout);
   qob::ConsoleOutput::SetSink(nullptr);
   return status;
 }
 
 int CheckFiles(const std::vector<std::string>& files) {
-  int status = 0;
   engine::Log::SetConsoleEnabled(false);
-  for (const std::string& file : files) {
-    const std::string name = DisplayName(file);
-    std::string source;
-    if (!ReadSource(file, source)) {
-      std::printf("%s: error: cannot read the file\n", name.c_str());
-      status = 1;
-      continue;
-    }
+  int status = ForEachSource(files, stdout, [](const std::string& name, const std::string& source) {
     engine::LogCapture quiet;
     try {
       qob::Script script(source, qob::CompileOptions::LastMinute);
       script.Compile();
       PrintSyntaxErrors(stdout, name, script.syntaxErrors());
-      if (!script.syntaxErrors().empty()) status = 1;
+      return script.syntaxErrors().empty() ? 0 : 1;
     } catch (const std::exception& e) {
       std::printf("%s: error: %s\n", name.c_str(), ErrorChain(e).c_str());
-      status = 1;
+      return 1;
     }
-  }
+  });
   engine::Log::SetConsoleEnabled(true);
   return status;
 }
 
 // One stdout line per test ("FILE:LINE: verdict") and a summary per file; the log lines of the
 // failing nodes go to stderr.
-int TestFiles(const std::vector<std::string>& files, const LimitOptions& limits) {
+int TestFiles(const std::vector<std::string>& files, const LimitOptions& limits,
+              bool sharedResult) {
   ApplyLimits(limits);
-  int status = 0;
-  for (const std::string& file : files) {
-    const std::string name = DisplayName(file);
-    std::string source;
-    if (!ReadSource(file, source)) {
-      std::fprintf(stderr, "%s: error: cannot read the file\n", name.c_str());
-      status = 1;
-      continue;
-    }
-    if (!LooksLikeText(source)) {
-      std::fprintf(stderr, "%s: error: not a text file\n", name.c_str());
-      status = 1;
-      continue;
-    }
-    engine::Log::SetConsoleEnabled(false);
-    engine::LogCapture capture;
-    qob::ScriptTestSummary summary;
-    bool stopped = false;
-    try {
-      summary = qob::ScriptContext::GlobalContext().RunTests(source, true);
-    } catch (const std::exception& e) {
-      engine::Log::SetConsoleEnabled(true);
-      std::fprintf(stderr, "%s: error: %s\n", name.c_str(), e.what());
-      stopped = true;
-    }
-    engine::Log::SetConsoleEnabled(true);
-    for (const engine::LogLine& line : capture.Lines()) {
-      bool verdict = line.text == "Test OK" || line.text.rfind("Test Failed", 0) == 0;
-      bool syntax = line.text.rfind("Script Syntex error", 0) == 0;
-      if (!verdict && !syntax) std::fprintf(stderr, "%s\n", line.text.c_str());
-    }
-    for (const qob::ScriptTestRecord& test : summary.tests) {
-      for (const std::string& issue : test.syntaxErrors)
-        std::printf("%s:%s\n", name.c_str(), issue.c_str());
-      std::printf("%s:%zu: %s\n", name.c_str(), test.line, OneLine(test.verdict).c_str());
-    }
-    if (!stopped && summary.tests.empty()) {
-      std::fprintf(stderr, "%s: error: no test in the file (a test ends with an EXPECT line)\n",
-                   name.c_str());
-      status = 1;
-    }
-    std::printf("%s: %d passed, %d failed\n", name.c_str(), summary.passed, summary.failed);
-    if (stopped || summary.failed > 0) status = 1;
-  }
-  return status;
+  return ForEachSource(
+      files, stderr, [sharedResult](const std::string& name, const std::string& source) {
+        if (!LooksLikeText(source)) {
+          std::fprintf(stderr, "%s: error: not a text file\n", name.c_str());
+          return 1;
+        }
+        engine::Log::SetConsoleEnabled(false);
+        engine::LogCapture capture;
+        qob::ScriptTestSummary summary;
+        bool stopped = false;
+        try {
+          summary = qob::ScriptContext::GlobalContext().RunTests(source, !sharedResult);
+        } catch (const std::exception& e) {
+          engine::Log::SetConsoleEnabled(true);
+          std::fprintf(stderr, "%s: error: %s\n", name.c_str(), e.what());
+          stopped = true;
+        }
+        engine::Log::SetConsoleEnabled(true);
+        for (const engine::LogLine& line : capture.Lines()) {
+          bool verdict = line.text == "Test OK" || line.text.rfind("Test Failed", 0) == 0;
+          bool syntax = line.text.rfind("Script Syntex error", 0) == 0;
+          if (!verdict && !syntax) std::fprintf(stderr, "%s\n", line.text.c_str());
+        }
+        for (const qob::ScriptTestRecord& test : summary.tests) {
+          for (const std::string& issue : test.syntaxErrors)
+            std::printf("%s:%s\n", name.c_str(), issue.c_str());
+          std::printf("%s:%zu: %s\n", name.c_str(), test.line, OneLine(test.verdict).c_str());
+        }
+        bool empty = !stopped && summary.tests.empty();
+        if (empty)
+          std::fprintf(stderr, "%s: error: no test in the file (a test ends with an EXPECT line)\n",
+                       name.c_str());
+        std::printf("%s: %d passed, %d failed\n", name.c_str(), summary.passed, summary.failed);
+        return stopped || empty || summary.failed > 0 ? 1 : 0;
+      });
 }
 
 void AddLimitOptions(CLI::App* command, LimitOptions& limits) {
@@ -274,6 +273,12 @@ void AddScriptCommands(CLI::App& app, int& exitCode) {
   test->add_option("FILE", testFiles, "Test files (- reads standard input)")
       ->required()
       ->check(SourceFile());
+  static bool sharedResult = false;
+  test->add_flag("--shared-result", sharedResult,
+                 "Keep $result from one test to the next, as the in-game RunScriptTests does "
+                 "(for files written for it, such as assets/scriptTest); by default every test "
+                 "starts without a result")
+      ->capture_default_str();
   AddLimitOptions(test, testLimits);
-  test->callback([&exitCode] { exitCode = TestFiles(testFiles, testLimits); });
+  test->callback([&exitCode] { exitCode = TestFiles(testFiles, testLimits, sharedResult); });
 }

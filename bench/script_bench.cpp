@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -168,20 +170,26 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double QobMilliseconds(const PeerProgram& p) {
-  ScriptContext context;
-  Script(p.qobSetup).Run(&context);
-  Script script(p.qob);
-  script.Run(&context);
+// The median of five timed calls of [run], in milliseconds.
+template <class F>
+double MedianMilliseconds(F&& run) {
   std::vector<double> times;
   for (int r = 0; r < 5; ++r) {
     auto start = std::chrono::steady_clock::now();
-    script.Run(&context);
+    run();
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
   }
   return Median(times);
+}
+
+double QobMilliseconds(const PeerProgram& p) {
+  ScriptContext context;
+  Script(p.qobSetup).Run(&context);
+  Script script(p.qob);
+  script.Run(&context);
+  return MedianMilliseconds([&] { script.Run(&context); });
 }
 
 // Runs [command] and reads the one number it prints; negative when it could not run.
@@ -239,16 +247,8 @@ std::string Program2000(const char* language) {
 
 void PrintCompileRow(bool lua, bool python) {
   std::string path = "/tmp/qob-bench-" + std::to_string(::getpid());
-  std::vector<double> times;
   std::string qob = Program2000("qob");
-  for (int r = 0; r < 5; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    Script script(qob);
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  double ours = Median(times), l = -1, py = -1;
+  double ours = MedianMilliseconds([&] { Script script(qob); }), l = -1, py = -1;
   if (python) {
     std::ofstream(path + ".py") << Program2000("python");
     py = PeerMilliseconds("python3 -c " +
@@ -307,26 +307,28 @@ void PrintPeerTable() {
                 cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
   }
   PrintCompileRow(lua, python);
-  // A variable read must not get slower with the number of names declared before it.
-  for (int declared : {0, 1000, 10000}) {
-    ScriptContext context;
+  // A variable read must not get slower with the number of names declared before it. The
+  // three contexts are timed in turns, so a change of machine load falls on all three alike.
+  const int declaredCounts[] = {0, 1000, 10000};
+  std::vector<std::unique_ptr<ScriptContext>> contexts;
+  std::vector<std::unique_ptr<Script>> loops;
+  for (int declared : declaredCounts) {
+    contexts.push_back(std::make_unique<ScriptContext>());
     std::string setup;
     for (int i = 0; i < declared; ++i)
       setup += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
-    Script(setup).Run(&context);
-    Script loop("long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;");
-    loop.Run(&context);
-    std::vector<double> times;
-    for (int r = 0; r < 5; ++r) {
-      auto start = std::chrono::steady_clock::now();
-      loop.Run(&context);
-      times.push_back(
-          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-              .count() /
-          100000);
-    }
-    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declared, Median(times));
+    Script(setup).Run(contexts.back().get());
+    loops.push_back(std::make_unique<Script>(
+        "long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;"));
+    loops.back()->Run(contexts.back().get());
   }
+  std::vector<std::vector<double>> rounds(std::size(declaredCounts));
+  for (int round = 0; round < 7; ++round)
+    for (size_t k = 0; k < std::size(declaredCounts); ++k)
+      rounds[k].push_back(MedianMilliseconds([&] { loops[k]->Run(contexts[k].get()); }));
+  for (size_t k = 0; k < std::size(declaredCounts); ++k)
+    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declaredCounts[k],
+                Median(rounds[k]) * 1e6 / 100000);
 }
 
 }  // namespace

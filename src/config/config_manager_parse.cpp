@@ -14,6 +14,7 @@
 #include "platform/regex.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 std::vector<std::shared_ptr<ConfigPanel>> ConfigManager::_panels;
 std::map<std::string, std::shared_ptr<ConfigSet>> ConfigManager::_configSets;
@@ -190,6 +191,12 @@ std::string ConfigManager::RemoveComments(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   const size_t n = text.size();
+  // Where a search already failed, later starts of the same kind fail too, so each is tried
+  // once: no "*/" after a failed block comment, no line end after a failed line comment, no
+  // quote after a failed verbatim string; and after a string that cannot close, no later quote
+  // on its line can close either (every reading from there is the tail of one already tried).
+  bool blockCanClose = true, lineCanEnd = true, verbatimCanClose = true;
+  size_t noStringBefore = 0;
   size_t i = 0;
   while (i < n) {
     const char c = text[i];
@@ -197,19 +204,23 @@ std::string ConfigManager::RemoveComments(const std::string& text) {
     std::string_view replacement;
     bool keep = true;
     if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-      size_t close = text.find("*/", i + 2);
+      size_t close = blockCanClose ? text.find("*/", i + 2) : std::string::npos;
       if (close != std::string::npos) {
         end = close + 2;
         keep = false;
+      } else {
+        blockCanClose = false;
       }
     } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-      size_t lineEnd = text.find('\n', i + 2);
+      size_t lineEnd = lineCanEnd ? text.find('\n', i + 2) : std::string::npos;
       if (lineEnd != std::string::npos) {
         end = lineEnd + 1;
         keep = false;
         replacement = _newLine;
+      } else {
+        lineCanEnd = false;
       }
-    } else if (c == '"') {
+    } else if (c == '"' && i >= noStringBefore) {
       size_t j = i + 1;
       while (j < n && text[j] != '"' && text[j] != '\n') {
         j += text[j] == '\\' && j + 1 < n && text[j + 1] != '\n' ? 2 : 1;
@@ -218,17 +229,19 @@ std::string ConfigManager::RemoveComments(const std::string& text) {
         end = j + 1;
       } else {
         size_t lineEnd = text.find('\n', i);
-        std::string_view line =
-            std::string_view(text).substr(i, lineEnd == std::string::npos ? n - i : lineEnd - i);
+        if (lineEnd == std::string::npos) lineEnd = n;
+        std::string_view line = std::string_view(text).substr(i, lineEnd - i);
         try {
           if (std::optional<platform::RegexMatch> m = stringPattern.Match(line))
             end = i + m->Length();
         } catch (const platform::RegexError&) {
           // Too long for the engine to settle: read as no string literal.
         }
+        if (end == std::string::npos) noStringBefore = lineEnd;
       }
-    } else if (c == '@' && i + 1 < n && text[i + 1] == '"') {
+    } else if (c == '@' && i + 1 < n && text[i + 1] == '"' && verbatimCanClose) {
       size_t close = text.find('"', i + 2);
+      if (close == std::string::npos) verbatimCanClose = false;
       while (close != std::string::npos) {
         end = close + 1;
         if (end >= n || text[end] != '"') break;
@@ -320,9 +333,13 @@ void ConfigManager::ParseConfig(const std::string& config) {
         *p.buffer += '\n';
         continue;
       }
-      std::string code = ReflectionPatcher::SubstitutesAliases(*p.buffer, true);
-      AddConfig(p.currentPanel, p.currentSet,
-                std::make_shared<ConfigScript>(std::move(code), p.blockName));
+      try {
+        std::string code = ReflectionPatcher::SubstitutesAliases(*p.buffer, true);
+        AddConfig(p.currentPanel, p.currentSet,
+                  std::make_shared<ConfigScript>(std::move(code), p.blockName));
+      } catch (const std::length_error& e) {
+        ParseError(e.what(), p.blockRawLine, p.blockLine);  // the block is dropped
+      }
       p.buffer.reset();
       continue;
     }

@@ -2,7 +2,9 @@
 
 #include "platform/regex.h"
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,9 +23,63 @@ std::optional<AliasPattern>& CompiledPattern() {
   return pattern;
 }
 
-const platform::Regex& HugeNumbersPattern() {
-  static const platform::Regex regexHugeNumbers("[0-9]+(.[0-9]+)?#[0-9]+");
-  return regexHugeNumbers;
+constexpr std::string_view regexHugeNumbers = "[0-9]+(.[0-9]+)?#[0-9]+";
+
+bool IsDigit(const std::string& t, size_t i) {
+  return i < t.size() && t[i] >= '0' && t[i] <= '9';
+}
+
+size_t DigitsEnd(const std::string& t, size_t i) {
+  while (IsDigit(t, i)) ++i;
+  return i;
+}
+
+// Bytes of the character starting at [i] (a UTF-8 sequence by its lead byte).
+size_t CharLength(const std::string& t, size_t i) {
+  unsigned char c = static_cast<unsigned char>(t[i]);
+  size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  return std::min(length, t.size() - i);
+}
+
+// Every match of regexHugeNumbers, left to right, wrapped in HugeNumber.FromString("..."). A
+// scan instead of the pattern engine, whose backtracking over a long run of digits costs the
+// square of its length. A match can only use the whole run of digits it starts with: giving
+// digits back leaves a digit where "#" or the fraction's separator would have to be.
+std::string ReplaceHugeNumbers(const std::string& t) {
+  std::string out;
+  size_t copied = 0;
+  size_t i = 0;
+  while (i < t.size()) {
+    if (!IsDigit(t, i)) {
+      ++i;
+      continue;
+    }
+    const size_t runEnd = DigitsEnd(t, i);
+    size_t end = std::string::npos;
+    // With the fraction: any character but a line end, digits, "#", digits.
+    if (runEnd < t.size() && t[runEnd] != '\n') {
+      size_t fraction = runEnd + CharLength(t, runEnd);
+      size_t fractionEnd = DigitsEnd(t, fraction);
+      if (fractionEnd > fraction && fractionEnd < t.size() && t[fractionEnd] == '#' &&
+          IsDigit(t, fractionEnd + 1))
+        end = DigitsEnd(t, fractionEnd + 1);
+    }
+    // Without it: "#", digits.
+    if (end == std::string::npos && runEnd < t.size() && t[runEnd] == '#' && IsDigit(t, runEnd + 1))
+      end = DigitsEnd(t, runEnd + 1);
+    if (end == std::string::npos) {
+      i = runEnd;  // a later start inside the same run ends the same way
+      continue;
+    }
+    out.append(t, copied, i - copied);
+    out += "HugeNumber.FromString(\"";
+    out.append(t, i, end - i);
+    out += "\")";
+    copied = i = end;
+  }
+  if (copied == 0) return t;
+  out.append(t, copied, std::string::npos);
+  return out;
 }
 
 const AliasPattern& BuildPattern(const std::vector<std::pair<std::string, std::string>>& table) {
@@ -44,6 +100,10 @@ const AliasPattern& BuildPattern(const std::vector<std::pair<std::string, std::s
 }
 
 }  // namespace
+
+std::string ReflectionPatcher::HugeNumberPattern() {
+  return std::string(regexHugeNumbers);
+}
 
 void ReflectionPatcher::AddAlias(const std::string& alias, const std::string& substitutes) {
   std::string value =
@@ -74,20 +134,31 @@ std::string ReflectionPatcher::SubstitutesAliases(const std::string& str, bool h
     // Quotes before each match, counted incrementally: matches come left to right.
     size_t counted = 0;
     size_t quotes = 0;
+    // An alias that holds itself twice ("A" for "(A+A)") doubles the text at every pass; the
+    // growth is counted as it happens and stopped at the limit.
+    size_t size = text.size();
+    bool tooLong = false;
     const std::string& subject = text;
     std::string next = aliases.regex.Replace(subject, [&](const platform::RegexMatch& m) {
       for (; counted < m.Index(); ++counted)
         if (subject[counted] == '"') ++quotes;
-      if (quotes % 2 == 1) return m.Value();  // inside a string literal
+      if (quotes % 2 == 1 || tooLong) return m.Value();  // inside a string literal
       auto it = aliases.substitutes.find(m.Value());
       if (it == aliases.substitutes.end()) return m.Value();
+      size += it->second.size();
+      if (size > kMaxRewriteBytes) {
+        tooLong = true;
+        return m.Value();
+      }
       substituted = true;
       return it->second;
     });
+    if (tooLong)
+      throw std::length_error("The aliases make the code longer than " +
+                              std::to_string(kMaxRewriteBytes) + " bytes");
     text = std::move(next);
     if (!substituted) break;
   }
-  if (hugeNumbersToCode)
-    text = HugeNumbersPattern().Replace(text, std::string_view("HugeNumber.FromString(\"$0\")"));
+  if (hugeNumbersToCode) text = ReplaceHugeNumbers(text);
   return text;
 }

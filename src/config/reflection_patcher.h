@@ -21,11 +21,18 @@ class ReflectionPatcher {
   static void ClearAliases();
   // The rewrite: aliases outside string literals, repeated while a pass substitutes something,
   // at most 11 passes; then big-number literals when [hugeNumbersToCode]. With no alias at all
-  // the text comes back unchanged, big numbers included.
+  // the text comes back unchanged, big numbers included. Throws std::length_error past
+  // kMaxRewriteBytes.
   static std::string SubstitutesAliases(const std::string& str, bool hugeNumbersToCode);
 
   static const std::vector<std::pair<std::string, std::string>>& Aliases() { return _aliasses; }
+  // "[0-9]+(.[0-9]+)?#[0-9]+": the big-number literals the rewrite turns into calls (found by a
+  // scan that replaces exactly its matches, in time linear in the text).
+  static std::string HugeNumberPattern();
   static constexpr int kMaxPasses = 11;
+  // The longest code a rewrite may produce; aliases that would make it longer (an alias holding
+  // itself twice doubles the code at every pass) raise std::length_error.
+  static constexpr size_t kMaxRewriteBytes = 16u << 20;
 
  private:
   static std::vector<std::pair<std::string, std::string>> _aliasses;

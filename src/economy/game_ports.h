@@ -50,10 +50,6 @@ class TutorialPort {
   virtual void OnUpgrade(int /*upgradeIdx*/) {}
   // A scene became current: collect its upgradables.
   virtual void OnSceneSet() {}
-  // True while a tutorial step is running (the default: no tutorial).
-  virtual bool InTutorial() const { return false; }
-  // The object of the button the current step points at, or null.
-  virtual const void* ButtonTarget() const { return nullptr; }
   // Moves the tutorial to its next step.
   virtual void NextTutoStep() {}
   // What the current step points at, for the interface's gating (null / -1 for none, and

@@ -15,7 +15,7 @@ namespace {
 
 bool InTutorial() {
   TutorialPort* tutorial = TutorialPort::Instance();
-  return tutorial != nullptr && tutorial->InTutorial();
+  return tutorial != nullptr && tutorial->IsStepOnScreen();
 }
 
 }  // namespace

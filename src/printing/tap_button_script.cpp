@@ -12,7 +12,7 @@ constexpr double kTutorialCash = 3100;
 
 bool InTutorial() {
   TutorialPort* tutorial = TutorialPort::Instance();
-  return tutorial != nullptr && tutorial->InTutorial();
+  return tutorial != nullptr && tutorial->IsStepOnScreen();
 }
 
 }  // namespace
@@ -49,8 +49,8 @@ void TapButtonScript::OnClick() {
 
 bool TapButtonScript::IsTutoTarget() const {
   TutorialPort* tutorial = TutorialPort::Instance();
-  return tutorial != nullptr && tutorial->InTutorial() && Target &&
-         tutorial->ButtonTarget() == static_cast<const void*>(Target.Get());
+  return tutorial != nullptr && tutorial->IsStepOnScreen() && Target &&
+         tutorial->CurrentButtonTarget() == Target.Get();
 }
 
 void TapButtonScript::SetVisible(bool visible) {

@@ -129,6 +129,22 @@ void IdleUI::FitHeaderToSafeArea() {
   rt->anchorMax = {(safe.x + safe.width) / size.x, (safe.y + safe.height) / size.y};
   rt->anchoredPosition = {0, 0};
   rt->sizeDelta = {0, 0};
+  // The side groups hang on the screen's corners: move them in by the insets, in canvas units.
+  auto* canvas = Owner().GetComponent<engine::Canvas>();
+  const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+  const float top = (size.y - (safe.y + safe.height)) / scale;
+  const float left = safe.x / scale;
+  const float right = (size.x - (safe.x + safe.width)) / scale;
+  for (const SafeHung& hung : _safeHung) {
+    if (!hung.object) continue;
+    auto* r = UiBuilder::Rect(*hung.object);
+    const float dx = r->anchorMin.x < 0.5f ? left : -right;
+    r->anchoredPosition = {hung.position.x + dx, hung.position.y - top};
+  }
+}
+
+void IdleUI::HangBelowSafeTop(engine::SceneObject& o) {
+  _safeHung.push_back({&o, UiBuilder::Rect(o)->anchoredPosition});
 }
 
 void IdleUI::ToggleCameraBonus(bool on) {

@@ -6,8 +6,9 @@
 //
 // Layout on the 1080×1920 reference canvas: the HUD object carries a canvas; under it, in
 // drawing order, "FXBack", "ParentPoppingTexts", "Header" (fitted to the screen's safe area:
-// balance, diamonds, level bar or level-up button, settings; with "TopRightLayout" at its right
-// edge and "MultiplierLayout" and "MultiplierPopUpButton" at its left edge), "Bottom" (the three
+// balance, diamonds, level bar or level-up button, settings), "TopRightLayout" at the right
+// edge and "MultiplierLayout" and "MultiplierPopUpButton" at the left edge (kept below the safe
+// area's top), "Bottom" (the three
 // upgrade buttons either side of "TapButtonSlot", where the printer's tap button goes),
 // "PopUpRoot" (every popup, each over a dimmer that catches presses) and "FXFront". Every
 // element has a name, so a path such as "HUD/Bottom/UpgradesPurchaseButton0" finds it.
@@ -111,13 +112,9 @@ class IdleUI : public engine::Component, public IdleHud {
   PopUpUpgrades* OnPopUpUpgradesButtonClicked(
       const std::vector<int>& indices, const std::vector<AlternativeUpgradeDisplay>& alternatives,
       const std::string& title);
-  // A fresh ad offer under PopUpRoot; [callback] hears whether a video paid. Returns it.
-  PopUpAd* OpenAdPopup(const Picture& picture, const std::string& trackingID,
-                       std::function<void(bool)> callback);
+  // A fresh ad offer under PopUpRoot; [callback] hears whether a video paid.
   void ShowAdPopup(const Picture& picture, const std::string& trackingID,
-                   std::function<void(bool)> callback) override {
-    OpenAdPopup(picture, trackingID, std::move(callback));
-  }
+                   std::function<void(bool)> callback) override;
   // The diamond grant popup (login bonus, scripts).
   void GiveHCBonus(int bonus, float multiplier, const std::string& title,
                    const std::string& message, const std::string& buttonText,
@@ -156,10 +153,6 @@ class IdleUI : public engine::Component, public IdleHud {
   void OnPaletteEdited();
   // Console command: floating texts on or off (gains still count).
   void TogglePopping(bool on) { _PoppingObjectsShouldPop = on; }
-  // Console command. [force]: the whole HUD canvas on or off. Otherwise the top-right layout and
-  // the bottom bar, and the multiplier's popup button (with UseTimeMultiplierPopUp) or its
-  // layout (without); the HUD elements it names are its direct children, absent ones skipped.
-  void ToggleUI(bool on, bool force);
   // Console command: shows or hides the flying-bonus layer's camera.
   void ToggleCameraBonus(bool on);
   // Console command: the banner background when [adBanner]; the bottom bar at (0, distance).
@@ -168,6 +161,10 @@ class IdleUI : public engine::Component, public IdleHud {
   static constexpr float kTabHiddenX = -447;
   // Minutes and seconds of [left], the minutes counted in full ("65:00" for 65 minutes).
   static std::string CountdownText(base::TimeSpan left);
+  // Console command. [force]: the whole HUD canvas on or off. Otherwise the top-right layout and
+  // the bottom bar, and the multiplier's popup button (with UseTimeMultiplierPopUp) or its
+  // layout (without); the HUD elements it names are its direct children, absent ones skipped.
+  void ToggleUI(bool on, bool force);
 
   // --- Elements ---
   engine::Handle<engine::SceneObject> PopUpRoot;
@@ -257,6 +254,8 @@ class IdleUI : public engine::Component, public IdleHud {
   void BuildHud();
   void WireControls();
   void FitHeaderToSafeArea();
+  // Keeps [o] (hung on a top corner of the HUD) at its place below the safe area's top edge.
+  void HangBelowSafeTop(engine::SceneObject& o);
   void RefreshFrame();
   void RefreshUpgradeButtons(IdleManagerBase& manager, bool tutorial);
   void RefreshLevel(IdleManagerBase& manager, bool tutorial);
@@ -273,6 +272,11 @@ class IdleUI : public engine::Component, public IdleHud {
   bool _xpMultiplycounterVisible = false;
   float _currentExtentionForAd = 0;  // extra minutes of the offer captured when its ad started
   int _refusedSkipSceneIndex = -1;
+  struct SafeHung {
+    engine::Handle<engine::SceneObject> object;
+    engine::Vector2 position;  // on the full screen
+  };
+  std::vector<SafeHung> _safeHung;
 
   static inline IdleUI* _instance = nullptr;
   DeviceType _deviceType = DeviceType::iPhone;

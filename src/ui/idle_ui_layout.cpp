@@ -1,7 +1,9 @@
 // The HUD's elements, made in code on the 1080×1920 reference canvas. Positions are canvas
-// units from the anchor each group hangs on (the safe area's top edge for the header, the
-// screen's bottom edge for the upgrade row), so the three screen shapes the game meets keep
-// every control on screen. Tappable controls are at least 120 units in both directions.
+// units from the anchor each group hangs on (the safe area's top edge for the header and the
+// side groups, the screen's bottom edge for the upgrade row), so the three screen shapes the
+// game meets keep every control on screen. Tappable controls are at least 120 units in both
+// directions. The groups ToggleUI shows and hides (TopRightLayout, MultiplierLayout,
+// MultiplierPopUpButton, Bottom) are direct children of the HUD.
 #include "platform/engine/canvas.h"
 #include "platform/engine/world.h"
 #include "ui/ad_button.h"
@@ -101,9 +103,9 @@ void IdleUI::BuildHud() {
   SettingsButtonHotzone = hot;
 
   // Right column: printers, fast-forward, login bonus, prestige (with their signs).
-  engine::SceneObject* right =
-      UiBuilder::Element(*header, "TopRightLayout", {-20, -330}, {150, 720});
+  engine::SceneObject* right = UiBuilder::Element(root, "TopRightLayout", {-20, -330}, {150, 720});
   Hang(*right, {1, 1}, {1, 1});
+  HangBelowSafeTop(*right);
   TopRightLayout = right;
   PopUpMultiSceneButton = ColumnButton(*right, "PopUpMultiSceneButton", 285, PopUpMultiSceneIcon);
   WorldBuyableSign = Sign(PopUpMultiSceneButton->Owner(), "WorldBuyableSign");
@@ -113,9 +115,9 @@ void IdleUI::BuildHud() {
   PopUpPrestigeButton = ColumnButton(*right, "PopUpPrestigeButton", -285, PopUpPrestigeIcon);
 
   // Left edge: the ×2 offer and the two countdowns sliding in from x −447.
-  engine::SceneObject* left =
-      UiBuilder::Element(*header, "MultiplierLayout", {0, -330}, {447, 480});
+  engine::SceneObject* left = UiBuilder::Element(root, "MultiplierLayout", {0, -330}, {447, 480});
   Hang(*left, {0, 1}, {0, 1});
+  HangBelowSafeTop(*left);
   MultiplierLayout = left;
   auto* offer = MakeButton<AdButton>(*left, "MultiplierButton", "", {0, 0}, {420, 150});
   Hang(offer->Owner(), {0, 1}, {0, 1});
@@ -142,7 +144,8 @@ void IdleUI::BuildHud() {
   xp->SetActive(false);
 
   // The ×2 popup's button, in place of the layout when the game uses the popup.
-  MultiplierPopUpButton = PopUpMultiplierButton::Create(*header, {20, -330});
+  MultiplierPopUpButton = PopUpMultiplierButton::Create(root, {20, -330});
+  HangBelowSafeTop(MultiplierPopUpButton->Owner());
 
   // Bottom: the upgrade row either side of the tap button's slot.
   engine::SceneObject* bottom = UiBuilder::Element(root, "Bottom", {0, 0}, {0, 460});
@@ -182,6 +185,10 @@ void IdleUI::BuildHud() {
   Hang(info->Owner(), {0, 1}, {0, 1});
   PopUpInfoButton = info;
   info->Owner().SetActive(false);
+
+  // Popups and the front effects draw over every group made here.
+  PopUpRoot->SetAsLastSibling();
+  FXFront->SetAsLastSibling();
 
   // Loading screen over everything until the manager's start-up hides it.
   engine::SceneObject* loading = UiBuilder::Stretched(root, "LoadingBGImage");

@@ -168,11 +168,9 @@ void IdleUI::OpenUpgradesPopup(const std::vector<int>& upgrades,
   OnPopUpUpgradesButtonClicked(upgrades, alternatives, title);
 }
 
-PopUpAd* IdleUI::OpenAdPopup(const Picture& picture, const std::string& trackingID,
-                             std::function<void(bool)> callback) {
-  PopUpAd* ad = PopUpAd::Create(*PopUpRoot);
-  ad->Show(picture, trackingID, std::move(callback));
-  return ad;
+void IdleUI::ShowAdPopup(const Picture& picture, const std::string& trackingID,
+                         std::function<void(bool)> callback) {
+  PopUpAd::Create(*PopUpRoot)->Show(picture, trackingID, std::move(callback));
 }
 
 void IdleUI::GiveHCBonus(int bonus, float multiplier, const std::string& title,
@@ -242,7 +240,7 @@ void IdleUI::Initialize() {
     PopUpMultiScene->Init();
     PopUpFastForward->Init();
     PopUpPrestige->Init();
-    if (LotteryPort* lottery = LotteryPort::Instance()) (void)lottery;  // built by its service
+    // The lottery and login bonus popups belong to their services, which set them up.
     for (auto& button : UpgradesPurchaseButton) Show(button, manager->DisplayUIUpgradesButtons);
     OnSceneChanged();
   }

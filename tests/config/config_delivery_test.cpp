@@ -6,6 +6,7 @@
 #include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/http_client.h"
+#include "platform/platform_test_util.h"
 #include "platform/random.h"
 #include "platform/reachability.h"
 #include "platform/service_slot.h"
@@ -118,21 +119,11 @@ int ClosedPort() {
 class ConfigDeliveryTest : public ConfigFixture {
  protected:
   ConfigDeliveryTest()
-      : dataDir_(MakeDataDir()),
-        files_(std::make_shared<platform::Files>(dataDir_, PI_SOURCE_DIR "/assets")),
+      : files_(std::make_shared<platform::Files>(dataDir_.path(), PI_SOURCE_DIR "/assets")),
         random_(std::make_shared<platform::ScriptedRandom>(3)),
         http_(std::make_shared<platform::CurlHttpClient>()),
         reachability_(std::make_shared<platform::Reachability>()) {}
-  ~ConfigDeliveryTest() override {
-    world_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
-  }
-
-  static std::filesystem::path MakeDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pi-config-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-  }
+  ~ConfigDeliveryTest() override { world_.reset(); }
 
   ConfigManager& Create(const std::string& url) {
     world_ = std::make_unique<engine::World>();
@@ -166,7 +157,7 @@ class ConfigDeliveryTest : public ConfigFixture {
 
   // First, so it stops last: after the client has closed its kept-alive connections.
   ConfigServer server_;
-  std::filesystem::path dataDir_;
+  platform_test::TempDir dataDir_;
   std::shared_ptr<platform::Files> files_;
   std::shared_ptr<platform::ScriptedRandom> random_;
   std::shared_ptr<platform::CurlHttpClient> http_;

@@ -52,6 +52,28 @@ TEST_F(ConfigRobustnessTest, OneMegabyteLines) {
   ParseSurviving("x = \"" + std::string(1 << 20, '\\'));
   ParseSurviving("/*" + std::string(1 << 20, '*'));
   ParseSurviving(std::string(1 << 20, '"'));
+  // Starts of comments and strings that never end, repeated over a whole megabyte: each
+  // search runs once, not once per start.
+  struct Repeated {
+    const char* unit;
+    size_t kept;  // bytes left by comment removal
+  } repeated[] = {
+      {"/*", 0},           // "/*/*/" is one whole comment, again and again
+      {"//", 1u << 20},    // no line end anywhere
+      {"\"\\", 1u << 20},  // a string that never closes on its line
+      {"@\"", 1u << 20},   // @"@" is a verbatim string, kept
+      {"\"a", 1u << 20},   // "a" strings, kept
+  };
+  for (const Repeated& r : repeated) {
+    std::string text;
+    while (text.size() < (1u << 20)) text += r.unit;
+    ParseSurviving(text);
+    std::string left = ConfigManager::RemoveComments(text);
+    if (r.kept != 0)
+      EXPECT_EQ(left.size(), r.kept) << r.unit;
+    else
+      EXPECT_LT(left.size(), text.size() / 4) << r.unit;
+  }
 }
 
 TEST_F(ConfigRobustnessTest, TwentyThousandPanels) {
@@ -137,6 +159,34 @@ TEST(ConfigComments, TheScannerAgreesWithThePatterns) {
       c = alphabet[static_cast<size_t>(random.Range(0, static_cast<int>(alphabet.size())))];
     ASSERT_EQ(ConfigManager::RemoveComments(text), RemoveCommentsByPattern(text)) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigRobustnessTest, AliasesThatDoubleTheCodeAreStopped) {
+  // Each A becomes two and a thousand characters more at every pass.
+  const std::string alias = "#alias A (A+" + std::string(1000, 'x') + "+A)\n";
+  std::string patch = "x =";
+  for (int i = 0; i < 100; ++i) patch += " A";
+  std::vector<std::string> messages =
+      Parse(alias + "#script\n" + patch + ";\n#endscript\n" + patch + "\nsmall = 1\n");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            "[error] CFG> Line 2 : The aliases make the code longer than 16777216 "
+            "bytes\n#script");
+  ASSERT_EQ(ConfigManager::GlobalSet().Patches.size(), 2u);  // the block is dropped
+  engine::LogCapture capture;
+  ConfigManager::ApplyConfiguredPanel("NotSet");
+  ASSERT_FALSE(capture.Lines().empty());
+  EXPECT_TRUE(capture.Lines()[0].text.starts_with("CFG> Failed patching x = A A"));
+  EXPECT_TRUE(
+      capture.Lines()[0].text.ends_with("\nThe aliases make the code longer than 16777216 bytes"));
+  // Eleven passes of doubling stay small for a short patch.
+  // Eleven passes of doubling stay below the limit for a short patch: each pass adds 1,005
+  // characters per A, and after pass k there are 2^k of them: 1 + 1,005 × (2^11 − 1).
+  EXPECT_EQ(ReflectionPatcher::SubstitutesAliases("A", false).size(), 2057236u);
 }
 
 }  // namespace

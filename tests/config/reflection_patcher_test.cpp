@@ -1,6 +1,8 @@
 // The rewrite of configuration code: aliases at the head of paths only, never inside string
 // literals, chains to a depth of eleven passes, scene paths, and big-number literals.
 #include "config_test_support.h"
+#include "platform/random.h"
+#include "platform/regex.h"
 
 #include <string>
 
@@ -81,6 +83,44 @@ TEST_F(ReflectionPatcherTest, NamesWithPatternCharactersMatchThemselves) {
   ReflectionPatcher::AddAlias("G", "Game");
   EXPECT_EQ(ReflectionPatcher::SubstitutesAliases("x = a+b; y = aab; G.z = 1", false),
             "x = sum; y = aab; Game.z = 1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReflectionPatcherTest, BigNumberRewriteAgreesWithItsPattern) {
+  ReflectionPatcher::AddAlias("Unused", "Nothing");
+  const platform::Regex pattern(ReflectionPatcher::HugeNumberPattern());
+  auto byPattern = [&pattern](const std::string& text) {
+    return pattern.Replace(text, std::string_view("HugeNumber.FromString(\"$0\")"));
+  };
+  const std::string cases[] = {"1#2#3",
+                               "12#",
+                               "1.#2",
+                               "1\n5#2",
+                               "1\xC3\xA9"
+                               "5#2",
+                               "#1",
+                               "1##2",
+                               "99.5#3 + 2#1",
+                               "1.5.5#3",
+                               "a1,2#3b"};
+  for (const std::string& text : cases)
+    EXPECT_EQ(ReflectionPatcher::SubstitutesAliases(text, true), byPattern(text)) << text;
+  platform::Random random(5);
+  const std::string alphabet = "0123456789.#,\n a";
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(static_cast<size_t>(random.Range(0, 40)), ' ');
+    for (char& c : text)
+      c = alphabet[static_cast<size_t>(random.Range(0, static_cast<int>(alphabet.size())))];
+    ASSERT_EQ(ReflectionPatcher::SubstitutesAliases(text, true), byPattern(text)) << text;
+  }
+  // A megabyte of digits is one pass, not one per digit.
+  const std::string digits(1 << 20, '7');
+  EXPECT_EQ(ReflectionPatcher::SubstitutesAliases(digits + "#1", true),
+            "HugeNumber.FromString(\"" + digits + "#1\")");
+  EXPECT_EQ(ReflectionPatcher::SubstitutesAliases(digits, true), digits);
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ class Tutorial : public TutorialPort {
  public:
   Tutorial() { SetInstance(this); }
   ~Tutorial() override { Clear(this); }
-  bool InTutorial() const override { return running; }
-  const void* ButtonTarget() const override { return target; }
+  bool IsStepOnScreen() const override { return running; }
+  engine::SceneObject* CurrentButtonTarget() const override { return target; }
   void NextTutoStep() override { ++steps; }
   bool running = false;
-  const void* target = nullptr;
+  engine::SceneObject* target = nullptr;
   int steps = 0;
 };
 

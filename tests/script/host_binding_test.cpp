@@ -406,7 +406,9 @@ TEST(SystemTypes, StringMathConsoleAndObject) {
                         ScriptValue::Int32(7), ScriptValue::Int64(1234567)});
        },
        "System.String:2.50|07:7  |1,234,567"},
-      {[&] { return Static("System.String", "Format", {s("{1}"), ScriptValue::Int64(1)}); },
+      {[&] {
+         return Static("System.String", "Format", {s("{1}"), ScriptValue::Int64(1)});
+       },
        "error:Input string was not in a correct format: argument index beyond the arguments in "
        "\"{1}\""},
       {[&] { return Static("System.String", "IsNullOrEmpty", {ScriptValue()}); },

@@ -220,19 +220,7 @@ TEST_F(MalformedSourceTest, DiagnosticsAreCappedAndGarbageIsAbandoned) {
 }
 
 // Runs [job] on a thread with only [stackBytes] of stack: an overflow ends the test binary.
-void RunWithStack(size_t stackBytes, std::function<void()> job) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, stackBytes);
-  pthread_t thread;
-  auto body = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, body, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
+using testing::RunWithStack;
 
 TEST_F(MalformedSourceTest, ParsingAndBuildingAtTheLimitsFitInOneMegabyteOfStack) {
   const std::vector<std::pair<std::string, Outcome>> cases = {

@@ -3,8 +3,6 @@
 // every run (step budget, time limit, native stack, text and collection sizes, long chains).
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <functional>
 
 #include "script/ast/build_ast_visitor.h"
@@ -32,6 +30,14 @@ void PrintTo(const ResultCase& c, std::ostream* os) {
 }
 
 class FaultResultTest : public ::testing::TestWithParam<ResultCase> {};
+
+// A test name from a case's description.
+std::string CaseName(const ::testing::TestParamInfo<ResultCase>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
 
 TEST_P(FaultResultTest, GivesResult) {
   const ResultCase& c = GetParam();
@@ -70,12 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a.Add(b.IndexOf(5)); b.Add(a.Count);\n"
                    "$result = \"a=\" + a.Count + \" b=\" + b.Count + \" \" + a[0] + \" \" + b[0];",
                    "a=1 b=1 -1 1"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     StructuresInArrays, FaultResultTest,
@@ -102,12 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "using Test.TestStruct; TestStruct[] sa = new TestStruct[1];\n"
                    "sa[0].a = 3; sa[0].b = 4; $result = sa[0].a + \",\" + sa[0].b;",
                    "3,4"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+    CaseName);
 
 // Texts count UTF-16 code units: "ü" is one, an emoji outside the BMP is two.
 INSTANTIATE_TEST_SUITE_P(
@@ -129,12 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"pad and characters",
                    "$result = \"ü\".PadLeft(3, '.') + \" \" + \"aü😀\".ToCharArray().Length;",
                    "..ü 4"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+    CaseName);
 
 TEST(Utf16TextTest, PositionsPastTheEndCountUnitsNotBytes) {
   engine::Log::SetConsoleEnabled(false);
@@ -265,17 +256,7 @@ TEST_F(LimitTest, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
                                         "R(n + 1)" + Repeat(")", 30) + "; } R(0);");
     error = r.error;
   };
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 1 << 20);
-  pthread_t thread;
-  auto body = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, body, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+  testing::RunWithStack(1 << 20, job);
   EXPECT_EQ(error.rfind("Script call depth exceeded", 0), 0u) << error;
 }
 

@@ -201,6 +201,18 @@ TEST_F(ScriptCommandTest, TestJudgesEachBlockOnItsOwnResult) {
   }
 }
 
+// The shipped self-test is written for the in-game runner, whose tests share one result.
+TEST_F(ScriptCommandTest, TheShippedSelfTestPassesWithSharedResults) {
+  Outcome o = RunApp({"script", "test", "--shared-result", PI_SOURCE_DIR "/assets/scriptTest"});
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out.find("Test Failed"), std::string::npos) << o.out;
+  std::string carry =
+      File("carry.txt", "$result = \"2\";\nEXPECT \"2\"\nint x = 2;\nEXPECT \"2\"\n");
+  Outcome shared = RunApp({"script", "test", "--shared-result", carry});
+  EXPECT_EQ(shared.status, 0) << shared.out;
+  EXPECT_NE(shared.out.find(": 2 passed, 0 failed"), std::string::npos) << shared.out;
+}
+
 TEST_F(ScriptCommandTest, TestShowsSyntaxErrorsAtTheirFileLine) {
   std::string file =
       File("t.txt", "$result = \"1\";\nEXPECT \"1\"\nint y = ;\n$result = \"2\";\nEXPECT \"2\"\n");

@@ -1,6 +1,9 @@
 // Running a script text in a fresh script context and reading what it left behind.
 #pragma once
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,20 @@ inline RunResult RunIn(ScriptContext& context, const std::string& source) {
   r.resultType = v.GetType() ? v.GetType()->FullName() : "null";
   r.log = capture.Texts();
   return r;
+}
+
+// Runs [job] on a thread of [stackBytes] of stack and waits for it.
+inline void RunWithStack(size_t stackBytes, std::function<void()> job) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attributes, body, &job) == 0) pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
 }
 
 inline RunResult Run(const std::string& source) {

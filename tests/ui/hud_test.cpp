@@ -45,9 +45,16 @@ TEST_P(HudLayoutTest, EveryControlIsOnScreenLargeEnoughApartAndReachedByTheFinge
       world.FindPath("HUD/Header")->GetComponent<engine::RectTransform>()->ScreenRect();
   EXPECT_NEAR(header.y, shape.safe.y, 0.5);
   EXPECT_NEAR(header.height, shape.safe.height, 0.5);
+  // The side groups start below the safe area's top, where the header's first row ends.
+  for (const char* group : {"HUD/TopRightLayout", "HUD/MultiplierLayout"}) {
+    const engine::Rect r =
+        world.FindPath(group)->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_LE(r.y + r.height, shape.safe.y + shape.safe.height) << group;
+  }
 
   std::vector<CustomButton*> controls;
-  for (const char* group : {"HUD/Header", "HUD/Bottom"})
+  for (const char* group :
+       {"HUD/Header", "HUD/TopRightLayout", "HUD/MultiplierLayout", "HUD/Bottom"})
     for (CustomButton* b : world.FindPath(group)->GetComponentsInChildren<CustomButton>(false))
       controls.push_back(b);
   ASSERT_GE(controls.size(), 10u);  // 3 upgrades, diamonds, settings, 4 in the column, offer
@@ -162,32 +169,32 @@ TEST_F(HudRefreshTest, CountdownsCountWholeMinutes) {
 
 TEST_F(HudRefreshTest, TheOfferAndTheCountdownTabsSlideToTheirPlaces) {
   Advance(1.5);
-  EXPECT_TRUE(ShownPath("HUD/Header/MultiplierLayout/MultiplierButton"));
-  EXPECT_EQ(TextOf("HUD/Header/MultiplierLayout/MultiplierButton/Label"), "Gain X2 for 5 mins");
-  EXPECT_FALSE(ShownPath("HUD/Header/MultiplierLayout/MultiplierCountdown"));
+  EXPECT_TRUE(ShownPath("HUD/MultiplierLayout/MultiplierButton"));
+  EXPECT_EQ(TextOf("HUD/MultiplierLayout/MultiplierButton/Label"), "Gain X2 for 5 mins");
+  EXPECT_FALSE(ShownPath("HUD/MultiplierLayout/MultiplierCountdown"));
 
   Save().AddMultiplierTime(65);
   Save().AddXPMultiplierTime(5);
   Advance(1.5);
   auto rect = [&](const char* name) {
-    return world.FindPath(std::string("HUD/Header/MultiplierLayout/") + name)
+    return world.FindPath(std::string("HUD/MultiplierLayout/") + name)
         ->GetComponent<engine::RectTransform>()
         ->anchoredPosition;
   };
   // 65 minutes left is past the last offer's range: the offer slides away.
-  EXPECT_FALSE(ShownPath("HUD/Header/MultiplierLayout/MultiplierButton"));
+  EXPECT_FALSE(ShownPath("HUD/MultiplierLayout/MultiplierButton"));
   EXPECT_EQ(rect("MultiplierCountdown").x, 0);
   EXPECT_EQ(rect("MultiplierCountdown").y, 0);
   EXPECT_EQ(rect("XPMultiplierCountdown").y, -125);
-  const std::string shown = TextOf("HUD/Header/MultiplierLayout/MultiplierCountdown/Text");
+  const std::string shown = TextOf("HUD/MultiplierLayout/MultiplierCountdown/Text");
   EXPECT_EQ(shown, IdleUI::CountdownText(Save().RemainingMultiplierTime()));
   EXPECT_EQ(shown.substr(0, 3), "64:");
 
   Save().MultiplierDuration = 3;  // 3 minutes left from the start: the 15-minute offer is back
   Save().MultiplierStart = clock->UtcNow();
   Advance(1.5);
-  EXPECT_TRUE(ShownPath("HUD/Header/MultiplierLayout/MultiplierButton"));
-  EXPECT_EQ(TextOf("HUD/Header/MultiplierLayout/MultiplierButton/Label"), "Gain X2 for 15 mins");
+  EXPECT_TRUE(ShownPath("HUD/MultiplierLayout/MultiplierButton"));
+  EXPECT_EQ(TextOf("HUD/MultiplierLayout/MultiplierButton/Label"), "Gain X2 for 15 mins");
   EXPECT_EQ(rect("MultiplierCountdown").y, -170);
   EXPECT_EQ(rect("XPMultiplierCountdown").y, -295);
 }
@@ -199,7 +206,7 @@ TEST_F(HudRefreshTest, TheSceneSignBlinksWhileAPrinterIsBuyableAndClearsWhenNone
   std::vector<bool> seen;
   for (int i = 0; i < 30; ++i) {  // half a second
     Refresh();
-    seen.push_back(ShownPath("HUD/Header/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
+    seen.push_back(ShownPath("HUD/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
   }
   EXPECT_TRUE(hud->WorldIsBuyable);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 15);
@@ -210,7 +217,7 @@ TEST_F(HudRefreshTest, TheSceneSignBlinksWhileAPrinterIsBuyableAndClearsWhenNone
   Refresh();
   EXPECT_FALSE(hud->worldIsUnlockable);
   EXPECT_FALSE(hud->WorldIsBuyable);
-  EXPECT_FALSE(ShownPath("HUD/Header/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
+  EXPECT_FALSE(ShownPath("HUD/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
 }
 
 TEST_F(HudRefreshTest, ThePrestigeButtonAndTheSettingsFollowTheTutorial) {
@@ -230,7 +237,7 @@ TEST_F(HudRefreshTest, ThePrestigeButtonAndTheSettingsFollowTheTutorial) {
     Save().CurrentTutorial = c.tutorial;
     Save().PrestigeCount = c.prestigeCount;
     Refresh();
-    EXPECT_EQ(ShownPath("HUD/Header/TopRightLayout/PopUpPrestigeButton"), c.shown);
+    EXPECT_EQ(ShownPath("HUD/TopRightLayout/PopUpPrestigeButton"), c.shown);
     const bool tutorial = c.tutorial >= 0;
     EXPECT_EQ(hud->SettingsButtonPicto->color,
               ActivePalette().GetColor(tutorial ? ColorId::PictoDisabled : ColorId::UIPicto));
@@ -258,6 +265,17 @@ TEST_F(HudRefreshTest, PurchaseButtonsTakeThePurchaseColoursOrTheirOwnOverride) 
   Refresh();
   EXPECT_EQ(plain->BackgroundImage()->color, palette.GetColor(ColorId::ButtonInactive));
   EXPECT_EQ(plain->LabelText->color, palette.GetColor(ColorId::PurchaseButtonTextInactive));
+}
+
+TEST_F(HudRefreshTest, ToggleUIHidesTheSideGroupsAndTheBottomBar) {
+  hud->ToggleUI(false, false);
+  for (const char* group : {"HUD/TopRightLayout", "HUD/Bottom", "HUD/MultiplierLayout"})
+    EXPECT_FALSE(ShownPath(group)) << group;
+  EXPECT_TRUE(ShownPath("HUD/Header"));
+  hud->ToggleUI(true, false);
+  for (const char* group : {"HUD/TopRightLayout", "HUD/Bottom", "HUD/MultiplierLayout"})
+    EXPECT_TRUE(ShownPath(group)) << group;
+  EXPECT_FALSE(ShownPath("HUD/MultiplierPopUpButton"));
 }
 
 TEST_F(HudRefreshTest, APressPaysAndUpgrades) {

@@ -161,8 +161,8 @@ TEST_F(PopUpsTest, WithOnePrinterTheListButtonAndTheSignStayHidden) {
   manager->Scenes.resize(1);
   hud->RefreshMultiSceneButton();
   Frame();
-  EXPECT_FALSE(ShownPath("HUD/Header/TopRightLayout/PopUpMultiSceneButton"));
-  EXPECT_FALSE(ShownPath("HUD/Header/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
+  EXPECT_FALSE(ShownPath("HUD/TopRightLayout/PopUpMultiSceneButton"));
+  EXPECT_FALSE(ShownPath("HUD/TopRightLayout/PopUpMultiSceneButton/WorldBuyableSign"));
 }
 
 // ---- prestige ----
@@ -294,7 +294,7 @@ struct CountingNotifications : NotificationPort {
 TEST_F(PopUpsTest, TheHudOfferPaysTheOfferCapturedWhenItsVideoStarted) {
   CountingNotifications notifications;
   Advance(1.5);
-  ASSERT_TRUE(Tap("HUD/Header/MultiplierLayout/MultiplierButton"));
+  ASSERT_TRUE(Tap("HUD/MultiplierLayout/MultiplierButton"));
   manager->multiplierExtentions[0].extraTime = 50;  // the offer changes while the video plays
   Frame();
   EXPECT_TRUE(Save().IsMultiplierOn());
@@ -306,7 +306,7 @@ TEST_F(PopUpsTest, TheMultiplierPopupButtonShowsItsTimerWhileTheMultiplierRuns) 
   manager->TimeExtensions = {600};
   hud->MultiplierPopUpButton->Owner().SetActive(true);
   Frame();
-  const std::string button = "HUD/Header/MultiplierPopUpButton";
+  const std::string button = "HUD/MultiplierPopUpButton";
   EXPECT_EQ(TextOf(button + "/Status"), "Gain x2");
   EXPECT_TRUE(ShownPath(button + "/NotificationPin"));
   EXPECT_FALSE(ShownPath(button + "/Timer"));
@@ -459,7 +459,7 @@ struct FixedTrustedTime : TrustedTimePort {
 struct RecordingLottery : LotteryPort {
   RecordingLottery() { LotteryPort::SetInstance(this); }
   ~RecordingLottery() override { LotteryPort::Clear(this); }
-  void Open(const base::DateTime& time) override { opened.push_back(time); }
+  void Show(base::DateTime time) override { opened.push_back(time); }
   std::vector<base::DateTime> opened;
 };
 
@@ -593,7 +593,7 @@ struct RecordingLogInBonus : LogInBonusPort {
 };
 
 TEST_F(PopUpsTest, TheLoginBonusButtonComesAliveWithItsService) {
-  const std::string button = "HUD/Header/TopRightLayout/PopUpLogInBonusButton";
+  const std::string button = "HUD/TopRightLayout/PopUpLogInBonusButton";
   Frame();
   EXPECT_FALSE(hud->PopUpLogInBonusButton->IsClickable());
   Tap(button);  // nothing installed: nothing to open, nothing breaks
@@ -608,8 +608,8 @@ TEST_F(PopUpsTest, HudButtonsOpenTheirPopups) {
     const char* button;
     const char* popup;
   } cases[] = {
-      {"HUD/Header/TopRightLayout/PopUpMultiSceneButton", "HUD/PopUpRoot/PopUpMultiScene"},
-      {"HUD/Header/TopRightLayout/PopUpFastForwardButton", "HUD/PopUpRoot/PopUpFastForward"},
+      {"HUD/TopRightLayout/PopUpMultiSceneButton", "HUD/PopUpRoot/PopUpMultiScene"},
+      {"HUD/TopRightLayout/PopUpFastForwardButton", "HUD/PopUpRoot/PopUpFastForward"},
       {"HUD/Header/SettingsButton", "HUD/PopUpRoot/PopUpSettings"},
       {"HUD/Header/PopUpMoreHardCurrencyButton", "HUD/PopUpRoot/PopUpMoreHardCurrency"},
   };

@@ -89,16 +89,8 @@ class ManagerUiTest : public ::testing::Test {
     std::filesystem::remove_all(dataDir, ec);
   }
 
-  bool ShownPath(const std::string& path) const {
-    engine::SceneObject* o = world.FindPath(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
-  std::string TextOf(const std::string& path) const {
-    engine::SceneObject* o = world.FindPath(path);
-    if (o == nullptr) return "<missing " + path + ">";
-    auto* text = o->GetComponent<engine::Text>();
-    return text ? text->text : "<no text at " + path + ">";
-  }
+  bool ShownPath(const std::string& path) const { return ShownIn(world, path); }
+  std::string TextOf(const std::string& path) const { return TextIn(world, path); }
   // Frames of 1/60 s for [seconds].
   void Advance(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) Frame();

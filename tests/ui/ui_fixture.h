@@ -5,6 +5,7 @@
 #include "platform/app_info.h"
 #include "platform/engine/finger.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 #include "platform/engine/world.h"
 #include "platform/reachability.h"
 #include "platform/rewarded_video.h"
@@ -19,6 +20,19 @@
 
 #include <string>
 #include <vector>
+
+// Whether the element at [path] of [world] is shown.
+inline bool ShownIn(const engine::World& world, const std::string& path) {
+  engine::SceneObject* o = world.FindPath(path);
+  return o != nullptr && o->ActiveInHierarchy();
+}
+// The text of the element at [path], or a note of what is missing there.
+inline std::string TextIn(const engine::World& world, const std::string& path) {
+  engine::SceneObject* o = world.FindPath(path);
+  if (o == nullptr) return "<missing " + path + ">";
+  auto* text = o->GetComponent<engine::Text>();
+  return text ? text->text : "<no text at " + path + ">";
+}
 
 // Records what the popups ask of the game manager, in order.
 struct FakeEconomy : RewardEconomy {
@@ -102,16 +116,8 @@ class HudTest : public ::testing::Test {
   bool Tap(const std::string& path) { return finger.Tap(path); }
   // Close buttons come within reach 1.5 s after their popup opens.
   void WaitForCloseButton() { Run(1.55); }
-  bool Shown(const std::string& path) const {
-    engine::SceneObject* o = world.FindPath(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
-  std::string TextAt(const std::string& path) const {
-    engine::SceneObject* o = world.FindPath(path);
-    if (o == nullptr) return "<missing " + path + ">";
-    auto* text = o->GetComponent<engine::Text>();
-    return text ? text->text : "<no text at " + path + ">";
-  }
+  bool Shown(const std::string& path) const { return ShownIn(world, path); }
+  std::string TextAt(const std::string& path) const { return TextIn(world, path); }
   std::vector<std::string> EventNames() const {
     std::vector<std::string> names;
     for (auto& e : social->appEvents) names.push_back(e.name);

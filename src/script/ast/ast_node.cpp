@@ -19,36 +19,26 @@ std::string TypeNameOrNull(const HostType* t) {
 }
 }  // namespace
 
-ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
-  try {
-    RunLimits::CheckStack();
-    return _Evaluate(context);
-  } catch (ScriptAbort& abort) {
-    if (!abort.logged) {
-      abort.logged = true;
-      logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
-    }
-    throw;
-  } catch (...) {
-    logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
-    throw;
-  }
-}
-
 ScriptValue ASTNode::Set(const ScriptValue& value, ExecutionContext& context) {
   try {
     RunLimits::CheckStack();
     return _Set(value, context);
-  } catch (ScriptAbort& abort) {
-    if (!abort.logged) {
-      abort.logged = true;
-      logError(fmt::format("Script error at line {} Setting {}", _lineNumber, ClassName()));
-    }
-    throw;
   } catch (...) {
-    logError(fmt::format("Script error at line {} Setting {}", _lineNumber, ClassName()));
+    LogFailure("Setting");
     throw;
   }
+}
+
+void ASTNode::LogFailure(const char* action) const {
+  try {
+    throw;
+  } catch (ScriptAbort& abort) {
+    if (abort.logged) return;
+    abort.logged = true;
+  } catch (...) {
+    // Every other failure is logged by each node it passes.
+  }
+  logError(fmt::format("Script error at line {} {} {}", _lineNumber, action, ClassName()));
 }
 
 ScriptValue ASTNode::_Evaluate(ExecutionContext&) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "script/runtime/run_limits.h"
+
 namespace qob {
 
 class ScriptValue;
@@ -40,7 +42,17 @@ class ASTNode : public ASTNodeBase {
   // Line (from 1) of the first token of the construct; set by the tree builder.
   int32_t _lineNumber = 0;
 
-  ScriptValue Evaluate(ExecutionContext& context);
+  // Inline: every node evaluates its children through here, and the handler costs nothing
+  // until a failure passes.
+  ScriptValue Evaluate(ExecutionContext& context) {
+    try {
+      RunLimits::CheckStack();
+      return _Evaluate(context);
+    } catch (...) {
+      LogFailure("Evaluating");
+      throw;
+    }
+  }
   ScriptValue Set(const ScriptValue& value, ExecutionContext& context);
 
   // Raise "Cannot evaluate QobScript.<class>" / "Cannot set QobScript.<class>".
@@ -54,6 +66,9 @@ class ASTNode : public ASTNodeBase {
   virtual const char* ClassName() const { return "ASTNode"; }
   std::string FullClassName() const { return std::string("QobScript.") + ClassName(); }
 
+  // Inside a handler: logs this node's error line for the failure being handled ([action] is
+  // "Evaluating" or "Setting"); a ScriptAbort only at the first node it passes.
+  void LogFailure(const char* action) const;
   // Writes err (plus " : " + ErrorContext() when that is not empty) to the log as an error,
   // unless MuteErrors().
   void logError(const std::string& err) const;

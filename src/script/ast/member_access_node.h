@@ -26,9 +26,10 @@ class MemberAccessNode : public ASTNode {
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
   ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) override;
-  // Evaluate for a call written on this access: the same value and error lines, and the object
-  // a method group was found on in [receiver].
-  ScriptValue EvaluateCallee(ExecutionContext& context, ScriptValue& receiver);
+  // Evaluate for a call written on this access: the same value and error lines; when the
+  // member is a method group, [isMethodGroup] is set and [receiver] holds the object it was
+  // found on (none for static access).
+  ScriptValue EvaluateCallee(ExecutionContext& context, ScriptValue& receiver, bool& isMethodGroup);
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
 
@@ -48,7 +49,7 @@ class MemberAccessNode : public ASTNode {
     int64_t enumNumber = 0;
   };
   const Lookup& Find(const HostType* type);
-  ScriptValue Resolve(ExecutionContext& context, ScriptValue* receiver);
+  ScriptValue Resolve(ExecutionContext& context, ScriptValue* receiver, bool* foundGroup);
   Lookup _lookup;
 };
 

@@ -6,6 +6,10 @@
 #    rebuild their ATN in a static initializer, which every start of the executable paid (about
 #    5 ms) even when it compiles no script. The constructor now runs that initializer once, on
 #    the first lexer or parser made; the static tables it fills are read only through instances.
+#  - Dispatches accept() without a dynamic_cast: the generated accept() asks, on every parse-tree
+#    node, whether the visitor is a CSharpParserVisitor, and that cast cost more than a tenth of
+#    a compile. The only visitor of these trees is the syntax-tree builder (one), so the cast is
+#    a static one. A visitor of another kind must not be handed to them.
 #
 # Usage: cmake -DDIR=<directory of generated files> -P rename_cpp_reserved.cmake
 file(GLOB generated ${DIR}/*.h ${DIR}/*.cpp)
@@ -24,6 +28,8 @@ foreach(f IN LISTS generated)
       string(REPLACE "${ctor}" "${ctor}\n  static Initializer lazyInit;\n  (void)lazyInit;" fixed "${fixed}")
     endif()
   endforeach()
+  string(REPLACE "dynamic_cast<CSharpParserVisitor*>(visitor)"
+                 "static_cast<CSharpParserVisitor*>(visitor)" fixed "${fixed}")
   if(NOT fixed STREQUAL text)
     file(WRITE ${f} "${fixed}")
   endif()

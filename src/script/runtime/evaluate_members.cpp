@@ -127,26 +127,23 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
 }
 
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
-  return Resolve(context, nullptr);
+  return Resolve(context, nullptr, nullptr);
 }
 
-ScriptValue MemberAccessNode::EvaluateCallee(ExecutionContext& context, ScriptValue& receiver) {
+ScriptValue MemberAccessNode::EvaluateCallee(ExecutionContext& context, ScriptValue& receiver,
+                                             bool& isMethodGroup) {
   try {
     RunLimits::CheckStack();
-    return Resolve(context, &receiver);
-  } catch (ScriptAbort& abort) {
-    if (!abort.logged) {
-      abort.logged = true;
-      logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
-    }
-    throw;
+    isMethodGroup = false;
+    return Resolve(context, &receiver, &isMethodGroup);
   } catch (...) {
-    logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    LogFailure("Evaluating");
     throw;
   }
 }
 
-ScriptValue MemberAccessNode::Resolve(ExecutionContext& context, ScriptValue* receiver) {
+ScriptValue MemberAccessNode::Resolve(ExecutionContext& context, ScriptValue* receiver,
+                                      bool* foundGroup) {
   if (!variable) throw ScriptError("Unresolved variable for member access " + name);
   ScriptValue o = variable->Evaluate(context);
   const HostType* type;
@@ -169,6 +166,7 @@ ScriptValue MemberAccessNode::Resolve(ExecutionContext& context, ScriptValue* re
     // between the two can change it.
     if (receiver) {
       *receiver = instance;
+      *foundGroup = true;
       context.callerInstance = std::move(instance);
       return ScriptValue::MethodGroup(found.group);
     }
@@ -244,19 +242,16 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   ScriptValue receiver;
   bool ownReceiver = false;
   ScriptValue callee;
-  if (auto* access = MemberCallee()) {
-    callee = access->EvaluateCallee(context, receiver);
+  MemberAccessNode* access = MemberCallee();
+  callee =
+      access ? access->EvaluateCallee(context, receiver, ownReceiver) : eval::Eval(method, context);
+  // A group value (from a variable, or a field holding one) read in this very context keeps
+  // the object it was read off; one read elsewhere runs on this context's last lookup, as a
+  // group value always has.
+  uint64_t scope = 0;
+  if (const ScriptValue* bound = callee.BoundReceiver(scope); bound && scope == context.serial()) {
+    receiver = *bound;
     ownReceiver = true;
-  } else {
-    callee = eval::Eval(method, context);
-    // A group read in this very context keeps the object it was read off; one read elsewhere
-    // runs on this context's last lookup, as a group value always has.
-    uint64_t scope = 0;
-    if (const ScriptValue* bound = callee.BoundReceiver(scope);
-        bound && scope == context.serial()) {
-      receiver = *bound;
-      ownReceiver = true;
-    }
   }
   if (callee.IsFunction()) {
     // callee holds the function for the whole call, so a plain pointer is enough.

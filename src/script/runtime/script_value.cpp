@@ -119,9 +119,10 @@ ScriptValue ScriptValue::Single(float v) {
   return r;
 }
 ScriptValue ScriptValue::FromDecimal(Decimal v) {
+  // Decimals are rare and immutable: a shared box keeps the inline payload at 8 bytes for
+  // the numbers every script uses.
   ScriptValue r(ValueKind::Decimal, TypeTable::Core().Decimal);
-  static_assert(sizeof(Decimal) <= sizeof(r.payload_.dec));
-  std::memcpy(r.payload_.dec, &v, sizeof(Decimal));
+  r.ref_ = std::make_shared<Decimal>(v);
   return r;
 }
 void TextTooLong(size_t bytes) {
@@ -229,9 +230,7 @@ float ScriptValue::AsSingle() const {
 }
 Decimal ScriptValue::AsDecimal() const {
   if (kind_ != ValueKind::Decimal) WrongKind(*this, "System.Decimal");
-  Decimal d;
-  std::memcpy(&d, payload_.dec, sizeof(Decimal));
-  return d;
+  return *static_cast<const Decimal*>(ref_.get());
 }
 const std::string& ScriptValue::AsString() const {
   if (kind_ != ValueKind::String) WrongKind(*this, "System.String");
@@ -301,8 +300,12 @@ std::string ScriptValue::ToString() const {
 
 bool ScriptValue::SameReference(const ScriptValue& other) const {
   if (kind_ != other.kind_ || type_ != other.type_) return false;
+  if (kind_ == ValueKind::Decimal) {
+    // A decimal is a value: its box is storage, not identity.
+    Decimal a = AsDecimal(), b = other.AsDecimal();
+    return std::memcmp(&a, &b, sizeof(Decimal)) == 0;
+  }
   if (ref_ || other.ref_) return ref_.get() == other.ref_.get();
-  if (kind_ == ValueKind::Decimal) return std::memcmp(payload_.dec, other.payload_.dec, 16) == 0;
   if (kind_ == ValueKind::Single) return payload_.f == other.payload_.f;
   if (kind_ == ValueKind::Double) return payload_.d == other.payload_.d;
   if (kind_ == ValueKind::Boolean) return payload_.b == other.payload_.b;

@@ -1,9 +1,10 @@
 // ScriptValue: the interpreter's dynamically typed value, and the error type of the script runtime.
 //
-// A value is a small tagged record: the kind, the runtime HostType (none only for null), an
-// inline payload for the primitive kinds, decimal, enumeration numbers and type values, and one
-// shared reference for everything that lives on the heap (text, structure boxes, objects, method
-// groups, script functions, arrays). Copying a ScriptValue never copies the heap part: a structure
+// A value is a small tagged record (40 bytes): the kind, the runtime HostType (none only for
+// null), an 8-byte inline payload for the primitive kinds, enumeration numbers and type values,
+// and one shared reference for everything that lives on the heap (text, decimals, structure
+// boxes, objects, method groups, script functions, arrays). The primitive kinds travel without
+// touching a reference count. Copying a ScriptValue never copies the heap part: a structure
 // value is a shared box, and the places that must copy a structure (a variable taking a value)
 // do so explicitly through TypeConversions::ShallowCopyValues. This keeps member writes through
 // a variable in place, the way a boxed value behaves.
@@ -251,7 +252,6 @@ class ScriptValue {
     float f;
     double d;
     const HostType* type;
-    alignas(16) unsigned char dec[16];
   } payload_;
   std::shared_ptr<void> ref_;
 
