@@ -17,6 +17,8 @@
 #include "ui/idle_ui.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_complete.h"
+#include "ui/pop_up_log_in_bonus.h"
+#include "ui/pop_up_lottery.h"
 
 #include <chrono>
 
@@ -202,6 +204,8 @@ void HeadlessGame::CreateManager() {
   object->AddComponent<IdleManagerHost>(std::move(manager));
   object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay);
   // The player services of the game scene (the manager's creation wrote the texts in effect).
+  PopUpLogInBonus::Create(*hud->PopUpRoot)->Init();
+  PopUpLottery::Create(*hud->PopUpRoot)->Init();
   if (!options_.timeSources.empty()) {
     auto* time = world_->CreateObject("InternetTime")->AddComponent<InternetTime>();
     time->Sources = options_.timeSources;
