@@ -8,16 +8,25 @@
 #include <vector>
 
 struct GameOptions {
-  bool headless = false;                  // no window; run as fast as the machine allows
-  std::string dataDir;                    // empty: $XDG_DATA_HOME/printer-idle
-  double seconds = 0;                     // headless: simulated seconds to run
-  std::vector<std::string> console;       // debug console lines run after start-up
-  bool offline = false;                   // reachability says no network
+  bool headless = false;             // no window; run as fast as the machine allows
+  std::string dataDir;               // empty: $XDG_DATA_HOME/printer-idle
+  double seconds = 0;                // headless: simulated seconds to run
+  std::vector<std::string> console;  // debug console lines run after start-up
+  bool offline = false;              // reachability says no network
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).
 void AddGameOptions(CLI::App& app, GameOptions& options);
 int RunGame(const GameOptions& options);
+
+// window_command.cpp: the window, and `--screenshot FILE.png [--size WxH]` (with --seconds and
+// --console of the game options).
+struct WindowCommandOptions {
+  std::string screenshot;          // non-empty: write one frame to this PNG and exit
+  std::string size = "1080x1920";  // screenshot pixels, WxH
+};
+void AddWindowOptions(CLI::App& app, WindowCommandOptions& options);
+int RunWindow(const GameOptions& options, const WindowCommandOptions& window);
 
 // script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);

@@ -8,10 +8,13 @@ int main(int argc, char** argv) {
 
   GameOptions game;
   AddGameOptions(app, game);
+  WindowCommandOptions window;
+  AddWindowOptions(app, window);
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
 
   CLI11_PARSE(app, argc, argv);
   if (commandExit >= 0) return commandExit;
+  if (!window.screenshot.empty() || !game.headless) return RunWindow(game, window);
   return RunGame(game);
 }

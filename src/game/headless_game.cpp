@@ -101,6 +101,7 @@ HeadlessGame::~HeadlessGame() {
 void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
+  if (options_.prepareWorld) options_.prepareWorld(*world_);
   auto manager = std::make_shared<Manager>();
   ApplyBuiltInEconomy(manager->EconomySettings);
   manager->Scenes = BuildBuiltInScenes();

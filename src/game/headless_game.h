@@ -21,6 +21,7 @@
 #include "platform/service_slot.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct HeadlessGameOptions {
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
   std::vector<std::string> console;  // debug console lines run after start-up
+  // Runs on every new world before the game's objects are made (the desktop window sets the
+  // screen here, so the HUD classifies the real one).
+  std::function<void(engine::World&)> prepareWorld;
 };
 
 class HeadlessGame : public GameHostPort {
