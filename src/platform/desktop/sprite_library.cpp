@@ -148,6 +148,9 @@ void SpriteLibrary::Load(const std::filesystem::path& file) {
     atlas_.Write(*region, rgba.data(), pw * 4);
     Sprite s;
     s.region = *region;
+    // Half a texel in from the edges, so filtering never mixes in the transparent gutter.
+    const float half = 0.5f / atlas_.Size();
+    s.region.uv += glm::vec4(half, half, -half, -half);
     s.slice = SliceOf(text);
     s.slicePixels = s.slice * static_cast<float>(pw / w);
     sprites_[file.stem().string()] = s;
