@@ -16,6 +16,7 @@
 #include "platform/desktop/renderer.h"
 #include "platform/desktop/sound_board.h"
 #include "platform/desktop/window.h"
+#include "platform/engine/canvas.h"
 #include "ui/idle_ui.h"
 
 #include <chrono>
@@ -78,6 +79,20 @@ void EnsureHud(engine::World& world) {
   if (world.FindObjectOfType<IdleUI>(true) != nullptr) return;
   IdleUI* hud = IdleUI::Create(world);
   hud->Initialize();
+}
+
+// The HUD keeps the reference width on a phone-shaped window and the reference height on a
+// wide one, the rule it applies to a tablet at creation; a window can change shape while it
+// runs, so the rule is applied again whenever the size changes.
+void FitHudToShape(engine::World& world) {
+  IdleUI* hud = world.FindObjectOfType<IdleUI>(true);
+  if (hud == nullptr) return;
+  auto* scaler = hud->Owner().GetComponent<engine::CanvasScaler>();
+  if (scaler == nullptr) return;
+  const engine::Screen& s = world.GetScreen();
+  const bool wide = IdleUI::ClassifyScreen(static_cast<float>(s.width),
+                                           static_cast<float>(s.height)) == DeviceType::iPad;
+  scaler->matchWidthOrHeight = wide ? 1.0f : 0.0f;
 }
 
 desktop::RendererOptions RendererFor(const engine::World& world) {
@@ -212,6 +227,7 @@ int RunInteractive(const GameOptions& options) {
   auto start = last;
   double owed = 0;
   bool wasPaused = false;
+  engine::Vector2 lastSize = game.World().GetScreen().Size();
   for (;;) {
     engine::World& world = game.World();
     console.Attach(world);
@@ -244,6 +260,11 @@ int RunInteractive(const GameOptions& options) {
       owed -= HeadlessGame::kFrameSeconds;
     }
     EnsureHud(game.World());
+    const engine::Vector2 size = game.World().GetScreen().Size();
+    if (size != lastSize) {
+      FitHudToShape(game.World());
+      lastSize = size;
+    }
     cues.Update(game, sound, std::chrono::duration<double>(now - start).count());
     engine::World& drawn = game.World();
     renderer->Render(drawn, window->DrawableWidth(), window->DrawableHeight());

@@ -86,3 +86,26 @@ TEST_F(ScreenshotCommandTest, AnUnwritableFileFailsWithItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenshotCommandTest, TheWindowPlaysAndClosingItSavesAndQuitsCleanly) {
+  // SDL turns the terminate signal into the window's close request.
+  GameRun r =
+      Game("--data-dir '" + (dir / "data").string() + "'", "timeout --preserve-status -s TERM 4");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.err.find("window: "), std::string::npos) << r.err;
+  // The new game was saved with nothing; what the seconds of play earned is in the save only
+  // if closing saved it.
+  std::ifstream in(dir / "data" / "save.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string save = text.str();
+  const auto balance = save.find("\"currencyBalance\"");
+  ASSERT_NE(balance, std::string::npos) << save;
+  const std::string amount = save.substr(balance, save.find('}', balance) - balance);
+  EXPECT_EQ(amount.find("\"mantis\":0.0,"), std::string::npos) << amount;
+  EXPECT_NE(amount.find("\"mantis\":"), std::string::npos) << amount;
+}
+
+}  // namespace
