@@ -9,7 +9,8 @@
 
 struct GameOptions {
   bool headless = false;             // no window; run as fast as the machine allows
-  std::string dataDir;               // empty: $XDG_DATA_HOME/printer-idle
+  std::string dataDir;               // empty: $XDG_DATA_HOME/printer-idle (headless: a
+                                     // new temporary folder)
   double seconds = 0;                // headless: simulated seconds to run
   std::vector<std::string> console;  // debug console lines run after start-up
   bool offline = false;              // reachability says no network
@@ -30,3 +31,6 @@ int RunWindow(const GameOptions& options, const WindowCommandOptions& window);
 
 // script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
+
+// save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
+void AddSaveCommands(CLI::App& app, int& exitCode);

@@ -3,15 +3,68 @@
 #include "game/headless_game.h"
 #include "platform/engine/log.h"
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// Seconds of simulation: a finite number, zero or more ("nan", "inf" and "-1" are refused).
+const CLI::Validator kFiniteSeconds(
+    [](std::string& text) -> std::string {
+      double value = 0;
+      try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        if (used != text.size()) return "Value " + text + " is not a number of seconds";
+      } catch (const std::exception&) {
+        return "Value " + text + " is not a number of seconds";
+      }
+      if (!std::isfinite(value) || value < 0)
+        return "Value " + text + " must be a finite number of seconds, 0 or more";
+      return {};
+    },
+    "SECONDS>=0");
+
+// Why [dir] cannot hold the save (made when missing), or nullopt when it can.
+std::optional<std::string> DataDirectoryProblem(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) {
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot be created: " + ec.message();
+  }
+  if (!std::filesystem::is_directory(dir, ec)) return "is not a directory";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return "is not writable";
+  return std::nullopt;
+}
+
+// A new folder under the system's temporary directory, or empty when none could be made.
+std::filesystem::path MakeTemporaryDataDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "printer-idle-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+}  // namespace
 
 void AddGameOptions(CLI::App& app, GameOptions& options) {
-  app.add_flag("--headless", options.headless, "Run without a window");
-  app.add_option("--data-dir", options.dataDir, "Folder of the save and caches");
-  app.add_option("--seconds", options.seconds, "Headless: simulated seconds to run");
-  app.add_option("--console", options.console, "Debug console line to run after start-up");
+  CLI::Option* headless = app.add_flag("--headless", options.headless, "Run without a window");
+  app.add_option("--data-dir", options.dataDir,
+                 "Folder of the save and caches (default: $XDG_DATA_HOME/printer-idle; with "
+                 "--headless, a new temporary folder, so a simulation never touches the "
+                 "player's save)");
+  app.add_option("--seconds", options.seconds, "Simulated seconds to run")
+      ->check(kFiniteSeconds)
+      ->needs(headless)
+      ->capture_default_str();
+  app.add_option("--console", options.console, "Debug console line to run after start-up")
+      ->needs(headless);
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
 }
 
@@ -26,19 +79,33 @@ std::filesystem::path AssetsDirectory() {
   return "assets";
 }
 
+// Exit status: 0 after a run whose last save was written, 2 for a data directory that cannot
+// hold a save, 3 when the run ended without its progress on disk (a failed last save, or an
+// unreadable save that could not be moved aside).
 int RunGame(const GameOptions& options) {
   if (!options.headless) {
     std::cout << "printer-idle " << PI_VERSION
               << ": the window is not built yet; run with --headless.\n";
     return 0;
   }
-  if (options.seconds < 0) {
-    std::cerr << "--seconds must not be negative\n";
+  // The simulated clock runs ahead of the wall clock, so its dated saves go only where the
+  // caller asked; without --data-dir the run plays in a folder of its own.
+  std::filesystem::path dataDir = options.dataDir;
+  if (dataDir.empty()) {
+    dataDir = MakeTemporaryDataDirectory();
+    if (dataDir.empty()) {
+      std::cerr << "printer-idle: cannot create a temporary data folder\n";
+      return 2;
+    }
+    std::cerr << "printer-idle: playing in the temporary data folder " << dataDir.string() << "\n";
+  }
+  if (std::optional<std::string> problem = DataDirectoryProblem(dataDir)) {
+    std::cerr << "printer-idle: the data directory " << dataDir.string() << " " << *problem << "\n";
     return 2;
   }
   // The summary is the one line on stdout; the log goes to stderr.
   HeadlessGameOptions headless;
-  headless.dataDir = options.dataDir;
+  headless.dataDir = dataDir;
   headless.offline = options.offline;
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
@@ -47,5 +114,9 @@ int RunGame(const GameOptions& options) {
   game.RunSeconds(options.seconds);
   game.Pause();
   std::cout << game.Summary() << std::endl;
+  if (!game.Saved()) {
+    std::cerr << "printer-idle: the progress of this run is not saved (see the errors above)\n";
+    return 3;
+  }
   return 0;
 }

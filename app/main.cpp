@@ -12,8 +12,15 @@ int main(int argc, char** argv) {
   AddWindowOptions(app, window);
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
+  AddSaveCommands(app, commandExit);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here with 0; every usage error (CLI11 prints its message,
+    // naming the option) is status 2.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (commandExit >= 0) return commandExit;
   if (!window.screenshot.empty() || !game.headless) return RunWindow(game, window);
   return RunGame(game);

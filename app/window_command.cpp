@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include <stdlib.h>
 #endif
 
 #include <filesystem>
@@ -30,10 +32,23 @@
 std::filesystem::path AssetsDirectory();  // game_command.cpp
 
 void AddWindowOptions(CLI::App& app, WindowCommandOptions& options) {
-  app.add_option("--screenshot", options.screenshot,
-                 "Run --seconds of the game, draw one frame off-screen into this PNG, exit");
+  CLI::Option* screenshot = app.add_option(
+      "--screenshot", options.screenshot,
+      "Run --seconds of the game as --headless does, draw one frame off-screen into this PNG, "
+      "exit");
   app.add_option("--size", options.size, "Screenshot size in pixels, WxH")
       ->default_str("1080x1920");
+  // A screenshot simulates like --headless, so the simulation's options serve it too.
+  CLI::Option* headless = app.get_option("--headless");
+  CLI::Option* seconds = app.get_option("--seconds");
+  CLI::Option* console = app.get_option("--console");
+  seconds->remove_needs(headless);
+  console->remove_needs(headless);
+  app.parse_complete_callback([screenshot, headless, seconds, console] {
+    if (screenshot->count() > 0 || headless->count() > 0) return;
+    for (CLI::Option* o : {seconds, console})
+      if (o->count() > 0) throw CLI::RequiresError(o->get_name(), headless->get_name());
+  });
 }
 
 #ifndef PI_HAVE_DESKTOP
@@ -172,7 +187,27 @@ int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window
     std::cerr << e.what() << "\n";
     return 1;
   }
+  // The simulated clock runs ahead of the wall clock, so without --data-dir the screenshot
+  // plays in a folder of its own, removed afterwards: the player's save is never touched.
+  std::filesystem::path scratch;
+  if (options.dataDir.empty()) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "printer-idle-shot-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::cerr << "printer-idle: cannot create a temporary data folder\n";
+      return 2;
+    }
+    scratch = pattern;
+  }
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{scratch};
   HeadlessGameOptions host = GameHostOptions(options, true);
+  if (!scratch.empty()) host.dataDir = scratch;
   host.prepareWorld = [&](engine::World& world) { world.GetScreen().SetSize(width, height); };
   HeadlessGame game(std::move(host));
   game.Boot();

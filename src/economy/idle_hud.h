@@ -84,6 +84,9 @@ class IdleHud {
   virtual void MakeItRainFX() {}
   // Shows or hides the gain estimator (a diagnostic of average gains).
   virtual void ShowGainEstimator(bool /*show*/) {}
+  // The game runs without saving, for [reason] (an unreadable save that could not be moved
+  // aside): the HUD keeps this visible so the player knows progress is not kept.
+  virtual void ShowSavingDisabled(const std::string& /*reason*/) {}
 
   // --- Popups ---
   // A message box; the decline button only when [declineButton] is not empty; [callback]
@@ -108,6 +111,9 @@ class IdleHud {
     return {};
   }
   virtual void ShowFriendlyBonus(const FriendlyBonusRequest& /*request*/) {}
+  // Adds [gain] to the welcome-back popup when one is open and unclaimed (a second resume
+  // while it shows); returns false when none is open, and the manager opens a new one.
+  virtual bool AddToOpenWelcomeBack(HugeNumber /*gain*/) { return false; }
   // The upgrades popup of a tappable scene area.
   virtual void OpenUpgradesPopup(const std::vector<int>& /*upgrades*/,
                                  const std::vector<AlternativeUpgradeDisplay>& /*alternatives*/,

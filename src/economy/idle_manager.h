@@ -58,7 +58,11 @@ struct ShownObject {
 
 // Keeps an unreadable save file beside itself; returns the copy's name (empty when the copy
 // failed, which is logged).
-std::string KeepUnreadableSave(const std::string& saveFile, const std::string& reason);
+// Why [saveFile] in the data directory cannot be read as a file (something other than a regular
+// file stands there), or empty when it is a file or absent.
+std::string UnreadableSaveReason(const std::string& saveFile);
+// Removes "<saveFile>.tmp-*" files that an interrupted save left in the data directory.
+void RemoveStaleTemporaryFiles(const std::string& saveFile);
 
 template <class T>
 class IdleManager : public IdleManagerBase {
@@ -81,25 +85,30 @@ class IdleManager : public IdleManagerBase {
   bool IsWaitingForConfiguration() const { return _waitingForConfig; }
 
   // --- save ---
+  // Reads "save.json". A missing file gives a new save; an unreadable one (not JSON, a member
+  // of the wrong type, no read access, a directory in its place) is decided on in one place,
+  // HandleUnreadableSave, and a new save starts. Temporary files that a crash during a save
+  // left behind are removed first.
   void LoadSave() override {
+    RemoveStaleTemporaryFiles(SaveFile);
     std::unique_ptr<IdleGameSave<T>> loaded;
-    try {
-      loaded = JSONUtils::LoadJson<IdleGameSave<T>>(SaveFile);
-    } catch (const std::exception& e) {
-      KeepUnreadableSave(SaveFile, e.what());
+    std::string failure = UnreadableSaveReason(SaveFile);
+    if (failure.empty()) {
+      try {
+        loaded = JSONUtils::LoadJson<IdleGameSave<T>>(SaveFile);
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
     }
+    if (!failure.empty()) HandleUnreadableSave(failure);
+    _newSave = loaded == nullptr;
     Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>();
   }
 
   void SaveGame() override {
     if (!Save || Save->CurrentTutorial >= 0) return;
     if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
-    try {
-      JSONUtils::SaveJson(*Save, SaveFile);
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("Could not write the save file ") + SaveFile + ": " +
-                         e.what());
-    }
+    WriteSaveFile();
   }
 
   void CheckSettingsValue() override {
@@ -186,10 +195,10 @@ class IdleManager : public IdleManagerBase {
     _currentScene.reset();  // its save goes with the scene saves
     Save->scenes.clear();
     Save->Level = 1;
+    Save->Xp = HugeNumber();  // before the save that RestorePermanentBonuses makes
     ResetCollectors(HugeNumber(), HugeNumber());
     if (!Scenes.empty()) SetScene(Scenes[0].get());
     RestorePermanentBonuses();
-    Save->Xp = HugeNumber();
     if (CloudSyncPort* sync = CloudSyncPort::Instance()) sync->RequestSave();
   }
 
@@ -261,7 +270,9 @@ class IdleManager : public IdleManagerBase {
   void SetPanel(const std::string& panel) {
     if (!Save) return;
     Save->ABTestPanel = panel;
-    SaveGame();
+    // Written even during a tutorial: the reload reads the file back.
+    if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+    WriteSaveFile();
     if (_currentScene) _currentScene->Cleanup();
     ReloadGameScene();
   }
@@ -309,7 +320,7 @@ class IdleManager : public IdleManagerBase {
     if (_currentScene) _currentScene->Cleanup();
     _currentScene.reset();
     Save = std::move(loaded);
-    SaveGame();
+    WriteSaveFile();  // even during a tutorial: the reload reads the file back
     ReloadGameScene();
   }
   void RunScriptTests() {
@@ -468,6 +479,8 @@ class IdleManager : public IdleManagerBase {
     Save->ABTestPanel = decided;
     if (previous != Save->ABTestPanel) SaveGame();
     if (config) config->ApplyPanel(decided);
+    // A new save takes its diamonds from the economy as the panel left it.
+    if (_newSave) Save->HardCurrencyBalance = EconomySettings.HardCurrencyBaseAmount;
     TrackPanel();
   }
 
@@ -517,6 +530,20 @@ class IdleManager : public IdleManagerBase {
     }
   }
 
+  // Writes the save as it stands, tutorial or not (console commands that replace the save
+  // must reach the file); nothing while saving is disabled.
+  void WriteSaveFile() {
+    if (!Save || !SavingDisabledReason().empty()) return;
+    try {
+      JSONUtils::SaveJson(*Save, SaveFile);
+    } catch (const std::exception& e) {
+      ReportSaveResult(e.what());
+      return;
+    }
+    ReportSaveResult("");
+  }
+
   bool _waitingForConfig = false;
   bool _hideLoadingAtEndOfFrame = false;
+  bool _newSave = false;  // the save of this run was made new, not read
 };

@@ -12,8 +12,14 @@
 #include "platform/random.h"
 #include "platform/reachability.h"
 
+#include "platform/files.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 IdleManagerBase* IdleManagerBase::_instance = nullptr;
 
@@ -209,6 +215,7 @@ void IdleManagerBase::GainCurrency(HugeNumber amount, int sceneIndex,
   // A locked scene has no save to credit; callers only credit unlocked scenes.
   if (target != nullptr) target->currencyBalance += gain;
   _actualGainCollector.Add(gain);
+  MarkChanged();
 
   if (!UseTimeAsXP) {
     save->Xp += base * HugeNumber(static_cast<double>(XPMultiplier * xpMultiplier));
@@ -244,9 +251,21 @@ void IdleManagerBase::GainCurrency(HugeNumber amount, int sceneIndex,
   if (nearest != nullptr) nearest->Insert(*worldPos, gain);
 }
 
+void IdleManagerBase::GainReward(HugeNumber amount, float xpMultiplier) {
+  IdleGameSaveBase* save = GetSave();
+  if (save == nullptr) return;
+  HugeNumber gain = amount * HugeNumber(static_cast<double>(GainMultiplier));
+  if (IdleSceneSave* target = CurrentSceneSave()) target->currencyBalance += gain;
+  _actualGainCollector.Add(gain);
+  if (!UseTimeAsXP)
+    save->Xp += amount * HugeNumber(static_cast<double>(XPMultiplier * xpMultiplier));
+  MarkChanged();
+}
+
 void IdleManagerBase::GainHardCurrency(int64_t amount, const std::string& source) {
   TrackingPort::Log("hc_received", static_cast<float>(amount), {{"source", source}});
   if (IdleGameSaveBase* save = GetSave()) save->HardCurrencyBalance += amount;
+  MarkChanged();
 }
 
 void IdleManagerBase::SpendCurrency(HugeNumber amount, int sceneIdx) {
@@ -257,11 +276,13 @@ void IdleManagerBase::SpendCurrency(HugeNumber amount, int sceneIdx) {
     target = save->GetSceneSave(sceneIdx, false);
   }
   if (target != nullptr) target->currencyBalance = target->currencyBalance - amount;
+  MarkChanged();
 }
 
 void IdleManagerBase::SpendHardCurrency(int64_t amount, const std::string& itemID) {
   TrackingPort::Log("hc_use", std::nullopt, {{"item", itemID.empty() ? "misc" : itemID}});
   if (IdleGameSaveBase* save = GetSave()) save->HardCurrencyBalance -= amount;
+  MarkChanged();
 }
 
 void IdleManagerBase::LevelUp() {
@@ -299,6 +320,15 @@ void IdleManagerBase::StartLevelUpWithTime() {
   int level = save->Level;
   _levelUpWithTime.needed = GetXpForLevel(level + 1);
   float t = GetLevelUpTime(level + 1);
+  if (!(t > 0)) {
+    // No time per level would make every step infinite experience.
+    if (!_warnedNoTimePerLevel)
+      engine::Log::Warning("UseTimeAsXP needs a positive time per level (got " +
+                           base::FormatFloat(t) + " s): no experience from time");
+    _warnedNoTimePerLevel = true;
+    _levelUpWithTime.running = false;
+    return;
+  }
   _levelUpWithTime.stepXP = _levelUpWithTime.needed / HugeNumber(static_cast<double>(t / 0.1f));
   _levelUpWithTime.running = true;
   _levelUpWithTime.nextStep = GameTime::Instance().UnscaledTime() + 0.1;
@@ -315,6 +345,7 @@ void IdleManagerBase::StepLevelUpWithTime() {
   if (now + 1e-9 < _levelUpWithTime.nextStep) return;
   // One step per wake-up, as a routine waiting 0.1 s of real time would take.
   save->Xp += _levelUpWithTime.stepXP;
+  MarkChanged();
   _levelUpWithTime.nextStep = now + 0.1;
   if (save->Xp > _levelUpWithTime.needed) _levelUpWithTime.running = false;
 }
@@ -443,7 +474,7 @@ void IdleManagerBase::TriggerCashBonus() {
 }
 
 void IdleManagerBase::TriggerFriendlyCashBonus() {
-  GainCurrency(HugeNumber(3) * _cashBonus, -1, std::nullopt, 0, false);
+  GainReward(HugeNumber(3) * _cashBonus, 0);
   SaveGame();
   if (IdleHud* hud = IdleHud::Instance()) hud->MakeItRainFX();
 }
@@ -482,7 +513,9 @@ void IdleManagerBase::DisplayAwayBonus() {
     HugeNumber gain = _currentScene->GetBonusPerSecond() *
                       HugeNumber(static_cast<double>(2 * m + (away - m))) *
                       HugeNumber(static_cast<double>(kAwayGainFactor));
-    if (gain > HugeNumber()) {
+    // A popup still open from an earlier resume takes the new gain on top of its own: its
+    // unclaimed amount is never replaced by a later, smaller one.
+    if (gain > HugeNumber() && !(hud && hud->AddToOpenWelcomeBack(gain))) {
       qob::ScriptValue popup;
       if (hud)
         popup = hud->ShowWelcomeBack(gain, _currentScene->CurrencyIcon,
@@ -496,8 +529,11 @@ void IdleManagerBase::DisplayAwayBonus() {
 void IdleManagerBase::FastForward(int seconds) {
   IdleGameSaveBase* save = GetSave();
   if (save == nullptr || !_currentScene) return;
+  // The measured rate carries prestige already; the floor of a scene that earns nothing yet
+  // is given it here, so prestige counts once either way.
+  HugeNumber prestige(static_cast<double>(save->PrestigeMultiplier));
   HugeNumber rate = _currentScene->GetBonusPerSecond();
-  if (rate < HugeNumber(10)) rate = HugeNumber(10);
+  if (rate < HugeNumber(10) * prestige) rate = HugeNumber(10) * prestige;
   HugeNumber gain;
   double span = static_cast<double>(seconds);
   for (int i = 0; i < save->UnlockedScenesCount(); ++i) {
@@ -509,7 +545,6 @@ void IdleManagerBase::FastForward(int seconds) {
       sceneSave->LastVisit = sceneSave->LastVisit.AddSeconds(-span);
     }
   }
-  gain = gain * HugeNumber(static_cast<double>(save->PrestigeMultiplier));
   if (save->MultiplierStart != base::DateTime())
     save->MultiplierStart = save->MultiplierStart.AddSeconds(-span);
   if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
@@ -694,6 +729,55 @@ void IdleManagerBase::Update() {
   if (!tapOnHud) FlushPopGroups();
   StepLevelUpWithTime();
   if (_currentScene && _isInitialized) _currentScene->Update();
+  SaveIfDue();
+}
+
+void IdleManagerBase::SaveIfDue() {
+  if (!_isInitialized || !_unsavedChanges) return;
+  double now = GameTime::Instance().UnscaledTime();
+  if (now - _lastSaveTime < kPeriodicSaveSeconds) return;
+  // A failed or skipped save (tutorial) waits a full period before the next try.
+  _lastSaveTime = now;
+  SaveGame();
+}
+
+void IdleManagerBase::ReportSaveResult(const std::string& error) {
+  if (error.empty()) {
+    if (_lastSaveOk == false) engine::Log::Info("The save file " + SaveFile + " is written again");
+    _lastSaveOk = true;
+    _lastSaveError.clear();
+    _unsavedChanges = false;
+    _lastSaveTime = GameTime::Instance().UnscaledTime();
+    return;
+  }
+  if (error != _lastSaveError)
+    engine::Log::Error("Could not write the save file " + SaveFile + ": " + error);
+  _lastSaveOk = false;
+  _lastSaveError = error;
+}
+
+void IdleManagerBase::HandleUnreadableSave(const std::string& reason) {
+  base::DateTime now = EconomyUtcNow();
+  std::string aside =
+      fmt::format("{}.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", SaveFile, now.Year(), now.Month(),
+                  now.Day(), now.Hour(), now.Minute(), now.Second());
+  std::error_code ec;
+  try {
+    const platform::Files& files = platform::Files::Instance();
+    std::filesystem::rename(files.DataPath(SaveFile), files.DataPath(aside), ec);
+  } catch (const std::exception& e) {
+    ec = std::make_error_code(std::errc::invalid_argument);
+    aside = e.what();
+  }
+  if (!ec) {
+    engine::Log::Warning("The save file " + SaveFile + " could not be read (" + reason +
+                         "); starting a new game, the unreadable file is kept as " + aside);
+    return;
+  }
+  _savingDisabled = "the save file " + SaveFile + " could not be read (" + reason +
+                    ") nor moved aside (" + ec.message() + ")";
+  engine::Log::Error("Running without saving: " + _savingDisabled);
+  if (IdleHud* hud = IdleHud::Instance()) hud->ShowSavingDisabled(_savingDisabled);
 }
 
 void IdleManagerBase::OnApplicationPause(bool paused) {

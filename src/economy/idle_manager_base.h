@@ -186,6 +186,12 @@ class IdleManagerBase {
   std::string ObjectName = "GameManager";
   float GainMultiplier = 1;
   float XPMultiplier = 1;
+  // The weekly promotion timetable: its seed, promotions per week (weekend included, at most
+  // 6), and the starter promotion's length in hours and percentages.
+  int AutoSchedulingSeed = 12345;
+  int PromosPerWeek = 3;
+  int StartPromoDuration = 12;
+  std::vector<int> StarterPromoValues{10, 20, 30};
 
   // Script event slots (null until configuration fills them).
   qob::ScriptEventSlot ScriptOnApplicationPause, ScriptOnLevelUp, ScriptDisplayAwayBonus,
@@ -228,6 +234,12 @@ class IdleManagerBase {
   virtual void GainCurrency(HugeNumber amount, int sceneIndex,
                             std::optional<engine::Vector3> worldPos = std::nullopt,
                             float xpMultiplier = 1, bool isBonus = false);
+  // Pays a reward computed from a measured gain rate (away gain, cash and level-up bonuses,
+  // fast-forward) to the current scene. The rate already carries the prestige factor and the
+  // formulas count the x2 multiplier where it ran, so neither is applied again: what a popup
+  // shows is what it pays. GainMultiplier, which the nominal rate does not carry, applies.
+  // Experience grows by [amount] x XPMultiplier x [xpMultiplier] unless it comes from time.
+  void GainReward(HugeNumber amount, float xpMultiplier = 1);
   virtual void GainHardCurrency(int64_t amount, const std::string& source);
   virtual void SpendCurrency(HugeNumber amount, int sceneIdx);
   virtual void SpendHardCurrency(int64_t amount, const std::string& itemID);
@@ -267,6 +279,17 @@ class IdleManagerBase {
   bool ShouldISBeDisplayed(const std::string& placement) const;
   void TrackPanel();
 
+  // --- Save health ---
+  // Why the game runs without saving (an unreadable save that could not be moved aside), or
+  // empty while saving is on.
+  const std::string& SavingDisabledReason() const { return _savingDisabled; }
+  // Whether the last save attempt wrote the file; nullopt before the first attempt.
+  std::optional<bool> LastSaveSucceeded() const { return _lastSaveOk; }
+  // True when progress changed since the last successful save.
+  bool HasUnsavedChanges() const { return _unsavedChanges; }
+  // Seconds of play between two saves made because progress changed.
+  static constexpr double kPeriodicSaveSeconds = 30;
+
   // --- Gains ---
   HugeNumber GetAverageNominalGains() { return _nominalGainCollector.GetAverage(); }
   HugeNumber GetAverageActualGains() { return _actualGainCollector.GetAverage(); }
@@ -301,6 +324,15 @@ class IdleManagerBase {
   void ResetCollectors(const HugeNumber& nominal, const HugeNumber& actual);
   void CompileISRegex();
   static void RescheduleNotifications();
+  // The outcome of one write of the save file ([error] empty on success). A failure is logged
+  // once, then again only when its cause changes; the first success after failures is logged.
+  void ReportSaveResult(const std::string& error);
+  // An unreadable save file: moved aside by a rename (which needs no read permission); when
+  // even that fails, the game goes on without saving so the file is never written over.
+  void HandleUnreadableSave(const std::string& reason);
+  void MarkChanged() { _unsavedChanges = true; }
+  // Saves when progress changed and kPeriodicSaveSeconds of play passed since the last save.
+  void SaveIfDue();
 
   static IdleManagerBase* _instance;
   base::DateTime _startTime;
@@ -314,6 +346,11 @@ class IdleManagerBase {
   HugeNumber _cashBonus;
   std::map<UpgradeLevel, std::vector<Requirement>> upgradablesDictionary;
   std::optional<std::regex> _ISRegex;
+  std::string _savingDisabled;
+  std::optional<bool> _lastSaveOk;
+  std::string _lastSaveError;
+  bool _unsavedChanges = false;
+  double _lastSaveTime = 0;  // unscaled game seconds
 
  private:
   struct LevelUpWithTimeState {
@@ -323,6 +360,7 @@ class IdleManagerBase {
     double nextStep = 0;  // unscaled time of the next step
   };
   LevelUpWithTimeState _levelUpWithTime;
+  bool _warnedNoTimePerLevel = false;
   GameTime::TimerId _speedEffectOffTimer = 0;
   GameTime::TimerId _speedBackTimer = 0;
 };

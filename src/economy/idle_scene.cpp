@@ -64,8 +64,16 @@ void IdleScene::OnUpgradableUnlocked(Upgradable& upgradable) {
 void IdleScene::IncreaseUpgradeLevel(int upgradeIdx) {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   if (sceneSave == nullptr || manager == nullptr) return;
+  if (upgradeIdx < 0 || upgradeIdx >= manager->upgradesCount()) return;
   int level = sceneSave->GetUpgradeLevel(upgradeIdx);
-  if (level < manager->GetMaxUpgrade(upgradeIdx)) SetUpgradeLevel(upgradeIdx, level + 1);
+  if (level >= manager->GetMaxUpgrade(upgradeIdx)) return;
+  // An index past the stored levels (a save from a shorter upgrade list) grows the array with
+  // the level 1 the price was read for, so the purchase lands.
+  if (!sceneSave->upgradesLevel) sceneSave->upgradesLevel.emplace();
+  std::vector<int>& levels = *sceneSave->upgradesLevel;
+  if (static_cast<int>(levels.size()) <= upgradeIdx)
+    levels.resize(static_cast<size_t>(upgradeIdx) + 1, 1);
+  levels[static_cast<size_t>(upgradeIdx)] = level + 1;
 }
 
 void IdleScene::TriggerBonus(const std::string& bonusId) {

@@ -153,6 +153,11 @@ void HeadlessGame::Pause() {
   }
 }
 
+bool HeadlessGame::Saved() const {
+  return manager_ != nullptr && manager_->SavingDisabledReason().empty() &&
+         manager_->LastSaveSucceeded().value_or(false);
+}
+
 std::string HeadlessGame::Summary() {
   JsonWriter w;
   w.BeginObject();
@@ -176,6 +181,8 @@ std::string HeadlessGame::Summary() {
   w.String(manager_ ? manager_->GetAverageNominalGains().ToString() : "0");
   w.Key("averageActualGain");
   w.String(manager_ ? manager_->GetAverageActualGains().ToString() : "0");
+  w.Key("saved");
+  w.Bool(Saved());
   w.EndObject();
   return w.Text();
 }

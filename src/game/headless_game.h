@@ -27,7 +27,7 @@
 #include <vector>
 
 struct HeadlessGameOptions {
-  std::filesystem::path dataDir;  // empty: the default data directory
+  std::filesystem::path dataDir;                  // empty: the default data directory
   std::filesystem::path resourceRoot = "assets";  // the text resources (scriptTest, ...)
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
@@ -58,6 +58,8 @@ class HeadlessGame : public GameHostPort {
   // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance and
   // the two average gains.
   std::string Summary();
+  // True when the game saves and its last save attempt wrote the file.
+  bool Saved() const;
 
   Manager& GameManager() { return *manager_; }
   engine::World& World() { return *world_; }

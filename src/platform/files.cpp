@@ -3,6 +3,8 @@
 // temporary file beside the target, are synced, and replace the target with one rename.
 #include "platform/files.h"
 
+#include "platform/file_system_calls.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,10 +32,14 @@ bool IsContained(const fs::path& relative) {
   return true;
 }
 
+FileSystemCalls& Sys() {
+  return FileSystemCalls::Current();
+}
+
 void WriteAllOrThrow(int fd, std::string_view bytes, const fs::path& path) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = Sys().Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError(Describe("Cannot write", path, errno));
@@ -42,12 +48,10 @@ void WriteAllOrThrow(int fd, std::string_view bytes, const fs::path& path) {
   }
 }
 
+// Best effort: the rename has happened, so the new content is what every reader sees; the sync
+// only hardens it against a power cut, and some file systems refuse directory syncs outright.
 void SyncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);  // best effort: some file systems refuse directory syncs
-    ::close(fd);
-  }
+  Sys().SyncDirectory(dir.empty() ? "." : dir.c_str());
 }
 
 }  // namespace
@@ -105,12 +109,23 @@ bool Files::Exists(const fs::path& path) {
 }
 
 std::string Files::ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError(Describe("Cannot open", path, errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw FileError(Describe("Cannot read", path, errno));
-  return std::move(bytes).str();
+  int fd = Sys().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) throw FileError(Describe("Cannot open", path, errno));
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = Sys().Read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      Sys().Close(fd);
+      throw FileError(Describe("Cannot read", path, err));
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  Sys().Close(fd);  // read-only: nothing is lost when close reports an error
+  return bytes;
 }
 
 void Files::WriteFile(const fs::path& path, std::string_view bytes) {
@@ -120,23 +135,23 @@ void Files::WriteFile(const fs::path& path, std::string_view bytes) {
   if (ec) throw FileError("Cannot create " + dir.string() + ": " + ec.message());
 
   std::string temp = path.string() + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  int fd = Sys().MakeTemporary(temp.data());
   if (fd < 0) throw FileError(Describe("Cannot create a temporary file for", path, errno));
   try {
     WriteAllOrThrow(fd, bytes, path);
-    if (::fsync(fd) != 0) throw FileError(Describe("Cannot flush", path, errno));
+    if (Sys().Sync(fd) != 0) throw FileError(Describe("Cannot flush", path, errno));
     // mkstemp makes the file private; a save is an ordinary file of the user.
     ::fchmod(fd, 0644);
-    if (::close(fd) != 0) {
+    if (Sys().Close(fd) != 0) {
       fd = -1;
       throw FileError(Describe("Cannot close", path, errno));
     }
     fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (Sys().Rename(temp.c_str(), path.c_str()) != 0)
       throw FileError(Describe("Cannot replace", path, errno));
   } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    if (fd >= 0) Sys().Close(fd);
+    Sys().Unlink(temp.c_str());
     throw;
   }
   SyncDirectory(dir);
@@ -146,15 +161,15 @@ void Files::AppendFile(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.parent_path();
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = Sys().Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throw FileError(Describe("Cannot open", path, errno));
   try {
     WriteAllOrThrow(fd, bytes, path);
   } catch (...) {
-    ::close(fd);
+    Sys().Close(fd);
     throw;
   }
-  ::close(fd);
+  if (Sys().Close(fd) != 0) throw FileError(Describe("Cannot close", path, errno));
 }
 
 std::optional<std::string> Files::LoadTextResource(std::string_view name) const {

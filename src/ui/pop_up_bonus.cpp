@@ -76,10 +76,8 @@ void PopUpBonus::Show(HugeNumber bonus, const std::string& title, const Picture&
   Picture_->sprite = image;
   Message->text = message;
   CurrencyIcon->sprite = iconCurrency;
-  // Diamonds are paid as they are; cash is paid through the prestige factor, so it shows it.
-  const float prestige = economy ? economy->PrestigeMultiplier() : 1.0f;
-  Amount->text = hardCurrency ? std::to_string(WholeDiamonds(bonus))
-                              : (bonus * HugeNumber(prestige)).ToString();
+  // The amount is paid as it is shown: a cash bonus from a gain rate already holds prestige.
+  Amount->text = hardCurrency ? std::to_string(WholeDiamonds(bonus)) : bonus.ToString();
   MultiplyCollectButton->Init(buttonText, trackingID);
   MultiplyCollectCaption->text = GetCaption(multiplier);
   HCButtonCaption->text = GetCaption(multiplier);

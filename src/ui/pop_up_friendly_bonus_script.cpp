@@ -94,8 +94,7 @@ void PopUpFriendlyBonusScript::Show(std::optional<HugeNumber> bonus, const std::
   _hasConfirmationPopUp = hasConfirmationPopUp;
   _afterPopUp = std::move(afterPopUp);
 
-  const float prestige = economy ? economy->PrestigeMultiplier() : 1.0f;
-  const std::string shown = (amount * HugeNumber(prestige)).ToString();
+  const std::string shown = amount.ToString();  // paid as shown: it already holds prestige
   Title->text = title;
   Picture_->sprite = image;
   try {
@@ -142,10 +141,8 @@ void PopUpFriendlyBonusScript::Collect() {
   if (!IsShown() || !PopUpRoot->ActiveSelf() || !_afterPopUp) return;
   PopUpRoot->SetActive(false);
   if (_hasConfirmationPopUp) {
-    RewardEconomy* economy = RewardEconomy::Instance();
-    const float prestige = economy ? economy->PrestigeMultiplier() : 1.0f;
     ConfirmationTitle->text = "You Get";
-    ConfirmationMessage->text = (_bonus * HugeNumber(prestige)).ToString();
+    ConfirmationMessage->text = _bonus.ToString();
     ConfirmationCurrencyIcon->sprite = _currencyIcon;
     ConfirmationPicture->sprite = _picto;
     ConfirmationRoot->SetActive(true);

@@ -35,7 +35,7 @@ class PopUpWelcomeBack : public PopUp {
 
   static PopUpWelcomeBack* Create(engine::SceneObject& popUpRoot);
 
-  // [cashBonus] before the prestige factor (GainCurrency applies it).
+  // [cashBonus] as paid (the away gain of a measured rate already holds prestige).
   void Show(HugeNumber cashBonus, const Picture& currencyIcon, int cashBonusMultiplier);
   // Pays the gain × [multiplier] and reports [source] ("Simple", "Ads", "HC").
   void Collect(int multiplier, const std::string& source);

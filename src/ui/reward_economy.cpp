@@ -30,7 +30,7 @@ class ManagerRewardEconomy final : public RewardEconomy {
     s.MaxSecondsAway = m_.MaxSecondsAway;
     return s;
   }
-  void GainCurrency(HugeNumber amount) override { m_.GainCurrency(amount, -1); }
+  void GainCurrency(HugeNumber amount) override { m_.GainReward(amount); }
   void GainHardCurrency(int64_t amount, const std::string& source) override {
     m_.GainHardCurrency(amount, source);
   }

@@ -42,8 +42,8 @@ class RewardEconomy {
   static void Clear(RewardEconomy* economy);
 
   virtual RewardSettings Settings() const = 0;
-  // Cash to the current scene, with no position (a bonus paid from a popup): the manager
-  // applies prestige and multipliers.
+  // Cash to the current scene from a popup. Popup amounts come from measured gain rates, which
+  // already carry prestige and the x2 multiplier where it ran: the amount is paid as shown.
   virtual void GainCurrency(HugeNumber amount) = 0;
   virtual void GainHardCurrency(int64_t amount, const std::string& source) = 0;
   virtual void SpendHardCurrency(int64_t amount, const std::string& itemID) = 0;

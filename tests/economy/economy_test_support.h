@@ -110,6 +110,13 @@ class RecordingHud : public IdleHud {
   void ShowFriendlyBonus(const FriendlyBonusRequest& request) override {
     friendly.push_back(request);
   }
+  // With welcomeBackOpen, the last shown popup takes the added gain.
+  bool AddToOpenWelcomeBack(HugeNumber gain) override {
+    if (!welcomeBackOpen || welcomeBacks.empty()) return false;
+    welcomeBacks.back().gain += gain;
+    return true;
+  }
+  void ShowSavingDisabled(const std::string& reason) override { savingDisabled.push_back(reason); }
 
   struct Pop {
     HugeNumber points;
@@ -128,6 +135,7 @@ class RecordingHud : public IdleHud {
 
   DeviceType deviceType = DeviceType::iPhone;
   bool popupOpen = false;
+  bool welcomeBackOpen = false;
   bool pointerOverUi = false;
   bool initialized = false;
   float tapScale = 0;
@@ -139,6 +147,7 @@ class RecordingHud : public IdleHud {
   std::vector<FastForwardShown> fastForwards;
   std::vector<WelcomeBack> welcomeBacks;
   std::vector<FriendlyBonusRequest> friendly;
+  std::vector<std::string> savingDisabled;
 };
 
 class TestConfiguration : public ConfigurationPort {
@@ -150,12 +159,16 @@ class TestConfiguration : public ConfigurationPort {
     decidedFrom.push_back(previous);
     return panel.empty() ? previous : panel;
   }
-  void ApplyPanel(const std::string& p) override { applied.push_back(p); }
+  void ApplyPanel(const std::string& p) override {
+    applied.push_back(p);
+    if (onApply) onApply(p);
+  }
 
   bool loaded = true;
   std::string panel;  // empty: keep the previous one
   std::vector<std::string> decidedFrom;
   std::vector<std::string> applied;
+  std::function<void(const std::string&)> onApply;
 };
 
 class TestAds : public AdsPort {

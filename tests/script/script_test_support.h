@@ -17,6 +17,7 @@ struct RunResult {
   std::string resultType;  // full type name of $result, "null" when null
   bool failed = false;
   std::string error;             // message of the error the run raised
+  std::string innermost;         // message of the innermost error it wraps (error when none)
   std::vector<std::string> log;  // every line logged during compile and run
 };
 
@@ -29,6 +30,19 @@ inline RunResult RunIn(ScriptContext& context, const std::string& source) {
   } catch (const std::exception& e) {
     r.failed = true;
     r.error = e.what();
+    r.innermost = r.error;
+    const auto* scriptError = dynamic_cast<const ScriptError*>(&e);
+    for (std::exception_ptr inner = scriptError ? scriptError->Inner() : nullptr; inner;) {
+      try {
+        std::rethrow_exception(inner);
+      } catch (const ScriptError& deeper) {
+        r.innermost = deeper.what();
+        inner = deeper.Inner();
+      } catch (const std::exception& deeper) {
+        r.innermost = deeper.what();
+        inner = nullptr;
+      }
+    }
   }
   ScriptValue v = context.GetVariable("$result");
   r.result = v.IsNull() ? "null" : v.ToString();

@@ -22,14 +22,14 @@ class BonusPopUpTest : public HudTest {
   }
 };
 
-TEST_F(BonusPopUpTest, ShowsTheAmountWithPrestigeAndTheCaptions) {
-  economy.prestige = 1.5f;
+TEST_F(BonusPopUpTest, ShowsTheAmountItPaysWhateverThePrestigeAndTheCaptions) {
+  economy.prestige = 1.5f;  // already inside the amount: not applied again
   GiveLevelUp(1000, 3);
   EXPECT_TRUE(Shown(kBonus));
   EXPECT_TRUE(hud->IsPopupOpened());
   EXPECT_EQ(TextAt(At("Title")), "Level Up!");
   EXPECT_EQ(TextAt(At("Message")), "World level increased!");
-  EXPECT_EQ(TextAt(At("Amount")), "1.5k");
+  EXPECT_EQ(TextAt(At("Amount")), "1k");
   EXPECT_EQ(TextAt(At("MultiplyCollectButton/Label")), "Get X3");
   EXPECT_EQ(TextAt(At("MultiplyCollectButton/Caption")), "Get x3");
   EXPECT_FALSE(Shown(At("HCButton")));  // diamonds are not offered by default

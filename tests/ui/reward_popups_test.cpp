@@ -265,13 +265,13 @@ class FriendlyTest : public HudTest {
   int actions = 0;
 };
 
-TEST_F(FriendlyTest, ShowsTheAmountWithPrestigeInItsMessage) {
-  economy.prestige = 2;
+TEST_F(FriendlyTest, ShowsTheAmountAsPaidInItsMessageWhateverThePrestige) {
+  economy.prestige = 2;  // already inside the amount: not applied again
   Offer(HugeNumber(1500.0), true);
   EXPECT_EQ(TextAt(FB("PopUp/Title")), "Cash Bonus!");
-  EXPECT_EQ(TextAt(FB("PopUp/Message")), "Collect 3k now!");
+  EXPECT_EQ(TextAt(FB("PopUp/Message")), "Collect 1.5k now!");
   EXPECT_TRUE(Shown(FB("PopUp/BonusRoot")));
-  EXPECT_EQ(TextAt(FB("PopUp/BonusRoot/Reward")), "3k");
+  EXPECT_EQ(TextAt(FB("PopUp/BonusRoot/Reward")), "1.5k");
   EXPECT_EQ(TextAt(FB("PopUp/CollectButton/Label")), "Collect");
   EXPECT_TRUE(Shown(FB("PopUp/NoThanksButton")));
   EXPECT_FALSE(Shown(FB("PopUp/HCCollectButton")));

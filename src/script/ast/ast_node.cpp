@@ -8,6 +8,7 @@
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/host_type.h"
+#include "script/runtime/run_limits.h"
 #include "script/runtime/script_value.h"
 
 namespace qob {
@@ -20,7 +21,14 @@ std::string TypeNameOrNull(const HostType* t) {
 
 ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
   try {
+    RunLimits::CheckStack();
     return _Evaluate(context);
+  } catch (ScriptAbort& abort) {
+    if (!abort.logged) {
+      abort.logged = true;
+      logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    }
+    throw;
   } catch (...) {
     logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
     throw;
@@ -29,7 +37,14 @@ ScriptValue ASTNode::Evaluate(ExecutionContext& context) {
 
 ScriptValue ASTNode::Set(const ScriptValue& value, ExecutionContext& context) {
   try {
+    RunLimits::CheckStack();
     return _Set(value, context);
+  } catch (ScriptAbort& abort) {
+    if (!abort.logged) {
+      abort.logged = true;
+      logError(fmt::format("Script error at line {} Setting {}", _lineNumber, ClassName()));
+    }
+    throw;
   } catch (...) {
     logError(fmt::format("Script error at line {} Setting {}", _lineNumber, ClassName()));
     throw;

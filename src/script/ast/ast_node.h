@@ -7,7 +7,9 @@
 //
 // Evaluate/Set are the non-virtual entry points: they call the virtual _Evaluate/_Set and, when
 // an error passes through, log "Script error at line {0} Evaluating {1}" (or "Setting {1}")
-// followed by the node's ErrorContext, then rethrow the same error unchanged.
+// followed by the node's ErrorContext, then rethrow the same error unchanged. A ScriptAbort (the
+// step budget, the stack guard) is logged by the innermost node only. Both check the native
+// stack first, so no nesting of nodes can overflow it.
 #pragma once
 
 #include <cstdint>

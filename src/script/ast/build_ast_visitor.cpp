@@ -81,7 +81,19 @@ ASTNodePtr BuildAstVisitor::Visit(ParseTree* tree) {
 
 antlrcpp::Any BuildAstVisitor::visit(ParseTree* tree) {
   DepthGuard guard(_depth);
-  return tree->accept(this);
+  size_t outer = _height;
+  _height = 0;
+  antlrcpp::Any result = tree->accept(this);
+  size_t height = _height + 1;
+  if (height > kMaxTreeHeight) {
+    throw ScriptError("Expression too deep at line " +
+                      std::to_string(LineOf(dynamic_cast<ParserRuleContext*>(tree))) +
+                      ": more than " + std::to_string(kMaxTreeHeight) +
+                      " nested levels (a chain of operators, member accesses, indexers or calls "
+                      "that long); split it into several statements");
+  }
+  _height = std::max(outer, height);
+  return result;
 }
 
 // What a rule without an operation of its own builds to: its last child's result.
@@ -392,6 +404,7 @@ antlrcpp::Any BuildAstVisitor::BinaryChain(ParserRuleContext* ctx) {
   if (!pendingOperator.empty()) {
     chain = MakeAt<BinaryOperatorNode>(ctx, pendingOperator, chain, nullptr);
   }
+  _height += ctx->children.size() / 2;
   return Result(chain);
 }
 
@@ -489,6 +502,7 @@ antlrcpp::Any BuildAstVisitor::visitPrimary_expression(
       node = MakeAt<IndexerAccessNode>(ctx, std::move(node), std::move(indices));
     }
   }
+  _height += ctx->children.size() + nullGuards.size();
   for (auto guard = nullGuards.rbegin(); guard != nullGuards.rend(); ++guard) {
     auto isSet = MakeAt<BinaryOperatorNode>(ctx, "!=", *guard, MakeAt<LitteralNode>(ctx, nullptr));
     node = MakeAt<ConditionalExpression>(ctx, std::move(isSet), std::move(node),

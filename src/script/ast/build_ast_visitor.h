@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "script/ast/ast_node.h"
+#include "script/ast/script_parser.h"
 #include "script/gen/CSharpParserBaseVisitor.h"
 
 namespace qob {
@@ -181,6 +182,15 @@ class BuildAstVisitor : public gen::CSharpParserBaseVisitor {
                                  antlr4::ParserRuleContext* source);
 
   size_t _depth = 0;
+  // An upper bound of the height of the syntax tree built by the current visit: the visits
+  // nested in it plus the links of the chains it built (1 + 2 + ... and a.b[0]() lean one node
+  // per link). Evaluating and freeing a tree recurses once per level, so a tree higher than
+  // kMaxTreeHeight is refused while building, with the line where it starts.
+  size_t _height = 0;
+
+ public:
+  static constexpr size_t kMaxChainLinks = 2000;
+  static constexpr size_t kMaxTreeHeight = 2 * ScriptParser::kMaxRuleDepth + 16 + kMaxChainLinks;
 };
 
 }  // namespace qob

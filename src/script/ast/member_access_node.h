@@ -26,6 +26,9 @@ class MemberAccessNode : public ASTNode {
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
   ScriptValue _Set(const ScriptValue& value, ExecutionContext& context) override;
+  // Evaluate for a call written on this access: the same value and error lines, and the object
+  // a method group was found on in [receiver].
+  ScriptValue EvaluateCallee(ExecutionContext& context, ScriptValue& receiver);
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
 
@@ -45,6 +48,7 @@ class MemberAccessNode : public ASTNode {
     int64_t enumNumber = 0;
   };
   const Lookup& Find(const HostType* type);
+  ScriptValue Resolve(ExecutionContext& context, ScriptValue* receiver);
   Lookup _lookup;
 };
 

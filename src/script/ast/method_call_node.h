@@ -1,6 +1,8 @@
 // callee(args). Arguments are evaluated before the callee. A script function is called
-// directly; a method group picks its overload once per call site, on the first call, from the
-// argument types of that call, and keeps it for the life of the tree.
+// directly; a method group picks its overload on the first call from the argument types of that
+// call and keeps it while the site meets the same group (one type and name); a group of another
+// type chooses again. A callee written as o.Name is invoked on the o it evaluated; any other
+// callee (a variable holding a group) on the context's callerInstance.
 #pragma once
 
 #include "script/ast/ast_node.h"
@@ -9,23 +11,31 @@ namespace qob {
 
 struct HostMethod;
 class MethodDesc;
+class MemberAccessNode;
 
 class MethodCallNode : public ASTNode {
  public:
   MethodCallNode(ASTNodePtr method, ASTNodeList parametters)
       : method(std::move(method)), parametters(std::move(parametters)) {}
 
-  ASTNodePtr method;                        // the callee expression
-  ASTNodeList parametters;                  // the argument expressions
-  const HostMethod* _methodInfo = nullptr;  // the chosen overload; none until the first call
+  ASTNodePtr method;                             // the callee expression
+  ASTNodeList parametters;                       // the argument expressions
+  const HostMethod* _methodInfo = nullptr;       // the chosen overload; none until the first call
+  const MethodDesc* _methodInfoGroup = nullptr;  // the group _methodInfo was chosen from
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
+  // The callee as a member access, or none.
+  MemberAccessNode* MemberCallee() const;
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MethodCallNode"; }
 
   // Chooses and caches the overload of [methodObj] for [paramsValues].
   void ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues, const MethodDesc& methodObj,
                          const std::vector<HostTypeRef>* genericParams);
+
+ private:
+  mutable MemberAccessNode* _memberCallee = nullptr;
+  mutable bool _calleeKnown = false;
 };
 
 }  // namespace qob

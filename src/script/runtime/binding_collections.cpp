@@ -97,6 +97,7 @@ void FillList(bind::Class<ScriptList>& c) {
             if (i < 0 || static_cast<size_t>(i) > l.Count()) {
               throw ScriptError("Index must be within the bounds of the List. (Parameter 'index')");
             }
+            if (l.Count() >= kMaxCollectionElements) CollectionTooLarge(l.Count() + 1);
             l.Insert(static_cast<size_t>(i), CopyIfStruct(v));
           })
       .ParamTypes({TypeTable::Core().Int32, T})
@@ -302,6 +303,7 @@ void ScriptDictionary::Put(const ScriptValue& key, const ScriptValue& value, boo
     }
     entries[static_cast<size_t>(i)].second = CopyIfStruct(value);
   } else {
+    if (entries.size() >= kMaxCollectionElements) CollectionTooLarge(entries.size() + 1);
     // The key is copied too: a structure key must not change under the index.
     ScriptValue k = CopyIfStruct(key);
     entries.emplace_back(k, CopyIfStruct(value));

@@ -1,10 +1,10 @@
 // The core of the binding: System.Object, the primitive System types, System.String, System.Math,
 // System.Console and the runtime's own value types, plus RegisterCoreTypes, which registers every
 // core module once, in a fixed order (primitives first, the platform types last).
-#include "base/composite_format.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "base/composite_format.h"
 
 #include "platform/engine/log.h"
 #include "script/runtime/bind.h"
@@ -12,6 +12,7 @@
 #include "script/runtime/method_desc.h"
 #include "script/runtime/number_text.h"
 #include "script/runtime/type_conversions.h"
+#include "script/runtime/utf16_text.h"
 
 namespace qob {
 
@@ -267,15 +268,10 @@ void BindPrimitives() {
                                                                      : 0; });
 }
 
-// --- System.String. Indices and lengths count UTF-8 bytes (the same as characters for ASCII).
+// --- System.String. Indices and lengths count UTF-16 code units, as the game's string type does.
 
 [[noreturn]] void OutOfRange(const char* what) {
   throw ScriptError(what);
-}
-
-int32_t FindText(const std::string& s, const std::string& what, size_t from) {
-  size_t p = s.find(what, from);
-  return p == std::string::npos ? -1 : static_cast<int32_t>(p);
 }
 
 std::string TrimChars(const std::string& s, bool start, bool end) {
@@ -312,18 +308,24 @@ std::vector<std::string> SplitText(const std::string& s, const std::string& sep)
 // else (text, structures, objects) takes part as its text form.
 base::FormatArg ToFormatArg(const ScriptValue& v) {
   switch (v.Kind()) {
-    case ValueKind::Boolean: return base::FormatArg(v.AsBool());
+    case ValueKind::Boolean:
+      return base::FormatArg(v.AsBool());
     case ValueKind::SByte:
     case ValueKind::Int16:
     case ValueKind::Int32:
-    case ValueKind::Int64: return base::FormatArg(v.AsInt64Bits());
+    case ValueKind::Int64:
+      return base::FormatArg(v.AsInt64Bits());
     case ValueKind::Byte:
     case ValueKind::UInt16:
     case ValueKind::UInt32:
-    case ValueKind::UInt64: return base::FormatArg(v.AsUInt64());
-    case ValueKind::Single: return base::FormatArg(v.AsSingle());
-    case ValueKind::Double: return base::FormatArg(v.AsDouble());
-    default: return base::FormatArg(v.ToString());
+    case ValueKind::UInt64:
+      return base::FormatArg(v.AsUInt64());
+    case ValueKind::Single:
+      return base::FormatArg(v.AsSingle());
+    case ValueKind::Double:
+      return base::FormatArg(v.AsDouble());
+    default:
+      return base::FormatArg(v.ToString());
   }
 }
 
@@ -345,9 +347,10 @@ std::string Pad(const std::string& s, int32_t width, char16_t pad, bool left) {
     throw ScriptError("Non-negative number required. (Parameter 'totalWidth')");
   }
   if (width > (1 << 24)) throw ScriptError("Padded text too long. (Parameter 'totalWidth')");
-  if (s.size() >= static_cast<size_t>(width)) return s;
+  auto length = static_cast<size_t>(text::UnitLength(s));
+  if (length >= static_cast<size_t>(width)) return s;
   std::string unit = Utf16ToUtf8(pad), fill;
-  for (size_t n = s.size(); n < static_cast<size_t>(width); ++n) fill += unit;
+  for (size_t n = length; n < static_cast<size_t>(width); ++n) fill += unit;
   return left ? fill + s : s + fill;
 }
 
@@ -357,48 +360,49 @@ void BindString() {
   using S = const std::string&;
   bind::Class<std::string>(const_cast<HostType*>(c.String))
       .StaticField("Empty", &kEmpty)
-      .Property("Length", [](S s) { return static_cast<int32_t>(s.size()); })
+      .Property("Length", [](S s) { return text::UnitLength(s); })
       .Indexer([](S s, int32_t i) {
-        if (i < 0 || static_cast<size_t>(i) >= s.size()) {
+        if (i < 0 || i >= text::UnitLength(s)) {
           OutOfRange("Index was outside the bounds of the array.");
         }
-        return static_cast<char16_t>(static_cast<unsigned char>(s[static_cast<size_t>(i)]));
+        return text::UnitAt(s, static_cast<size_t>(i));
       })
       .Method(
           "Substring",
           [](S s, int32_t start) {
-            if (start < 0 || static_cast<size_t>(start) > s.size()) {
+            if (start < 0 || start > text::UnitLength(s)) {
               OutOfRange(
                   "startIndex cannot be larger than length of string. (Parameter 'startIndex')");
             }
-            return s.substr(static_cast<size_t>(start));
+            if (text::IsAscii(s)) return s.substr(static_cast<size_t>(start));
+            return text::FromUnits(text::ToUnits(s).substr(static_cast<size_t>(start)));
           })
-      .Method("Substring",
-              [](S s, int32_t start, int32_t length) {
-                if (start < 0 || length < 0 ||
-                    static_cast<size_t>(start) + static_cast<size_t>(length) > s.size()) {
-                  OutOfRange(
-                      "Index and length must refer to a location within the string. (Parameter "
-                      "'length')");
-                }
-                return s.substr(static_cast<size_t>(start), static_cast<size_t>(length));
-              })
-      .Method("IndexOf", [](S s, const std::string& what) { return FindText(s, what, 0); })
-      .Method("IndexOf", [](S s, char16_t what) { return FindText(s, Utf16ToUtf8(what), 0); })
+      .Method(
+          "Substring",
+          [](S s, int32_t start, int32_t length) {
+            if (start < 0 || length < 0 || int64_t{start} + int64_t{length} > text::UnitLength(s)) {
+              OutOfRange(
+                  "Index and length must refer to a location within the string. (Parameter "
+                  "'length')");
+            }
+            auto from = static_cast<size_t>(start), count = static_cast<size_t>(length);
+            if (text::IsAscii(s)) return s.substr(from, count);
+            return text::FromUnits(text::ToUnits(s).substr(from, count));
+          })
+      .Method("IndexOf", [](S s, const std::string& what) { return text::FindUnits(s, what, 0); })
+      .Method("IndexOf",
+              [](S s, char16_t what) { return text::FindUnits(s, Utf16ToUtf8(what), 0); })
       .Method("IndexOf",
               [](S s, const std::string& what, int32_t from) {
-                if (from < 0 || static_cast<size_t>(from) > s.size()) {
+                if (from < 0 || from > text::UnitLength(s)) {
                   OutOfRange(
                       "Index was out of range. Must be non-negative and less than the size of the "
                       "collection. (Parameter 'startIndex')");
                 }
-                return FindText(s, what, static_cast<size_t>(from));
+                return text::FindUnits(s, what, static_cast<size_t>(from));
               })
       .Method("LastIndexOf",
-              [](S s, const std::string& what) {
-                size_t p = s.rfind(what);
-                return p == std::string::npos ? -1 : static_cast<int32_t>(p);
-              })
+              [](S s, const std::string& what) { return text::FindUnits(s, what, 0, true); })
       .Method("Contains",
               [](S s, const std::string& what) { return s.find(what) != std::string::npos; })
       .Method("StartsWith", [](S s, const std::string& what) { return s.rfind(what, 0) == 0; })
@@ -447,34 +451,33 @@ void BindString() {
               [](S s, int32_t width, char16_t pad) { return Pad(s, width, pad, false); })
       .Method("Insert",
               [](S s, int32_t at, const std::string& what) {
-                if (at < 0 || static_cast<size_t>(at) > s.size()) {
+                if (at < 0 || at > text::UnitLength(s)) {
                   OutOfRange(
                       "Specified argument was out of the range of valid values. (Parameter "
                       "'startIndex')");
                 }
-                std::string r = s;
-                r.insert(static_cast<size_t>(at), what);
-                return r;
+                std::u16string r = text::ToUnits(s);
+                r.insert(static_cast<size_t>(at), text::ToUnits(what));
+                return text::FromUnits(r);
               })
       .Method(
           "Remove",
           [](S s, int32_t at) {
-            if (at < 0 || static_cast<size_t>(at) > s.size()) {
+            if (at < 0 || at > text::UnitLength(s)) {
               OutOfRange("startIndex must be less than length of string. (Parameter 'startIndex')");
             }
-            return s.substr(0, static_cast<size_t>(at));
+            return text::FromUnits(text::ToUnits(s).substr(0, static_cast<size_t>(at)));
           })
       .Method("Remove",
               [](S s, int32_t at, int32_t count) {
-                if (at < 0 || count < 0 ||
-                    static_cast<size_t>(at) + static_cast<size_t>(count) > s.size()) {
+                if (at < 0 || count < 0 || int64_t{at} + int64_t{count} > text::UnitLength(s)) {
                   OutOfRange(
                       "Index and count must refer to a location within the string. (Parameter "
                       "'count')");
                 }
-                std::string r = s;
+                std::u16string r = text::ToUnits(s);
                 r.erase(static_cast<size_t>(at), static_cast<size_t>(count));
-                return r;
+                return text::FromUnits(r);
               })
       .Method("CompareTo",
               [](S s, const std::string& other) {
@@ -484,11 +487,11 @@ void BindString() {
       .Method("ToCharArray",
               [](S s) {
                 const HostType* at = TypeTable::Core().Char->MakeArrayType(1);
+                std::u16string units = text::ToUnits(s);
                 auto a = std::make_shared<ScriptArray>(
-                    at, std::vector<int64_t>{static_cast<int64_t>(s.size())});
-                for (size_t i = 0; i < s.size(); ++i) {
-                  a->Elements()[i] = ScriptValue::Char(static_cast<unsigned char>(s[i]));
-                }
+                    at, std::vector<int64_t>{static_cast<int64_t>(units.size())});
+                for (size_t i = 0; i < units.size(); ++i)
+                  a->Elements()[i] = ScriptValue::Char(units[i]);
                 return ScriptValue::Array(a);
               })
       .StaticMethod(

@@ -3,6 +3,7 @@
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/eval_support.h"
 #include "script/runtime/execution_context.h"
+#include "script/runtime/run_limits.h"
 
 namespace qob {
 
@@ -30,6 +31,7 @@ ScriptValue LoopNode::_Evaluate(ExecutionContext& context) {
   // A for without a condition loops until break or return, as a C# programmer expects.
   auto conditionHolds = [&] { return !condition || eval::TruthValue(condition->Evaluate(loop)); };
   auto runBody = [&] {
+    RunLimits::Step();
     if (statements) statements->Evaluate(loop);
     loop.ResumeLoop();
     return !loop.NeedBreak();
@@ -67,6 +69,7 @@ ScriptValue ForeachLoopNode::_Evaluate(ExecutionContext& context) {
   const std::string& name = localVariable ? localVariable->identifier : std::string();
   ExecutionContext::NameId id = ExecutionContext::InternName(name);
   auto visit = [&](const ScriptValue& element) {
+    RunLimits::Step();
     if (LocalVariable* v = loop.FindLocal(id)) v->SetValue(element);
     if (statements) statements->Evaluate(loop);
     bool stop = loop.BreakRequested();

@@ -5,6 +5,7 @@
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/eval_support.h"
 #include "script/runtime/execution_context.h"
+#include "script/runtime/run_limits.h"
 #include "script/runtime/script_context.h"
 
 namespace qob {
@@ -12,19 +13,22 @@ namespace qob {
 namespace {
 // Each script call nests a few native frames; a script that recurses without end would run out
 // of native stack long before it ran out of patience, so the depth is capped.
+// The count is the readable limit; the stack guard behind it (RunLimits::CheckStack) catches
+// calls whose every level nests deep expressions.
 constexpr int kMaxCallDepth = 1000;
-int callDepth = 0;
 
 struct DepthGuard {
   DepthGuard() {
+    int& callDepth = RunLimits::CallDepth();
     if (callDepth >= kMaxCallDepth)
-      throw ScriptError(fmt::format(
+      throw ScriptAbort(fmt::format(
           "Script call depth exceeded {} nested calls (a function probably calls itself "
           "without end)",
           kMaxCallDepth));
+    RunLimits::CheckStack(callDepth);
     ++callDepth;
   }
-  ~DepthGuard() { --callDepth; }
+  ~DepthGuard() { --RunLimits::CallDepth(); }
 };
 }  // namespace
 
@@ -34,11 +38,14 @@ ScriptValue FunctionNode::_Evaluate(ExecutionContext&) {
 
 ScriptValue FunctionNode::Call(ScriptContext& context,
                                const std::vector<ScriptValue>& paramsValues) {
+  // A host calling a script function (an event, a hook) starts a run of its own.
+  RunLimits::RunScope run;
   return Call(context.RootContext(), paramsValues);
 }
 
 ScriptValue FunctionNode::Call(ExecutionContext& context,
                                const std::vector<ScriptValue>& paramsValues) {
+  RunLimits::Step();
   DepthGuard depth;
   if (_paramIds.size() != parametters.size()) {
     _paramIds.clear();

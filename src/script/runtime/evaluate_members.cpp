@@ -8,6 +8,7 @@
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/eval_support.h"
 #include "script/runtime/execution_context.h"
+#include "script/runtime/run_limits.h"
 #include "script/runtime/script_context.h"
 
 namespace qob {
@@ -126,6 +127,26 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
 }
 
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  return Resolve(context, nullptr);
+}
+
+ScriptValue MemberAccessNode::EvaluateCallee(ExecutionContext& context, ScriptValue& receiver) {
+  try {
+    RunLimits::CheckStack();
+    return Resolve(context, &receiver);
+  } catch (ScriptAbort& abort) {
+    if (!abort.logged) {
+      abort.logged = true;
+      logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    }
+    throw;
+  } catch (...) {
+    logError(fmt::format("Script error at line {} Evaluating {}", _lineNumber, ClassName()));
+    throw;
+  }
+}
+
+ScriptValue MemberAccessNode::Resolve(ExecutionContext& context, ScriptValue* receiver) {
   if (!variable) throw ScriptError("Unresolved variable for member access " + name);
   ScriptValue o = variable->Evaluate(context);
   const HostType* type;
@@ -143,8 +164,16 @@ ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
   if (found.field) return found.field->GetValue(instance);
   if (found.property) return found.property->GetValue(instance);
   if (found.group) {
-    context.callerInstance = std::move(instance);
-    return ScriptValue::MethodGroup(found.group);
+    // A method group read for a later call (m = o.Foo; m()) finds its object in the context;
+    // a call written on the access itself takes the receiver directly, so no other lookup
+    // between the two can change it.
+    if (receiver) {
+      *receiver = instance;
+      context.callerInstance = std::move(instance);
+      return ScriptValue::MethodGroup(found.group);
+    }
+    context.callerInstance = instance;
+    return ScriptValue::BoundMethodGroup(found.group, std::move(instance), context.serial());
   }
   if (eval::IsSceneObject(instance)) return eval::ComponentByTypeName(instance, name);
   throw ScriptError("Invalid Member " + name + " on " + type->FullName());
@@ -192,10 +221,19 @@ std::string MethodCallNode::ErrorContext() const {
   return method + " Params(" + std::to_string(parametters.size()) + ")";
 }
 
+MemberAccessNode* MethodCallNode::MemberCallee() const {
+  if (!_calleeKnown) {
+    _memberCallee = dynamic_cast<MemberAccessNode*>(method.get());
+    _calleeKnown = true;
+  }
+  return _memberCallee;
+}
+
 void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues,
                                        const MethodDesc& methodObj,
                                        const std::vector<HostTypeRef>* genericParams) {
   _methodInfo = methodObj.resolveMethod(TypesOf(paramsValues), genericParams, nullptr);
+  _methodInfoGroup = &methodObj;
 }
 
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
@@ -203,12 +241,30 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   std::vector<ScriptValue>& args = lease.args;
   for (const ASTNodePtr& p : parametters) args.push_back(eval::Eval(p, context));
 
-  ScriptValue callee = eval::Eval(method, context);
+  ScriptValue receiver;
+  bool ownReceiver = false;
+  ScriptValue callee;
+  if (auto* access = MemberCallee()) {
+    callee = access->EvaluateCallee(context, receiver);
+    ownReceiver = true;
+  } else {
+    callee = eval::Eval(method, context);
+    // A group read in this very context keeps the object it was read off; one read elsewhere
+    // runs on this context's last lookup, as a group value always has.
+    uint64_t scope = 0;
+    if (const ScriptValue* bound = callee.BoundReceiver(scope);
+        bound && scope == context.serial()) {
+      receiver = *bound;
+      ownReceiver = true;
+    }
+  }
   if (callee.IsFunction()) {
     // callee holds the function for the whole call, so a plain pointer is enough.
     ICallable* function = static_cast<ICallable*>(callee.RawPointer());
     try {
       return function->Call(*context.scriptContext(), args);
+    } catch (const ScriptAbort&) {
+      throw;
     } catch (...) {
       throw ScriptError("Script function call failed " + function->ToString() +
                             " with parametters " + TypeList(args),
@@ -221,8 +277,10 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   // callee holds the group for the whole call, so a plain pointer is enough.
   const MethodDesc* group = static_cast<const MethodDesc*>(callee.RawPointer());
   if (group->overloads.empty()) throw ScriptError("Missing Method " + group->ToString());
-  if (!_methodInfo) {
-    auto* access = dynamic_cast<MemberAccessNode*>(method.get());
+  // The overload was chosen for one method group (one type and name); the same site reached
+  // with a group of another type (List<int>.Add, then List<string>.Add) chooses again.
+  if (!_methodInfo || _methodInfoGroup != group) {
+    MemberAccessNode* access = MemberCallee();
     ResolveMethodInfo(args, *group, access ? &access->genericParametters : nullptr);
   }
   if (!_methodInfo)
@@ -233,8 +291,10 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   ArgBuffer converted(params.size());
   BuildArguments(params, args, converted.data);
   try {
-    return _methodInfo->Invoke(context.callerInstance,
+    return _methodInfo->Invoke(ownReceiver ? receiver : context.callerInstance,
                                std::span<const ScriptValue>(converted.data, params.size()));
+  } catch (const ScriptAbort&) {
+    throw;
   } catch (...) {
     throw ScriptError(
         "Method call failed " + group->ToString() + " with parametters " + TypeList(args),
@@ -352,7 +412,7 @@ void IndexerAccessNode::Cleanup() {
 namespace {
 
 // Guards array creation against lengths no player device could hold.
-constexpr int64_t kMaxArrayElements = 64 * 1024 * 1024;
+constexpr int64_t kMaxArrayElements = static_cast<int64_t>(kMaxCollectionElements);
 
 std::vector<int64_t> InitializerLengths(const ASTNodeList& initializer, int rank) {
   std::vector<int64_t> lengths{static_cast<int64_t>(initializer.size())};

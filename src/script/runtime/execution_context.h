@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ class ExecutionContext {
   ExecutionContext& operator=(ExecutionContext&&) = delete;
 
   ScriptValue callerInstance;  // the object of the last method group looked up here
+  // Distinct for every context made in the process: a method group value knows the context it
+  // was read in even when a later context takes the same stack address.
+  uint64_t serial() const { return _serial; }
 
   ExecutionContext& Top();
   // Sets the flag here and on each ancestor up to and including the first loop context.
@@ -120,6 +124,12 @@ class ExecutionContext {
   static std::vector<std::vector<Slot>>& SpareStorage();
   static std::vector<Slot> TakeSpareStorage();
 
+  static uint64_t NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+  }
+
+  uint64_t _serial = NextSerial();
   ExecutionContext* _parentContext = nullptr;
   std::vector<Slot> _localVariables;  // empty (no allocation) until the first declaration
   bool _loopContext = false;

@@ -15,6 +15,7 @@
 #include "script/ast/build_ast_visitor.h"
 #include "script/ast/script_parser.h"
 #include "script/runtime/execution_context.h"
+#include "script/runtime/run_limits.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_runtime_types.h"
 #include "script/runtime/script_value.h"
@@ -99,6 +100,7 @@ void Script::Run(ScriptContext* context) {
   ScriptContext& target = context ? *context : ScriptContext::GlobalContext();
   Compile();
   if (!_rootNode) return;
+  RunLimits::RunScope run;
   _rootNode->Evaluate(target.RootContext());
   target.ResetFlowControl();
   ScriptContext::CleanupReferences();

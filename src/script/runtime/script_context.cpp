@@ -147,7 +147,7 @@ void ScriptContext::CleanupReferences() {
   for (ICleanable* c : members) c->Cleanup();
 }
 
-ScriptTestSummary ScriptContext::RunTests(const std::string& scripts) {
+ScriptTestSummary ScriptContext::RunTests(const std::string& scripts, bool freshResult) {
   ScriptTestSummary summary;
   std::string buffer;
   size_t pos = 0;
@@ -168,6 +168,10 @@ ScriptTestSummary ScriptContext::RunTests(const std::string& scripts) {
     if (close == std::string::npos)
       throw ScriptError("Malformed test line, expected EXPECT \"result\": " + trimmed);
     std::string expected = line.substr(open + 1, close - open - 1);
+    if (freshResult) {
+      if (LocalVariable* previous = _context->FindLocal(ExecutionContext::FindName("$result")))
+        previous->currentValue = ScriptValue();
+    }
     try {
       Script script(buffer, CompileOptions::Default);
       script.Run(this);

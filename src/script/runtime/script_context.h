@@ -60,7 +60,10 @@ class ScriptContext {
   // a test, which compiles and runs the buffer here and compares "$result" with the text. Each
   // test logs "Test OK" or a "Test Failed ..." error. A malformed EXPECT line stops the run with
   // an error.
-  ScriptTestSummary RunTests(const std::string& scripts);
+  // [freshResult]: every test starts with "$result" null, so a test that never sets it fails
+  // instead of being judged by the result the test before it left (what the command-line
+  // runner does; the in-game command keeps the shared result its shipped file relies on).
+  ScriptTestSummary RunTests(const std::string& scripts, bool freshResult = false);
 
  private:
   std::unique_ptr<ExecutionContext> _context;

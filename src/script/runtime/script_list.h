@@ -53,7 +53,11 @@ class ScriptList : public ScriptTyped {
     items.clear();
     ++version;
   }
-  void Add(const ScriptValue& v) { Insert(Count(), v); }
+  void Add(const ScriptValue& v) {
+    if (Count() >= kMaxCollectionElements) [[unlikely]]
+      CollectionTooLarge(Count() + 1);
+    Insert(Count(), v);
+  }
 
   // Storage of a plain list (a view keeps its elements elsewhere).
   std::vector<ScriptValue> items;

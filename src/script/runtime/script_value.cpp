@@ -1,5 +1,7 @@
 #include "script/runtime/script_value.h"
 
+#include "script/runtime/type_conversions.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,7 +124,20 @@ ScriptValue ScriptValue::FromDecimal(Decimal v) {
   std::memcpy(r.payload_.dec, &v, sizeof(Decimal));
   return r;
 }
+void TextTooLong(size_t bytes) {
+  throw ScriptError("Text too long: " + std::to_string(bytes) + " bytes, more than the " +
+                    std::to_string(kMaxTextBytes) + " a script may build");
+}
+
+void CollectionTooLarge(size_t elements) {
+  throw ScriptError("Collection too large: " + std::to_string(elements) +
+                    " elements, more than the " + std::to_string(kMaxCollectionElements) +
+                    " a script may build");
+}
+
 ScriptValue ScriptValue::String(std::string v) {
+  if (v.size() > kMaxTextBytes) [[unlikely]]
+    TextTooLong(v.size());
   ScriptValue r(ValueKind::String, TypeTable::Core().String);
   r.ref_ = std::make_shared<std::string>(std::move(v));
   return r;
@@ -157,6 +172,34 @@ ScriptValue ScriptValue::MethodGroup(std::shared_ptr<MethodDesc> group) {
   r.ref_ = std::move(group);
   return r;
 }
+namespace {
+struct BoundGroup {
+  std::shared_ptr<MethodDesc> group;
+  ScriptValue receiver;
+  uint64_t scope;
+};
+}  // namespace
+
+ScriptValue ScriptValue::BoundMethodGroup(std::shared_ptr<MethodDesc> group, ScriptValue receiver,
+                                          uint64_t scope) {
+  if (!group) return ScriptValue();
+  ScriptValue r(ValueKind::MethodGroup, TypeTable::Core().MethodDesc);
+  MethodDesc* raw = group.get();
+  auto bound =
+      std::make_shared<BoundGroup>(BoundGroup{std::move(group), std::move(receiver), scope});
+  r.payload_.u64 = reinterpret_cast<uintptr_t>(bound.get());
+  // The reference points at the group (RawPointer, AsMethodGroup) and owns the binding.
+  r.ref_ = std::shared_ptr<void>(bound, raw);
+  return r;
+}
+
+const ScriptValue* ScriptValue::BoundReceiver(uint64_t& scope) const {
+  if (kind_ != ValueKind::MethodGroup || payload_.u64 == 0) return nullptr;
+  const auto* bound = reinterpret_cast<const BoundGroup*>(payload_.u64);
+  scope = bound->scope;
+  return &bound->receiver;
+}
+
 ScriptValue ScriptValue::Function(std::shared_ptr<ICallable> function) {
   if (!function) return ScriptValue();
   const HostType* t = function->CallableType();
@@ -279,6 +322,7 @@ ScriptArray::ScriptArray(const HostType* arrayType, std::vector<int64_t> lengths
     }
     total *= n;
   }
+  if (static_cast<size_t>(total) > kMaxCollectionElements) CollectionTooLarge(total);
   ScriptValue def = ElementType()->DefaultValue();
   elements_.reserve(static_cast<size_t>(total));
   const bool copyEach = def.IsStruct();
@@ -319,7 +363,15 @@ const ScriptValue& ScriptArray::Get(std::span<const int64_t> indices) const {
 }
 
 void ScriptArray::Set(std::span<const int64_t> indices, ScriptValue value) {
-  elements_[FlatIndex(indices)] = std::move(value);
+  ScriptValue& element = elements_[FlatIndex(indices)];
+  // An element owns its structure, as a variable does: storing one value into two elements
+  // must not make them share it. Storing an element's own box back (a member write through
+  // the array) needs no copy.
+  if (value.Kind() == ValueKind::Struct && !value.SameReference(element)) {
+    element = TypeConversions::ShallowCopyValues(value, ScriptValue());
+    return;
+  }
+  element = std::move(value);
 }
 
 }  // namespace qob

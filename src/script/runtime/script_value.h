@@ -33,6 +33,14 @@ class ScriptArray;
 
 using Decimal = std::decimal::decimal128;
 
+// Sizes a script may build. A script doubling a text or filling a list in a loop gets an error
+// long before it takes the device's memory; no configuration needs anything near these.
+inline constexpr size_t kMaxTextBytes = size_t{1} << 24;           // 16 MiB of UTF-8
+inline constexpr size_t kMaxCollectionElements = size_t{1} << 22;  // arrays, lists, dictionaries
+// The errors of the two caps.
+[[noreturn]] void TextTooLong(size_t bytes);
+[[noreturn]] void CollectionTooLarge(size_t elements);
+
 // The failure of a script operation: a message text, and optionally the failure it wraps.
 // Everything the runtime raises for a script is a ScriptError (or derives from it).
 class ScriptError : public std::runtime_error {
@@ -161,6 +169,13 @@ class ScriptValue {
   // A type used as a value (its runtime type is System.Type).
   static ScriptValue Type(const HostType* type);
   static ScriptValue MethodGroup(std::shared_ptr<MethodDesc> group);
+  // A method group read off [receiver] in the execution context numbered [scope]: the value
+  // keeps its object, so reading another group before the call cannot change it.
+  static ScriptValue BoundMethodGroup(std::shared_ptr<MethodDesc> group, ScriptValue receiver,
+                                      uint64_t scope);
+  // The object a bound method group was read off, with its context number in [scope]; none
+  // for any other value.
+  const ScriptValue* BoundReceiver(uint64_t& scope) const;
   static ScriptValue Function(std::shared_ptr<ICallable> function);
   static ScriptValue Array(std::shared_ptr<ScriptArray> array);
 

@@ -1,0 +1,318 @@
+// Faults found in review and by hostile inputs: call sites that must stay right when the types
+// change, structures stored into arrays, text counted in UTF-16 units, and the limits that end
+// every run (step budget, time limit, native stack, text and collection sizes, long chains).
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <functional>
+
+#include "script/ast/build_ast_visitor.h"
+#include "script/runtime/run_limits.h"
+#include "script_test_support.h"
+
+namespace qob {
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct ResultCase {
+  const char* name;
+  std::string script;
+  const char* result;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FaultResultTest : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(FaultResultTest, GivesResult) {
+  const ResultCase& c = GetParam();
+  engine::Log::SetConsoleEnabled(false);
+  testing::RunResult r = testing::Run(c.script);
+  engine::Log::SetConsoleEnabled(true);
+  ASSERT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.result, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CallSites, FaultResultTest,
+    ::testing::Values(
+        // One call site inside a function meets List<int>.Add, then List<string>.Add.
+        ResultCase{"overload chosen again for another type",
+                   "int Put(object l, object v) { l.Add(v); return 0; }\n"
+                   "List<int> a = new List<int>(); List<string> b = new List<string>();\n"
+                   "Put(a, 1); Put(b, \"x\"); Put(a, 2);\n"
+                   "$result = a.Count + \" \" + b.Count + \" \" + b[0] + \" \" + a[1];",
+                   "2 1 x 2"},
+        // The same group with other argument types keeps its overload (a text converts).
+        ResultCase{"same group keeps its overload",
+                   "using Test.TestObject; TestObject o = new TestObject();\n"
+                   "int Call(object x) { return o.foo(x, 1); }\n"
+                   "$result = Call(1) + Call(\"2\");",
+                   "5"},
+        // Two method values read in one context each keep the object they were read off.
+        ResultCase{"method values keep their receivers",
+                   "List<int> a = new List<int>(); List<int> b = new List<int>();\n"
+                   "object ma = a.Add; object mb = b.Add; ma(1); mb(2);\n"
+                   "$result = \"a=\" + a.Count + \" b=\" + b.Count;",
+                   "a=1 b=1"},
+        // A direct call runs on its own object whatever its arguments looked up before it.
+        ResultCase{"direct call on its own object",
+                   "List<int> a = new List<int>(); List<int> b = new List<int>();\n"
+                   "a.Add(b.IndexOf(5)); b.Add(a.Count);\n"
+                   "$result = \"a=\" + a.Count + \" b=\" + b.Count + \" \" + a[0] + \" \" + b[0];",
+                   "a=1 b=1 -1 1"}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    StructuresInArrays, FaultResultTest,
+    ::testing::Values(
+        ResultCase{"typed array",
+                   "using Test.TestStruct; using Test.TestEnum;\n"
+                   "TestStruct sv = new TestStruct(1, 2, TestEnum.A);\n"
+                   "TestStruct[] sa = new TestStruct[2]; sa[0] = sv; sa[1] = sv; sa[0].a = 5;\n"
+                   "$result = sa[0].a + \",\" + sa[1].a + \",\" + sv.a;",
+                   "5,1,1"},
+        ResultCase{"object array",
+                   "using Test.TestStruct; using Test.TestEnum;\n"
+                   "TestStruct sv = new TestStruct(1, 2, TestEnum.A);\n"
+                   "object[] oa = new object[2]; oa[0] = sv; oa[1] = sv; oa[0].a = 5;\n"
+                   "$result = oa[0].a + \",\" + oa[1].a + \",\" + sv.a;",
+                   "5,1,1"},
+        ResultCase{"array initializer",
+                   "using Test.TestStruct; using Test.TestEnum;\n"
+                   "TestStruct sv = new TestStruct(1, 2, TestEnum.A);\n"
+                   "TestStruct[] si = new TestStruct[] { sv, sv }; si[0].a = 7; sv.b = 9;\n"
+                   "$result = si[0].a + \",\" + si[1].a + \",\" + si[1].b + \",\" + sv.a;",
+                   "7,1,2,1"},
+        ResultCase{"element written through stays in the array",
+                   "using Test.TestStruct; TestStruct[] sa = new TestStruct[1];\n"
+                   "sa[0].a = 3; sa[0].b = 4; $result = sa[0].a + \",\" + sa[0].b;",
+                   "3,4"}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+// Texts count UTF-16 code units: "ü" is one, an emoji outside the BMP is two.
+INSTANTIATE_TEST_SUITE_P(
+    Utf16Text, FaultResultTest,
+    ::testing::Values(
+        ResultCase{"length", "$result = \"ü\".Length + \" \" + \"a😀b\".Length;", "1 4"},
+        ResultCase{"indexer", "$result = \"üa\"[1] + \"\" + \"äöü\"[2];", "aü"},
+        ResultCase{"substring", "$result = \"xüy\".Substring(1, 1) + \"|\" + \"xüy\".Substring(2);",
+                   "ü|y"},
+        ResultCase{"index of",
+                   "$result = \"xüy\".IndexOf(\"y\") + \" \" + \"😀x\".IndexOf(\"x\") + \" \" + "
+                   "\"üüa\".IndexOf(\"ü\", 1) + \" \" + \"üü\".LastIndexOf(\"ü\") + \" \" + "
+                   "\"äb\".IndexOf('b');",
+                   "2 2 1 1 1"},
+        ResultCase{"insert and remove",
+                   "$result = \"äb\".Insert(1, \"-\") + \" \" + \"äbc\".Remove(1, 1) + \" \" + "
+                   "\"äbc\".Remove(2);",
+                   "ä-b äc äb"},
+        ResultCase{"pad and characters",
+                   "$result = \"ü\".PadLeft(3, '.') + \" \" + \"aü😀\".ToCharArray().Length;",
+                   "..ü 4"}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(Utf16TextTest, PositionsPastTheEndCountUnitsNotBytes) {
+  engine::Log::SetConsoleEnabled(false);
+  testing::RunResult r = testing::Run("$result = \"ü\".Substring(2);");
+  engine::Log::SetConsoleEnabled(true);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.innermost,
+            "startIndex cannot be larger than length of string. (Parameter 'startIndex')");
+}
+
+// --- Limits. A small budget keeps the runaway cases quick.
+
+class LimitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::Log::SetConsoleEnabled(false); }
+  void TearDown() override {
+    RunLimits::SetStepBudget(RunLimits::kDefaultStepBudget);
+    RunLimits::SetTimeLimit(0);
+    engine::Log::SetConsoleEnabled(true);
+  }
+};
+
+struct AbortCase {
+  const char* name;
+  std::string script;
+  const char* error;  // the run's error starts with this
+};
+
+void PrintTo(const AbortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AbortTest : public LimitTest, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(AbortTest, EndsWithTheError) {
+  RunLimits::SetStepBudget(20000);
+  const AbortCase& c = GetParam();
+  testing::RunResult r = testing::Run(c.script);
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runaways, AbortTest,
+    ::testing::Values(
+        AbortCase{"while_true", "while (true) {}", "Script aborted: step budget exceeded"},
+        // Error recovery conjures the missing condition and body of these.
+        AbortCase{"unfinished_while", "while (", "Script aborted: step budget exceeded"},
+        AbortCase{"for_ever", "for (;;) { int x = 1; }", "Script aborted: step budget exceeded"},
+        AbortCase{"do_forever", "do { } while (1 == 1);", "Script aborted: step budget exceeded"},
+        AbortCase{"foreach_inside_while",
+                  "List<int> l = new List<int> { 1, 2 }; while (true) { foreach (int i in l) {} }",
+                  "Script aborted: step budget exceeded"},
+        // Inside a function the abort is not wrapped by every call on the way out.
+        AbortCase{"loop_in_a_function", "int F() { while (true) {} return 1; } F();",
+                  "Script aborted: step budget exceeded"},
+        AbortCase{"plain_recursion", "int R(int n) { return R(n + 1); } R(0);",
+                  "Script call depth exceeded"},
+        // Every level nests 30 parentheses: the stack fills before the call count does.
+        AbortCase{"recursion_inside_nested_expressions",
+                  "int R(int n) { return " + Repeat("(1 + ", 30) + "R(n + 1)" + Repeat(")", 30) +
+                      "; } R(0);",
+                  "Script call depth exceeded"},
+        AbortCase{"doubling_text", "string s = \"x\"; while (true) { s = s + s; }",
+                  "Text too long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LimitTest, TheBudgetCountsLoopIterationsAndCalls) {
+  RunLimits::SetStepBudget(1000);
+  // 1000 iterations fit exactly; one more is refused.
+  testing::RunResult fits = testing::Run("for (int i = 0; i < 1000; i++) {} $result = 1;");
+  EXPECT_FALSE(fits.failed) << fits.error;
+  testing::RunResult over = testing::Run("for (int i = 0; i < 1001; i++) {} $result = 1;");
+  EXPECT_TRUE(over.failed);
+  EXPECT_EQ(over.error, "Script aborted: step budget exceeded");
+  // 600 iterations and 600 calls.
+  testing::RunResult mixed =
+      testing::Run("int F() { return 1; } for (int i = 0; i < 600; i++) { F(); } $result = 2;");
+  EXPECT_TRUE(mixed.failed);
+  // Each run has a budget of its own: the same context runs again after an abort.
+  ScriptContext context;
+  EXPECT_TRUE(testing::RunIn(context, "while (true) {}").failed);
+  testing::RunResult again =
+      testing::RunIn(context, "for (int i = 0; i < 900; i++) {} $result = 3;");
+  EXPECT_FALSE(again.failed) << again.error;
+  EXPECT_EQ(again.result, "3");
+}
+
+TEST_F(LimitTest, TheDefaultBudgetEndsAnEndlessLoop) {
+  testing::RunResult r = testing::Run("$n = 0; while (true) { $n = $n + 1; }");
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(r.error, "Script aborted: step budget exceeded");
+  ScriptContext context;
+  testing::RunIn(context, "$n = 0; while (true) { $n = $n + 1; }");
+  EXPECT_EQ(context.GetVariable("$n").ToString(), std::to_string(RunLimits::kDefaultStepBudget));
+}
+
+TEST_F(LimitTest, TheTimeLimitEndsARunThatTheBudgetWouldLetGoOn) {
+  RunLimits::SetStepBudget(int64_t{1} << 50);
+  RunLimits::SetTimeLimit(0.05);
+  testing::RunResult r = testing::Run("while (true) {}");
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(r.error.rfind("Script aborted: time limit of 0.05 s exceeded", 0), 0u) << r.error;
+}
+
+TEST_F(LimitTest, AnAbortIsLoggedOnceNotByEveryFrame) {
+  testing::RunResult r = testing::Run("int R(int n) {\n return R(n + 1);\n}\nR(0);");
+  ASSERT_TRUE(r.failed);
+  ASSERT_EQ(r.log.size(), 1u) << ::testing::PrintToString(r.log);
+  EXPECT_EQ(r.log[0].rfind("Script error at line 2 Evaluating ", 0), 0u) << r.log[0];
+}
+
+TEST_F(LimitTest, ListsStopAtTheCollectionCap) {
+  RunLimits::SetStepBudget(int64_t{1} << 40);
+  testing::RunResult r = testing::Run("List<int> l = new List<int>(); while (true) { l.Add(1); }");
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(r.innermost.rfind("Collection too large: 4194305 elements", 0), 0u) << r.innermost;
+  testing::RunResult array = testing::Run("int[] a = new int[5000000];");
+  EXPECT_TRUE(array.failed);
+}
+
+// A script evaluated on a thread with a small stack still ends in the error: the guard reads
+// the thread's own stack bounds.
+TEST_F(LimitTest, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
+  std::string error;
+  std::function<void()> job = [&] {
+    testing::RunResult r = testing::Run("int R(int n) { return " + Repeat("(1 + ", 30) +
+                                        "R(n + 1)" + Repeat(")", 30) + "; } R(0);");
+    error = r.error;
+  };
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(error.rfind("Script call depth exceeded", 0), 0u) << error;
+}
+
+// Chains that lean one node per link are refused while building, naming their line; shorter
+// ones still run.
+TEST_F(LimitTest, LongChainsAreRefusedWithTheirLine) {
+  const std::vector<std::string> chains = {
+      "object y = 1;\n$x = " + Repeat("y + ", 30000) + "1;",
+      "object a = null;\n$x = a" + Repeat(".b", 30000) + ";",
+      "object a = null;\n$x = a" + Repeat("[0]", 30000) + ";",
+      "object f = null;\n$x = f" + Repeat("()", 30000) + ";",
+  };
+  for (const std::string& source : chains) {
+    try {
+      Script script(source);
+      ADD_FAILURE() << "compiled: " << source.substr(0, 40);
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), "Failed Building Script AST");
+      EXPECT_EQ(e.InnerMessage().rfind("Expression too deep at line 2: more than ", 0), 0u)
+          << e.InnerMessage();
+    }
+  }
+  testing::RunResult sum = testing::Run("$result = " + Repeat("1 + ", 1500) + "1;");
+  ASSERT_FALSE(sum.failed) << sum.error;
+  EXPECT_EQ(sum.result, "1501");
+}
+
+// Each test block starts without a result.
+TEST(RunTestsTest, ABlockThatSetsNoResultFails) {
+  engine::LogCapture capture;
+  ScriptContext context;
+  ScriptTestSummary summary =
+      context.RunTests("$result = \"2\";\nEXPECT \"2\"\nint x = 2;\nEXPECT \"2\"\n", true);
+  EXPECT_EQ(summary.passed, 1);
+  EXPECT_EQ(summary.failed, 1);
+  EXPECT_EQ(capture.Texts().back(), "Test Failed 2\n Incorrect Output : null");
+}
+
+}  // namespace
+}  // namespace qob
