@@ -164,6 +164,21 @@ class SoundCues {
   double lastTick_ = -1;
 };
 
+// The window and its GL context, or null with [exitCode] 2 (no display: a usage matter) or 1
+// (the display cannot give a GL 3.3 core context; the message names the driver).
+std::unique_ptr<desktop::Window> OpenWindow(const desktop::WindowOptions& options, int& exitCode) {
+  try {
+    return std::make_unique<desktop::Window>(options);
+  } catch (const desktop::DisplayError&) {
+    std::cerr << kNoDisplay << "\n";
+    exitCode = 2;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    exitCode = 1;
+  }
+  return nullptr;
+}
+
 int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window) {
   int width = 0, height = 0;
   if (!ParseSize(window.size, width, height)) {
@@ -177,16 +192,9 @@ int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window
   desktop::WindowOptions wo;
   wo.hidden = true;
   wo.vsync = false;
-  std::unique_ptr<desktop::Window> context;
-  try {
-    context = std::make_unique<desktop::Window>(wo);
-  } catch (const desktop::DisplayError&) {
-    std::cerr << kNoDisplay << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  int failed = 0;
+  std::unique_ptr<desktop::Window> context = OpenWindow(wo, failed);
+  if (!context) return failed;
   // The simulated clock runs ahead of the wall clock, so without --data-dir the screenshot
   // plays in a folder of its own, removed afterwards: the player's save is never touched.
   std::filesystem::path scratch;
@@ -235,16 +243,9 @@ int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window
 }
 
 int RunInteractive(const GameOptions& options) {
-  std::unique_ptr<desktop::Window> window;
-  try {
-    window = std::make_unique<desktop::Window>(desktop::WindowOptions{});
-  } catch (const desktop::DisplayError&) {
-    std::cerr << kNoDisplay << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  int failed = 0;
+  std::unique_ptr<desktop::Window> window = OpenWindow(desktop::WindowOptions{}, failed);
+  if (!window) return failed;
   engine::Log::Info("window: {}", window->Driver());
   HeadlessGameOptions host = GameHostOptions(options, false);
   desktop::Window* w = window.get();

@@ -128,12 +128,14 @@ SceneRenderer::SceneRenderer() {
   glBindVertexArray(0);
 }
 
+void SceneRenderer::Release(GpuMesh& m) {
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+  glDeleteVertexArrays(1, &m.vao);
+}
+
 SceneRenderer::~SceneRenderer() {
-  for (auto& [key, m] : meshes_) {
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-    glDeleteVertexArrays(1, &m.vao);
-  }
+  for (auto& [key, m] : meshes_) Release(m);
   glDeleteBuffers(1, &particleVbo_);
   glDeleteVertexArrays(1, &particleVao_);
 }
@@ -216,9 +218,7 @@ SceneStats SceneRenderer::Draw(engine::World& world, int width, int height,
   }
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (!it->second.used || it->second.mesh.expired()) {
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      glDeleteVertexArrays(1, &it->second.vao);
+      Release(it->second);
       it = meshes_.erase(it);
     } else {
       ++it;

@@ -55,6 +55,7 @@ class SceneRenderer {
     bool used = false;
   };
   GpuMesh& Upload(const std::shared_ptr<engine::Mesh>& mesh);
+  static void Release(GpuMesh& mesh);
   void DrawCamera(engine::World& world, engine::Camera& camera, SceneStats& stats);
   void DrawParticles(engine::World& world, const glm::mat4& view, const glm::mat4& viewProj,
                      std::uint32_t mask, SceneStats& stats);
