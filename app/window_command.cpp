@@ -269,7 +269,7 @@ int RunInteractive(const GameOptions& options) {
     console.Attach(world);
     desktop::WindowEvents events = window->Pump(world, console.IsOpen());
     if (events.quit) break;
-    if (events.toggleConsole) console.Toggle();
+    if (events.toggleConsole || events.cancel) console.Toggle();
     if (console.IsOpen()) {
       if (!events.text.empty()) console.Type(events.text);
       if (events.erase) console.Erase();

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 namespace {
 
 class ClickCounter : public engine::Component, public engine::PointerClickHandler {
@@ -91,6 +93,23 @@ TEST_F(InputTest, EscapeIsTheBackKeyAndTheWheelScrolls) {
   world->Tick(1.0 / 60);
   EXPECT_TRUE(world->GetInput().BackPressed());
   EXPECT_FLOAT_EQ(world->GetInput().ScrollDelta().y, 2);
+}
+
+TEST_F(InputTest, WhileTextIsTypedKeysGoToTheTextAndEscapeCancelsIt) {
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "Help");
+  SDL_PushEvent(&text);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&key);
+  desktop::WindowEvents events = window->Pump(*world, true);
+  world->Tick(1.0 / 60);
+  EXPECT_EQ(events.text, "Help");
+  EXPECT_TRUE(events.cancel);
+  EXPECT_FALSE(world->GetInput().BackPressed());
 }
 
 TEST_F(InputTest, LosingFocusOrMinimisingPausesTheApplicationAndComingBackResumes) {

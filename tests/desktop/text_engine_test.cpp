@@ -76,4 +76,17 @@ TEST_F(TextEngineTest, Utf8TextIsShapedIntoGlyphsOfItsOwn) {
   EXPECT_NE(text.FontFile("").find("DejaVu"), std::string::npos);
 }
 
+TEST_F(TextEngineTest, AbsurdSizesAndTextsCostABoundedLayout) {
+  desktop::TextRequest huge = Request("Wow", 600, 200, 100000);
+  const desktop::TextLayout& big = text.Layout(&owner, huge);
+  EXPECT_LE(big.pixelSize, 512);
+  int other = 0;
+  desktop::TextRequest endless = Request(std::string(1 << 20, 'x'), 600, 200, 20);
+  const desktop::TextLayout& longText = text.Layout(&other, endless);
+  EXPECT_LE(longText.quads.size(), 64u * 1024u);
+  int broken = 0;
+  // Invalid UTF-8 is shaped as replacement characters, not a crash.
+  EXPECT_GE(text.Layout(&broken, Request("\xff\xfe ok \xc3")).quads.size(), 2u);
+}
+
 }  // namespace

@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kGameFont = "DejaVu Sans:bold";
 constexpr std::size_t kMaxShapedPerFont = 4096;
 constexpr std::size_t kMaxTextBytes = 64 * 1024;  // a longer label is cut, not shaped whole
+// Glyphs larger than this would not fit the atlas anyway, and rasterising them would take
+// memory by the square of the size: a font size from a bad configuration draws at this size.
+constexpr float kMaxPixelSize = 512;
 
 std::string MatchFont(const std::string& pattern) {
   FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
@@ -257,7 +260,8 @@ void TextEngine::Compute(const TextRequest& request, TextLayout& out) {
   };
 
   const float lineUnits = font.ascender - font.descender + font.lineGap;
-  float pixelSize = std::max(1.0f, std::round(request.pixelSize));
+  float pixelSize = std::clamp(std::round(request.pixelSize), 1.0f, kMaxPixelSize);
+  if (!std::isfinite(pixelSize)) pixelSize = 1;
   std::vector<Line> lines;
   for (;;) {
     wrap(pixelSize / font.unitsPerEm, lines);
@@ -266,7 +270,7 @@ void TextEngine::Compute(const TextRequest& request, TextLayout& out) {
     float widest = 0;
     for (const Line& l : lines) widest = std::max(widest, l.width * scale);
     const float height = lines.size() * lineUnits * scale;
-    const float smallest = std::max(6.0f, std::round(request.pixelSize * 0.2f));
+    const float smallest = std::max(6.0f, std::round(pixelSize * 0.2f));
     if ((widest <= request.boxWidth && height <= request.boxHeight) || pixelSize <= smallest) break;
     pixelSize = std::max(smallest, std::floor(pixelSize * 0.92f));
   }

@@ -10,6 +10,9 @@
 // than the box overflows it rather than being cut. Text taller than its box overflows too
 // (without best fit), centred as the alignment says.
 //
+// Sizes are capped at 512 pixels and texts at 64 KiB, so a label from a bad configuration costs
+// a bounded amount of work and memory.
+//
 // Coordinates are pixels with y up, relative to the box's bottom-left corner.
 #pragma once
 

@@ -191,7 +191,11 @@ WindowEvents Window::Pump(engine::World& world, bool textInput) {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) {
-          input.FeedBack();
+          // While text is typed (the console), Escape leaves the text field, not the game.
+          if (textInput_)
+            out.cancel = true;
+          else
+            input.FeedBack();
         } else if (e.key.keysym.sym == SDLK_F11) {
           ToggleFullscreen();
         } else if (e.key.keysym.scancode == SDL_SCANCODE_GRAVE) {

@@ -42,6 +42,7 @@ struct WindowEvents {
   std::string text;            // typed text while text input is on
   bool submit = false;         // Return while text input is on
   bool erase = false;          // Backspace while text input is on
+  bool cancel = false;         // Escape while text input is on (then it is not the back key)
 };
 
 class Window {
@@ -52,7 +53,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Handles every pending SDL event, feeding [world]; with [textInput] keys go to the text
-  // fields of the result instead of the game (the back key still reaches the game).
+  // fields of the result instead of the game (Escape too, as cancel).
   WindowEvents Pump(engine::World& world, bool textInput = false);
   // Writes the drawable size, DPI and safe area to [world]'s screen.
   void UpdateScreen(engine::World& world) const;
