@@ -14,6 +14,9 @@ struct GameOptions {
   double seconds = 0;                // headless: simulated seconds to run
   std::vector<std::string> console;  // debug console lines run after start-up
   bool offline = false;              // reachability says no network
+  std::string configFile;            // a configuration text used as if just downloaded
+  std::string configUrl;             // replaces the manager's ConfigUrl
+  std::string panel;                 // the save's ABTestPanel before the panel is decided
 };
 
 // game_command.cpp: the game itself (window, or --headless simulation).
@@ -29,8 +32,11 @@ struct WindowCommandOptions {
 void AddWindowOptions(CLI::App& app, WindowCommandOptions& options);
 int RunWindow(const GameOptions& options, const WindowCommandOptions& window);
 
-// script_command.cpp: `script run FILE...` and `script test FILE`. Sets exitCode when one ran.
+// script_command.cpp: `script run`, `script check` and `script test`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
 
 // save_command.cpp: `save list|export FILE|import FILE|restore N`. Sets exitCode when one ran.
 void AddSaveCommands(CLI::App& app, int& exitCode);
+
+// config_command.cpp: `config dump|check|panels FILE`, `config encrypt|decrypt IN OUT`.
+void AddConfigCommands(CLI::App& app, int& exitCode);

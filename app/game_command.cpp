@@ -1,7 +1,11 @@
 #include "commands.h"
 
+#include "config/config_cipher.h"
 #include "game/headless_game.h"
+#include "game/printer_scene_builder.h"
+#include "game/scene_data.h"
 #include "platform/engine/log.h"
+#include "platform/files.h"
 
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -66,6 +71,11 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--console", options.console, "Debug console line to run after start-up")
       ->needs(headless);
   app.add_flag("--offline", options.offline, "Behave as if there were no network");
+  app.add_option("--config", options.configFile,
+                 "Headless: configuration text used as if just downloaded (- for stdin); the "
+                 "cache is neither read nor written");
+  app.add_option("--config-url", options.configUrl, "Headless: address of the configuration");
+  app.add_option("--panel", options.panel, "Headless: A/B panel the save holds at start");
 }
 
 // The shipped text resources: $PRINTER_IDLE_ASSETS when set, else the checkout's assets/ (the
@@ -77,6 +87,32 @@ std::filesystem::path AssetsDirectory() {
   std::error_code ec;
   if (std::filesystem::is_directory(checkout, ec)) return checkout;
   return "assets";
+}
+
+// The configuration options of the headless game; false (with a message) when they cannot be
+// used: an unreadable --config file, or cipher settings of the wrong form.
+bool ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless) {
+  if (std::optional<std::string> problem = ConfigCipher::CheckSettings()) {
+    std::cerr << *problem << "\n";
+    return false;
+  }
+  if (!options.configFile.empty()) {
+    try {
+      if (options.configFile == "-") {
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        headless.configText = text.str();
+      } else {
+        headless.configText = platform::Files::ReadFile(options.configFile);
+      }
+    } catch (const std::exception&) {
+      std::cerr << "Cannot read " << options.configFile << "\n";
+      return false;
+    }
+  }
+  if (!options.configUrl.empty()) headless.configUrl = options.configUrl;
+  if (!options.panel.empty()) headless.panel = options.panel;
+  return true;
 }
 
 // Exit status: 0 after a run whose last save was written, 2 for a data directory that cannot
@@ -109,8 +145,17 @@ int RunGame(const GameOptions& options) {
   headless.offline = options.offline;
   headless.resourceRoot = AssetsDirectory();
   headless.console = options.console;
+  if (!ApplyConfigOptions(options, headless)) return 1;
   HeadlessGame game(std::move(headless));
-  game.Boot();
+  try {
+    game.Boot();
+  } catch (const NoPrintableModel& e) {
+    std::cerr << e.what() << "\n";  // each bad model file was logged with its fault
+    return 2;
+  } catch (const ContentError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
   game.RunSeconds(options.seconds);
   game.Pause();
   std::cout << game.Summary() << std::endl;

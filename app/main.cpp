@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
   AddSaveCommands(app, commandExit);
+  AddConfigCommands(app, commandExit);
 
   try {
     app.parse(argc, argv);

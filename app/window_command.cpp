@@ -29,7 +29,9 @@
 #include <filesystem>
 #include <iostream>
 
-std::filesystem::path AssetsDirectory();  // game_command.cpp
+// game_command.cpp
+std::filesystem::path AssetsDirectory();
+bool ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless);
 
 void AddWindowOptions(CLI::App& app, WindowCommandOptions& options) {
   CLI::Option* screenshot = app.add_option(
@@ -86,14 +88,6 @@ HeadlessGameOptions GameHostOptions(const GameOptions& options, bool autoPlay) {
   host.console = options.console;
   host.autoPlay = autoPlay;
   return host;
-}
-
-// Until the game builds its own HUD, the window gives the world the economy's one, so popups
-// and gain texts have somewhere to show.
-void EnsureHud(engine::World& world) {
-  if (world.FindObjectOfType<IdleUI>(true) != nullptr) return;
-  IdleUI* hud = IdleUI::Create(world);
-  hud->Initialize();
 }
 
 // The HUD keeps the reference width on a phone-shaped window and the reference height on a
@@ -215,11 +209,11 @@ int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window
     }
   } cleanup{scratch};
   HeadlessGameOptions host = GameHostOptions(options, true);
+  if (!ApplyConfigOptions(options, host)) return 2;
   if (!scratch.empty()) host.dataDir = scratch;
   host.prepareWorld = [&](engine::World& world) { world.GetScreen().SetSize(width, height); };
   HeadlessGame game(std::move(host));
   game.Boot();
-  EnsureHud(game.World());
   game.RunSeconds(options.seconds);
   try {
     desktop::Renderer renderer(RendererFor(game.World()));
@@ -248,11 +242,11 @@ int RunInteractive(const GameOptions& options) {
   if (!window) return failed;
   engine::Log::Info("window: {}", window->Driver());
   HeadlessGameOptions host = GameHostOptions(options, false);
+  if (!ApplyConfigOptions(options, host)) return 2;
   desktop::Window* w = window.get();
   host.prepareWorld = [w](engine::World& world) { w->UpdateScreen(world); };
   HeadlessGame game(std::move(host));
   game.Boot();
-  EnsureHud(game.World());
   auto renderer = std::make_unique<desktop::Renderer>(RendererFor(game.World()));
   desktop::ConsoleOverlay console;
   desktop::SoundBoard sound;
@@ -295,7 +289,6 @@ int RunInteractive(const GameOptions& options) {
       game.Frame();
       owed -= HeadlessGame::kFrameSeconds;
     }
-    EnsureHud(game.World());
     const engine::Vector2 size = game.World().GetScreen().Size();
     if (size != lastSize) {
       FitHudToShape(game.World());

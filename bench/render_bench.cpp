@@ -149,8 +149,9 @@ struct Fixture {
     options.prepareWorld = [](engine::World& w) { w.GetScreen().SetSize(kWidth, kHeight); };
     game = std::make_unique<HeadlessGame>(std::move(options));
     game->Boot();
-    if (IdleUI::Instance() == nullptr) IdleUI::Create(game->World())->Initialize();
-    BuildPrinter(game->World());
+    // The game's own printer, else a stand-in of the same weight.
+    if (game->World().FindObjectOfType<engine::MeshRenderer>() == nullptr)
+      BuildPrinter(game->World());
     BuildFullHud(game->World());
     IdleUI::Instance()->ShowMessage("Bonus!!", "This is a bonus", "It is", "It's not", "",
                                     [](bool) {});

@@ -4,10 +4,19 @@
 // loop (except the compile benchmark) and run in its own script context.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/engine/log.h"
 #include "script/runtime/script.h"
@@ -116,6 +125,217 @@ void BM_Compile200Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile200Lines)->Unit(benchmark::kMillisecond);
 
+// --- Side by side with the peers. Each program is timed inside its own interpreter (the
+// peers measure themselves with their own clocks, so process start-up is not counted): the
+// median of five runs, in milliseconds. The ratio is ours over the peer's: below 1 is faster.
+
+struct PeerProgram {
+  const char* name;
+  const char* qobSetup;
+  const char* qob;
+  const char* lua;     // a chunk; the timed part is what it runs
+  const char* python;  // the same as a statement
+};
+
+const PeerProgram kPeerPrograms[] = {
+    {"fib(25)", "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }",
+     "$result = fib(25);",
+     "local function fib(n) if n < 2 then return n end return fib(n-1) + fib(n-2) end "
+     "local t = {} for r = 1, 5 do local c = os.clock() fib(25) t[r] = os.clock() - c end",
+     "def fib(n):\n  return n if n < 2 else fib(n-1) + fib(n-2)\nrun = lambda: fib(25)"},
+    {"loop 1M", "",
+     "long s = 0; for (int i = 0; i < 1000000; i++) { s = s + i * 3 % 7; } $result = s;",
+     "local t = {} for r = 1, 5 do local c = os.clock() local s = 0 for i = 0, 999999 do "
+     "s = s + i * 3 % 7 end t[r] = os.clock() - c end",
+     "def run():\n  s = 0\n  for i in range(1000000): s = s + i * 3 % 7\n  return s"},
+    {"member r/w 100k", "using Test.TestObject; TestObject o = new TestObject();",
+     "o.a = 0; for (int i = 0; i < 100000; i++) { o.a = o.a + 1; } $result = o.a;",
+     "local o = {a = 0} local t = {} for r = 1, 5 do local c = os.clock() o.a = 0 "
+     "for i = 0, 99999 do o.a = o.a + 1 end t[r] = os.clock() - c end",
+     "class O: pass\no = O()\ndef run():\n  o.a = 0\n  for i in range(100000): o.a = o.a + "
+     "1\n  return o.a"},
+    {"method call 100k", "using Test.TestObject; TestObject o = new TestObject();",
+     "int s = 0; for (int i = 0; i < 100000; i++) { s = o.foo(s, 1); } $result = s;",
+     "local o = {} function o:foo(a, b) return a + b end local t = {} for r = 1, 5 do "
+     "local c = os.clock() local s = 0 for i = 0, 99999 do s = o:foo(s, 1) end "
+     "t[r] = os.clock() - c end",
+     "class O:\n  def foo(self, a, b): return a + b\no = O()\ndef run():\n  s = 0\n  for i "
+     "in range(100000): s = o.foo(s, 1)\n  return s"},
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double QobMilliseconds(const PeerProgram& p) {
+  ScriptContext context;
+  Script(p.qobSetup).Run(&context);
+  Script script(p.qob);
+  script.Run(&context);
+  std::vector<double> times;
+  for (int r = 0; r < 5; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    script.Run(&context);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  return Median(times);
+}
+
+// Runs [command] and reads the one number it prints; negative when it could not run.
+double PeerMilliseconds(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char line[128] = {};
+  bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  int status = pclose(pipe);
+  if (!read || status != 0) return -1;
+  return std::atof(line);
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool HasCommand(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The same 2,000-line program (200 blocks of ten lines) in the three languages, for the compile
+// comparison: declarations, a function with a default, branches, a loop and calls.
+std::string Program2000(const char* language) {
+  std::string text;
+  for (int block = 0; block < 200; ++block) {
+    std::string n = std::to_string(block);
+    if (std::string(language) == "qob") {
+      text += "int v" + n + " = " + n + " * 3 + 1;\nint F" + n + "(int a, int b = 2) {\n" +
+              "  if (a > b) { return a - b; }\n  else { return b - a; }\n}\n" +
+              "for (int i = 0; i < 3; i++) {\n  v" + n + " += F" + n + "(i, v" + n + ");\n}\n" +
+              "string s" + n + " = \"value \" + v" + n + " + (v" + n +
+              " > 10 ? \" big\" : \" small\");\nswitch (v" + n + " % 3) { case 0: v" + n +
+              "++; break; default: v" + n + "--; break; }\n";
+    } else if (std::string(language) == "python") {
+      text += "v" + n + " = " + n + " * 3 + 1\ndef F" + n + "(a, b=2):\n" +
+              "  if a > b: return a - b\n  else: return b - a\n" + "for i in range(3):\n  v" + n +
+              " += F" + n + "(i, v" + n + ")\ns" + n + " = \"value \" + str(v" + n +
+              ") + (\" big\" if v" + n + " > 10 else \" small\")\nif v" + n + " % 3 == 0: v" + n +
+              " += 1\nelse: v" + n + " -= 1\n\n";
+    } else {
+      // Globals: a Lua function holds at most 200 locals.
+      text += "v" + n + " = " + n + " * 3 + 1\nfunction F" + n + "(a, b) b = b or 2\n" +
+              "  if a > b then return a - b\n  else return b - a end\nend\n" +
+              "for i = 0, 2 do\n  v" + n + " = v" + n + " + F" + n + "(i, v" + n + ")\nend\n" +
+              "s" + n + " = \"value \" .. v" + n + " .. (v" + n +
+              " > 10 and \" big\" or \" small\")\nif v" + n + " % 3 == 0 then v" + n + " = v" + n +
+              " + 1 else v" + n + " = v" + n + " - 1 end\n";
+    }
+  }
+  return text;
+}
+
+void PrintCompileRow(bool lua, bool python) {
+  std::string path = "/tmp/qob-bench-" + std::to_string(::getpid());
+  std::vector<double> times;
+  std::string qob = Program2000("qob");
+  for (int r = 0; r < 5; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    Script script(qob);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  double ours = Median(times), l = -1, py = -1;
+  if (python) {
+    std::ofstream(path + ".py") << Program2000("python");
+    py = PeerMilliseconds("python3 -c " +
+                          ShellQuote("import time\nsrc = open('" + path +
+                                     ".py').read()\nts = []\nfor _ in range(5):\n  c = "
+                                     "time.perf_counter(); compile(src, 'p', 'exec'); "
+                                     "ts.append(time.perf_counter() - c)\nts.sort(); "
+                                     "print('%.4f' % (ts[2] * 1000))"));
+    std::remove((path + ".py").c_str());
+  }
+  if (lua) {
+    std::ofstream(path + ".lua") << Program2000("lua");
+    l = PeerMilliseconds(
+        "lua5.4 -e " +
+        ShellQuote("local f = io.open('" + path +
+                   ".lua') local src = f:read('a') f:close() local t = {} for r = 1, 5 do "
+                   "local c = os.clock() assert(load(src)) t[r] = os.clock() - c end "
+                   "table.sort(t) io.write(string.format('%.4f\\n', t[3] * 1000))"));
+    std::remove((path + ".lua").c_str());
+  }
+  auto cell = [](double v) { return v < 0 ? std::string("-") : fmt::format("{:.2f}", v); };
+  auto ratio = [&](double v) {
+    return v <= 0 ? std::string("-") : fmt::format("{:.2f}x", ours / v);
+  };
+  std::printf("%-18s %10s %10s %10s %12s %12s\n", "compile 2000 lines", cell(ours).c_str(),
+              cell(l).c_str(), cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
+}
+
+void PrintPeerTable() {
+  engine::Log::SetConsoleEnabled(false);
+  const bool lua = HasCommand("lua5.4"), python = HasCommand("python3");
+  if (!lua) std::printf("lua5.4 not found: the Lua column is left out\n");
+  if (!python) std::printf("python3 not found: the CPython column is left out\n");
+  std::printf("\n%-18s %10s %10s %10s %12s %12s\n", "program (median 5)", "QobScript", "Lua 5.4",
+              "CPython", "ratio/Lua", "ratio/CPy");
+  for (const PeerProgram& p : kPeerPrograms) {
+    double ours = QobMilliseconds(p);
+    double l = -1, py = -1;
+    if (lua) {
+      std::string chunk =
+          std::string(p.lua) + " table.sort(t) io.write(string.format('%.4f\\n', t[3] * 1000))";
+      l = PeerMilliseconds("lua5.4 -e " + ShellQuote(chunk));
+    }
+    if (python) {
+      std::string program = std::string(p.python) +
+                            "\nimport time\nts = []\nfor _ in range(5):\n  c = "
+                            "time.perf_counter(); run(); ts.append(time.perf_counter() - c)\n"
+                            "ts.sort(); print('%.4f' % (ts[2] * 1000))";
+      py = PeerMilliseconds("python3 -c " + ShellQuote(program));
+    }
+    auto cell = [](double v) { return v < 0 ? std::string("-") : fmt::format("{:.2f}", v); };
+    auto ratio = [&](double v) {
+      return v <= 0 ? std::string("-") : fmt::format("{:.2f}x", ours / v);
+    };
+    std::printf("%-18s %10s %10s %10s %12s %12s\n", p.name, cell(ours).c_str(), cell(l).c_str(),
+                cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
+  }
+  PrintCompileRow(lua, python);
+  // A variable read must not get slower with the number of names declared before it.
+  for (int declared : {0, 1000, 10000}) {
+    ScriptContext context;
+    std::string setup;
+    for (int i = 0; i < declared; ++i)
+      setup += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    Script(setup).Run(&context);
+    Script loop("long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;");
+    loop.Run(&context);
+    std::vector<double> times;
+    for (int r = 0; r < 5; ++r) {
+      auto start = std::chrono::steady_clock::now();
+      loop.Run(&context);
+      times.push_back(
+          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+              .count() /
+          100000);
+    }
+    std::printf("loop iteration after %5d declared globals: %8.1f ns\n", declared, Median(times));
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintPeerTable();
+  return 0;
+}

@@ -9,8 +9,9 @@
 //   exponent = 0  →  |mantis| < 1000; fractions and zero live here (there are no negative powers)
 // Zero and the default value are (0, 0).
 //
-// The type is meant for non-negative amounts: the ordering looks at the exponent first and does
-// not look at the mantissa's sign, and Sub requires b ≤ a. Callers compare before they subtract.
+// The type is meant for non-negative amounts (Sub requires b ≤ a; callers compare before they
+// subtract), but a negative value (a balance gone below zero, an edited save) still orders
+// right: the comparison operators look at the sign before the exponent.
 //
 // Cost: two words, passed by value. Arithmetic and comparisons are inline, never allocate and
 // never throw; only the text forms allocate (for the returned string) and only parsing throws.
@@ -62,6 +63,11 @@ inline constexpr double kPow1000[kPow1000Count] = {
 inline double Pow1000(std::uint64_t power) noexcept {
   return power < static_cast<std::uint64_t>(kPow1000Count) ? kPow1000[power] : HUGE_VAL;
 }
+}  // namespace hugenumber_detail
+
+struct HugeNumber;
+namespace hugenumber_detail {
+inline int Order(HugeNumber a, HugeNumber b) noexcept;
 }  // namespace hugenumber_detail
 
 struct HugeNumber {
@@ -200,8 +206,10 @@ struct HugeNumber {
            (hugenumber_detail::Pow1000(b.exponent - low) * b.mantis);
   }
 
-  // Three-way comparison: −1, 0 or 1, exponent first (see the operators below).
+  // Three-way comparison: −1, 0 or 1, as the operators below order values; with a NaN
+  // mantissa, exponent first and then the mantissa's own comparisons.
   int CompareTo(HugeNumber other) const noexcept {
+    if (int order = hugenumber_detail::Order(*this, other); order != 2) return order;
     if (exponent < other.exponent) return -1;
     if (mantis < other.mantis && exponent <= other.exponent) return -1;
     if (exponent > other.exponent) return 1;
@@ -307,25 +315,36 @@ inline HugeNumber& operator/=(HugeNumber& a, HugeNumber b) noexcept {
   return a = a.Divivde(b);
 }
 
-// Comparisons look at the exponent (as an unsigned integer) before the mantissa, which is exact
-// for non-negative values in normal form. Equality is exact floating equality, no tolerance.
+namespace hugenumber_detail {
+// The order of two values in normal form, for every sign: −1, 0 or 1, or 2 when a mantissa is
+// NaN (unordered). Among positive values the larger exponent is the larger value, among
+// negative ones the smaller value; a sign difference decides before any exponent.
+inline int Order(HugeNumber a, HugeNumber b) noexcept {
+  if (std::isnan(a.mantis) || std::isnan(b.mantis)) return 2;
+  int signA = (a.mantis > 0) - (a.mantis < 0);
+  int signB = (b.mantis > 0) - (b.mantis < 0);
+  if (signA != signB) return signA < signB ? -1 : 1;
+  if (signA == 0) return 0;
+  if (a.exponent != b.exponent) return (a.exponent < b.exponent ? -1 : 1) * signA;
+  return (a.mantis > b.mantis) - (a.mantis < b.mantis);
+}
+}  // namespace hugenumber_detail
+
+// Comparisons order values of every sign as the numbers they stand for (exponent first within
+// a sign); a NaN mantissa compares false. Equality is exact floating equality, no tolerance.
 inline bool operator<(HugeNumber a, HugeNumber b) noexcept {
-  if (a.exponent < b.exponent) return true;
-  if (a.exponent > b.exponent) return false;
-  return a.mantis < b.mantis;
+  return hugenumber_detail::Order(a, b) == -1;
 }
 inline bool operator>(HugeNumber a, HugeNumber b) noexcept {
-  if (a.exponent > b.exponent) return true;
-  if (a.exponent < b.exponent) return false;
-  return a.mantis > b.mantis;
+  return hugenumber_detail::Order(a, b) == 1;
 }
 inline bool operator<=(HugeNumber a, HugeNumber b) noexcept {
-  if (a.exponent < b.exponent) return true;
-  return a.exponent == b.exponent && a.mantis <= b.mantis;
+  int order = hugenumber_detail::Order(a, b);
+  return order == -1 || order == 0;
 }
 inline bool operator>=(HugeNumber a, HugeNumber b) noexcept {
-  if (a.exponent > b.exponent) return true;
-  return a.exponent == b.exponent && a.mantis >= b.mantis;
+  int order = hugenumber_detail::Order(a, b);
+  return order == 1 || order == 0;
 }
 inline bool operator==(HugeNumber a, HugeNumber b) noexcept {
   return a.exponent == b.exponent && a.mantis == b.mantis;

@@ -27,12 +27,15 @@ class HugePowerCache {
   HugePowerCache() = delete;
 
   // [val] raised to [power] in HugeNumber arithmetic (normalised at every step). Power 0, and
-  // every negative power, is 1. The first call for a pair costs [power] multiplications;
-  // every later call is a single lookup.
+  // every negative power, is 1. The first call for a pair costs [power] multiplications up to
+  // a power of 4096; above that it is computed in closed form from logarithms (about fifteen
+  // significant digits), so a level in the billions costs no more than level 10. Every later
+  // call is a single lookup.
   static HugeNumber Power(double val, int power);
 
   // The sum of [val]^i for every whole i from [from] to [to], both included, computed afresh
   // (nothing is cached). 0 when [to] < 0 or [from] > [to]; a negative [from] counts from 0.
+  // Ranges of more than 4096 terms are summed in closed form as a geometric series.
   static HugeNumber Integral(double val, int from, int to);
 
   // How many powers are remembered (for diagnostics and tests).

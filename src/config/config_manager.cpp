@@ -22,25 +22,6 @@ namespace {
 constexpr std::string_view kNotSet = "NotSet";
 constexpr std::string_view kDefaultCacheFile = "config.txt";
 
-// Bytes read as UTF-8 text: a byte-order mark is skipped and what is not UTF-8 becomes U+FFFD,
-// so later steps only ever see valid text.
-std::string Utf8Text(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::string text;
-  text.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      text.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    base::AppendUtf8(text, base::DecodeUtf8(bytes, i));
-  }
-  return text;
-}
-
 }  // namespace
 
 ConfigManager::ConfigManager() = default;
@@ -90,15 +71,22 @@ void ConfigManager::Start() {
 }
 
 engine::Routine ConfigManager::DownloadConfig(std::string uri) {
-  std::string address = uri + (uri.find('?') != std::string::npos ? "&" : "?") +
-                        "cb=" + std::to_string(platform::Random::Shared().Range(0, 99999));
-  _client = platform::ServiceSlot<platform::HttpClient>::Shared();
   auto response = std::make_shared<std::optional<platform::HttpResponse>>();
-  _requestId = _client->Get(address, kDownloadTimeoutSeconds,
-                            [response](const platform::HttpResponse& r) { *response = r; });
-  const double sentAt = GetWorld().Time().time;
   bool timedOut = false;
-  for (;;) {
+  try {
+    std::string address = uri + (uri.find('?') != std::string::npos ? "&" : "?") +
+                          "cb=" + std::to_string(platform::Random::Shared().Range(0, 99999));
+    _client = platform::ServiceSlot<platform::HttpClient>::Shared();
+    _requestId = _client->Get(address, kDownloadTimeoutSeconds,
+                              [response](const platform::HttpResponse& r) { *response = r; });
+  } catch (const std::exception& e) {
+    // The start must not wait for a request that was never sent.
+    platform::HttpResponse failed;
+    failed.error = e.what();
+    *response = failed;
+  }
+  const double sentAt = GetWorld().Time().time;
+  while (!*response) {
     co_await engine::EndOfFrame();
     _client->Poll();
     if (*response) break;
@@ -164,6 +152,23 @@ void ConfigManager::SaveToCache(const std::string& cfgText) {
 
 std::string ConfigManager::Decrypt(std::string_view data) {
   return Utf8Text(ConfigCipher::Decrypt(data));
+}
+
+std::string ConfigManager::Utf8Text(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::string text;
+  text.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    base::AppendUtf8(text, base::DecodeUtf8(bytes, i));
+  }
+  return text;
 }
 
 std::string ConfigManager::Encrypt(std::string_view text) {

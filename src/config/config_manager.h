@@ -22,6 +22,11 @@
 //  - DecidePanel: a draw of exactly the odds' sum (both ends can be drawn) goes to the last
 //    panel with odds above 0, not to the last panel, so a panel at odds 0 never gets a new
 //    player while another has odds; with every panel at odds 0 the last panel is chosen.
+//  - Comments are removed by a scanner that replaces exactly what the four comment patterns
+//    (CommentPattern) match; the pattern engine needs stack for every character of a string
+//    literal and gives up after a few thousand, so it only settles the rare unterminated string.
+//  - Downloaded, cached and given texts are read as UTF-8: a byte-order mark is skipped and
+//    bytes that are not UTF-8 become U+FFFD.
 //  - The cipher's key and IV come from ConfigCipher (build settings, environment override).
 //  - When the game scene is reloaded during a run, the new component takes the configuration
 //    already loaded (UseLoadedConfiguration) instead of downloading again.
@@ -64,7 +69,12 @@ class ConfigManager : public engine::Component, public ConfigurationPort {
 
   // --- The parsed configuration (static tables) ---
   static void ParseConfig(const std::string& config);
+  // [text] without its comments: block comments go, line comments leave their line end, and
+  // string literals (regular and verbatim) are kept whole, so comment markers inside them stay.
+  // The same as replacing the matches of CommentPattern() (single-line option) left to right.
   static std::string RemoveComments(const std::string& text);
+  // The block comment, line comment, string and verbatim string patterns joined with "|".
+  static std::string CommentPattern();
   // "1.2.3" → 1.0203: each part (split at "." and ",") capped at 99, weighted by 0.01 per
   // position. Throws ConfigParseError for a part that is not a 32-bit integer.
   static double ParseVersion(const std::string& v);
@@ -99,6 +109,9 @@ class ConfigManager : public engine::Component, public ConfigurationPort {
   bool TryLoadingFromCache();
   void SaveToCache(const std::string& cfgText);
   static std::string Decrypt(std::string_view data);
+  // [bytes] read as UTF-8 text: a byte-order mark is skipped and what is not UTF-8 becomes
+  // U+FFFD, so the parser only ever sees valid text.
+  static std::string Utf8Text(std::string_view bytes);
   static std::string Encrypt(std::string_view text);
   // The cache file's name inside the data directory: ConfigCacheFile followed by "r".
   static std::string CacheFileName();

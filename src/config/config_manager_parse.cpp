@@ -14,7 +14,6 @@
 #include "platform/regex.h"
 
 #include <algorithm>
-#include <cmath>
 
 std::vector<std::shared_ptr<ConfigPanel>> ConfigManager::_panels;
 std::map<std::string, std::shared_ptr<ConfigSet>> ConfigManager::_configSets;
@@ -176,17 +175,78 @@ void ConfigManager::SetFilterTarget(std::optional<std::string> platformWord,
   Target() = FilterTarget{std::move(platformWord), std::move(appVersion)};
 }
 
+std::string ConfigManager::CommentPattern() {
+  return std::string(blockComments) + "|" + std::string(lineComments) + "|" + std::string(strings) +
+         "|" + std::string(verbatimStrings);
+}
+
 std::string ConfigManager::RemoveComments(const std::string& text) {
-  static const platform::Regex pattern(std::string(blockComments) + "|" +
-                                           std::string(lineComments) + "|" + std::string(strings) +
-                                           "|" + std::string(verbatimStrings),
-                                       platform::RegexOptions::Singleline);
-  return pattern.Replace(text, [](const platform::RegexMatch& m) -> std::string {
-    std::string_view v = m.Value();
-    if (v.starts_with("/*")) return "";
-    if (v.starts_with("//")) return std::string(_newLine);
-    return m.Value();
-  });
+  // The four patterns joined, scanned by hand: a match starts only at "/*", "//", a double
+  // quote or an at sign, and at each such place one alternative can apply. The backtracking
+  // engine needs stack for every character of a string literal and gives up on a few thousand,
+  // so the common paths are found directly and the engine only settles the rare string that
+  // has no closing quote on its greedy reading (where backtracking may still find one).
+  static const platform::Regex stringPattern("^" + std::string(strings));
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    size_t end = std::string::npos;  // end of a match starting at i
+    std::string_view replacement;
+    bool keep = true;
+    if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      size_t close = text.find("*/", i + 2);
+      if (close != std::string::npos) {
+        end = close + 2;
+        keep = false;
+      }
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      size_t lineEnd = text.find('\n', i + 2);
+      if (lineEnd != std::string::npos) {
+        end = lineEnd + 1;
+        keep = false;
+        replacement = _newLine;
+      }
+    } else if (c == '"') {
+      size_t j = i + 1;
+      while (j < n && text[j] != '"' && text[j] != '\n') {
+        j += text[j] == '\\' && j + 1 < n && text[j + 1] != '\n' ? 2 : 1;
+      }
+      if (j < n && text[j] == '"') {
+        end = j + 1;
+      } else {
+        size_t lineEnd = text.find('\n', i);
+        std::string_view line =
+            std::string_view(text).substr(i, lineEnd == std::string::npos ? n - i : lineEnd - i);
+        try {
+          if (std::optional<platform::RegexMatch> m = stringPattern.Match(line))
+            end = i + m->Length();
+        } catch (const platform::RegexError&) {
+          // Too long for the engine to settle: read as no string literal.
+        }
+      }
+    } else if (c == '@' && i + 1 < n && text[i + 1] == '"') {
+      size_t close = text.find('"', i + 2);
+      while (close != std::string::npos) {
+        end = close + 1;
+        if (end >= n || text[end] != '"') break;
+        close = text.find('"', end + 1);
+      }
+    }
+    if (end == std::string::npos) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (keep)
+      out.append(text, i, end - i);
+    else
+      out.append(replacement);
+    i = end;
+  }
+  return out;
 }
 
 double ConfigManager::ParseVersion(const std::string& v) {

@@ -34,6 +34,8 @@ const AliasPattern& BuildPattern(const std::vector<std::pair<std::string, std::s
   for (const auto& [name, substitute] : table) {
     if (!pattern.empty()) pattern += '|';
     // Not after a word character or a dot, not before a word character: the head of a path.
+    // "(?<=([^\w.]|^))" says the same, but the engine refuses a look-behind whose
+    // alternatives differ in length, so the negative form stands for it.
     pattern += "(?<![\\w.])" + platform::Regex::Escape(name) + "(?!\\w)";
     substitutes.emplace(name, substitute);
   }

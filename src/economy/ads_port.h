@@ -6,10 +6,21 @@
 
 #include "economy/port_slot.h"
 
+#include <functional>
+#include <string>
+
 class AdsPort {
  public:
   virtual ~AdsPort() = default;
   virtual bool IsAdOnScreen() const = 0;
+  // Whether a rewarded video can be shown now.
+  virtual bool IsRewardedAdAvailable() const { return false; }
+  // Plays the rewarded video [placement]; [callback] hears whether it was watched to the end.
+  // The default has no video and answers false at once.
+  // (The ads component's own ShowRewarded has this signature and so answers here.)
+  virtual void ShowRewarded(std::string /*placement*/, std::function<void(bool)> callback) {
+    if (callback) callback(false);
+  }
 
   static AdsPort* Instance() { return PortSlot<AdsPort>::Get(); }
   static void SetInstance(AdsPort* ads) { PortSlot<AdsPort>::Set(ads); }

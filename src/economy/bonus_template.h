@@ -10,10 +10,15 @@
 
 struct BonusTemplate {
   std::string BonusId;
-  float Odds = 1;
+  float Odds = 100;
   bool HasCircleForm = false;
   float BonusDuration = 0;  // seconds
   std::string PopUpTitle;
   Picture PopupImage;
   std::string popUpDescription;  // one placeholder "{0}"
+  // The rest of a flying bonus's data, read by the printing layer that shows it.
+  bool CircleBonus = false;  // offered as a circular badge when the manager uses those
+  bool RequireAd = true;     // taking it needs a rewarded video
+  bool AlwaysShowConfirmPopup = false;
+  Picture CircleBonusImage;
 };

@@ -25,7 +25,8 @@ HugeNumber EconomySettings::GetCostSum(int sceneIdx, float upgradeRatio) const {
 }
 
 HugeNumber EconomySettings::GetXPSum(int fromLevel, int toLevel) const {
-  return HugeNumber(LevelUpXPNeeded) * HugePowerCache::Integral(LevelUpXPMultiply,
-                                                                std::max(0, fromLevel - 1),
-                                                                std::max(0, toLevel - 1));
+  // Written so that no level, however negative, overflows on the way.
+  auto below = [](int level) { return level > 0 ? level - 1 : 0; };
+  return HugeNumber(LevelUpXPNeeded) *
+         HugePowerCache::Integral(LevelUpXPMultiply, below(fromLevel), below(toLevel));
 }

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "base/date_time.h"
+#include "bignum/huge_number.h"
 #include "economy/port_slot.h"
 #include "platform/engine/math.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The live configuration (its manager): whether the download/cache attempt has finished, the
 // panel to use and applying it.
@@ -42,6 +44,12 @@ class TutorialPort {
   virtual void OnUpgrade(int /*upgradeIdx*/) {}
   // A scene became current: collect its upgradables.
   virtual void OnSceneSet() {}
+  // True while a tutorial step is running (the default: no tutorial).
+  virtual bool InTutorial() const { return false; }
+  // The object of the button the current step points at, or null.
+  virtual const void* ButtonTarget() const { return nullptr; }
+  // Moves the tutorial to its next step.
+  virtual void NextTutoStep() {}
 
   static TutorialPort* Instance() { return PortSlot<TutorialPort>::Get(); }
   static void SetInstance(TutorialPort* p) { PortSlot<TutorialPort>::Set(p); }
@@ -127,4 +135,50 @@ class SceneInputPort {
   static SceneInputPort* Instance() { return PortSlot<SceneInputPort>::Get(); }
   static void SetInstance(SceneInputPort* p) { PortSlot<SceneInputPort>::Set(p); }
   static void Clear(SceneInputPort* p) { PortSlot<SceneInputPort>::Clear(p); }
+};
+
+// The texts of the local notifications, each "title|body" (a text without "|" is a body under
+// the product name). The notification scheduler reads Current() at every planning; a game
+// writes its own texts there at creation.
+struct NotificationTexts {
+  std::string CanUnlockNewWorld = "Factory Unlocked! \U0001F525|You can now unlock the {0} factory! \U0001F4AA";
+  std::string CanLevelUp = "\u2B50 You can level up!|Come claim your bonus. \U0001F911";
+  std::string BonusMultiplierComplete =
+      "\U0001F605 Your bonus has expired.|Don't miss out on your gains X2.";
+  std::string FreeDiamondsLottery = "Your free \U0001F48E lottery is ready.|Come test your luck. \U0001F3B0";
+  std::string AwayBonusComplete = "\U0001F4B0 Your factory's stash is full.|Come collect your \U0001F4B5.";
+  std::string promoMessage = "\U0001F525 Diamonds sales! \U0001F48E|Up to +{0}\\%, Limited time only!";
+  std::vector<std::string> RandomNotifications = {
+      "Your \U0001F48E daily login bonus is ready. \U0001F62E",
+      "\U0001F52A\U0001F349\U0001F349\U0001F349 Your factory is waiting for you.",
+      "\U0001F600 Many new upgrades are available. Come check it out."};
+
+  static NotificationTexts& Current() {
+    static NotificationTexts texts;
+    return texts;
+  }
+};
+
+// The completion popup of a printed model, as the printer game's manager opens it.
+class CompletePopUpPort {
+ public:
+  virtual ~CompletePopUpPort() = default;
+  // Shows [bonus] (before the prestige factor) with the currency [icon]; ignored while shown.
+  virtual void ShowComplete(HugeNumber bonus, const std::string& icon,
+                            const std::string& trackingID) = 0;
+};
+
+// What the completion popup asks of the printer game's manager: the video multiplier, the count
+// of printed models, and moving on to the next model.
+class PrinterGamePort {
+ public:
+  virtual ~PrinterGamePort() = default;
+  virtual int CompleteAdMultiplier() const { return 3; }
+  // Adds one to the current scene's printed-objects count and returns the new count.
+  virtual int CountPrintedObject() { return 0; }
+  virtual void NextLevel() {}
+
+  static PrinterGamePort* Instance() { return PortSlot<PrinterGamePort>::Get(); }
+  static void SetInstance(PrinterGamePort* p) { PortSlot<PrinterGamePort>::Set(p); }
+  static void Clear(PrinterGamePort* p) { PortSlot<PrinterGamePort>::Clear(p); }
 };

@@ -7,6 +7,7 @@
 #include "economy/idle_scene_save.h"
 
 #include <deque>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -50,6 +51,12 @@ class IdleGameSave : public IdleGameSaveBase {
       }
     }
     // "UnlockedScenesCount" is derived from scenes; the member is ignored on read.
+  }
+
+  void ClampToRanges() override {
+    IdleGameSaveBase::ClampToRanges();
+    for (size_t i = 0; i < scenes.size(); ++i)
+      scenes[i].ClampToRanges("scenes[" + std::to_string(i) + "]");
   }
 
   bool operator==(const IdleGameSave& other) const {

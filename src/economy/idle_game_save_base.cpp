@@ -1,9 +1,11 @@
 #include "economy/idle_game_save_base.h"
 
 #include "economy/idle_manager_base.h"
+#include "economy/save_ranges.h"
 #include "platform/clock.h"
 
 #include <cmath>
+#include <limits>
 
 base::DateTime EconomyUtcNow() {
   return platform::Clock::Instance().UtcNow();
@@ -14,6 +16,16 @@ base::DateTime AsUtc(const base::DateTime& date) {
   return date.WithKind(base::DateTimeKind::Utc);
 }
 
+base::DateTime SaturatingAddSeconds(const base::DateTime& date, double seconds) {
+  if (std::isnan(seconds)) return date;
+  const double ticks = static_cast<double>(date.Ticks()) +
+                       seconds * static_cast<double>(base::TimeSpan::kTicksPerSecond);
+  if (ticks <= 0) return base::DateTime(0, date.Kind());
+  if (ticks >= static_cast<double>(base::DateTime::kMaxTicks))
+    return base::DateTime(base::DateTime::kMaxTicks, date.Kind());
+  return base::DateTime(static_cast<int64_t>(ticks), date.Kind());
+}
+
 namespace {
 
 int64_t BaseDiamonds() {
@@ -21,13 +33,18 @@ int64_t BaseDiamonds() {
   return manager != nullptr ? manager->EconomySettings.HardCurrencyBaseAmount : 30;
 }
 
+// A start after now (a clock set back, an edited save) counts as no multiplier running.
 bool MultiplierOn(const base::DateTime& start, float durationMinutes) {
-  return (EconomyUtcNow() - AsUtc(start)).TotalMinutes() <= durationMinutes;
+  base::DateTime now = EconomyUtcNow();
+  base::DateTime from = AsUtc(start);
+  return from <= now && (now - from).TotalMinutes() <= durationMinutes;
 }
 
 base::TimeSpan Remaining(const base::DateTime& start, float durationMinutes) {
-  base::DateTime end = AsUtc(start).AddMinutes(durationMinutes);
   base::DateTime now = EconomyUtcNow();
+  base::DateTime from = AsUtc(start);
+  if (from > now) return base::TimeSpan::Zero();
+  base::DateTime end = SaturatingAddSeconds(from, static_cast<double>(durationMinutes) * 60);
   if (now > end) return base::TimeSpan::Zero();
   return end - now;
 }
@@ -242,6 +259,25 @@ void IdleGameSaveBase::ReadJson(const nlohmann::json& o) {
   }
   Bool(o, "PermanentSaveIsDirty", PermanentSaveIsDirty);
   String(o, "ServiceUserID", ServiceUserID);
+}
+
+void IdleGameSaveBase::ClampToRanges() {
+  using namespace save_ranges;
+  const float kMaxFloat = std::numeric_limits<float>::max();
+  ClampInt("Level", Level, 1, kMaxLevel);
+  ClampAmount("Xp", Xp);
+  ClampLong("HardCurrencyBalance", HardCurrencyBalance, 0, std::numeric_limits<int64_t>::max());
+  ClampFloat("MultiplierDuration", MultiplierDuration, 0, kMaxDurationMinutes);
+  ClampFloat("XPMultiplierDuration", XPMultiplierDuration, 0, kMaxDurationMinutes);
+  ClampInt("PrestigeCount", PrestigeCount, 0, kMaxCount);
+  ClampFloat("PrestigeMultiplier", PrestigeMultiplier, 1, kMaxFloat);
+  ClampInt("CurrentTutorial", CurrentTutorial, -1, kMaxCount);
+  ClampInt("LastTutoPassed", LastTutoPassed, -1, kMaxCount);
+  ClampInt("CurrentTutorialStep", CurrentTutorialStep, 0, kMaxCount);
+  ClampFloat("OpenHours", OpenHours, 0, kMaxOpenHours);
+  for (size_t i = 0; i < PermanentBonuses.size(); ++i)
+    ClampFloat("PermanentBonuses[" + std::to_string(i) + "].value", PermanentBonuses[i].value, 0,
+               kMaxFloat);
 }
 
 namespace {

@@ -89,6 +89,9 @@ class IdleGameSaveBase {
 
   virtual void WriteJson(JsonWriter& writer) const;
   virtual void ReadJson(const nlohmann::json& object);
+  // Puts every number read from a file into its range (economy/save_ranges.h), with a warning
+  // naming each member that was out of it.
+  virtual void ClampToRanges();
 
   // Field-by-field equality of this class's members.
   bool SameBaseAs(const IdleGameSaveBase& other) const;
@@ -99,5 +102,8 @@ class IdleGameSaveBase {
 
 // UTC now of the platform clock (platform::Clock::Instance()).
 base::DateTime EconomyUtcNow();
+// [date] moved by [seconds], saturating at the ends of the date range instead of throwing: saved
+// dates and durations come from files and must never stop the game. NaN moves nothing.
+base::DateTime SaturatingAddSeconds(const base::DateTime& date, double seconds);
 // [date] as a UTC instant whatever its kind (local values are converted, others taken as UTC).
 base::DateTime AsUtc(const base::DateTime& date);

@@ -121,4 +121,13 @@ class IdleHud {
   // The daily login bonus popup; [afterWelcomeBack] picks the form opened after the
   // welcome-back popup.
   virtual void OpenLogInBonusPopup(bool /*afterWelcomeBack*/) {}
+  // A rewarded-video offer under [trackingID] (its placement); [callback] hears whether the
+  // player watched it. The default refuses at once.
+  virtual void ShowAdPopup(const Picture& /*picture*/, const std::string& /*trackingID*/,
+                           std::function<void(bool)> callback) {
+    if (callback) callback(false);
+  }
+  // The completion popup of a printed model paying [bonus] (before the prestige factor).
+  virtual void ShowCompletePopUp(HugeNumber /*bonus*/, const Picture& /*iconCurrency*/,
+                                 const std::string& /*trackingID*/) {}
 };

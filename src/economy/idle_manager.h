@@ -33,17 +33,20 @@
 #include "economy/idle_hud.h"
 #include "economy/idle_manager_base.h"
 #include "economy/json_utils.h"
+#include "economy/save_ranges.h"
 #include "economy/tracking_port.h"
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
 #include "platform/haptics.h"
 #include "platform/random.h"
+#include "script/runtime/bind.h"
 #include "script/runtime/script_context.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -101,6 +104,7 @@ class IdleManager : public IdleManagerBase {
       }
     }
     if (!failure.empty()) HandleUnreadableSave(failure);
+    if (loaded) loaded->ClampToRanges();
     _newSave = loaded == nullptr;
     Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>();
   }
@@ -162,7 +166,7 @@ class IdleManager : public IdleManagerBase {
     FillUpgradablesDictionary();
     SaveGame();
     RescheduleNotifications();
-    qob::ScriptEvent::Fire(ScriptOnChangeScene, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(ScriptOnChangeScene, {SceneTemplateValue(scene)});
   }
 
   void Upgrade(int upgradeIdx, bool refreshUpgrades) override {
@@ -215,10 +219,15 @@ class IdleManager : public IdleManagerBase {
   }
 
   // --- console commands ---
+  // Each checks its arguments against the ranges the save loader keeps (economy/save_ranges.h)
+  // before it changes anything; a refusal is one line naming the argument and its range.
   void ShowGains(bool show) {
     if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
   }
   void SetBalance(float amount, int exponent) {
+    platform::RequireArgument("SetBalance", "amount", amount, 0.0f,
+                              std::numeric_limits<float>::max());
+    platform::RequireArgument("SetBalance", "exponent", exponent, 0, save_ranges::kMaxCount);
     if (IdleSceneSave* save = CurrentSceneSave())
       save->currencyBalance = HugeNumber(amount, static_cast<uint64_t>(std::max(0, exponent)));
   }
@@ -226,6 +235,7 @@ class IdleManager : public IdleManagerBase {
     if (Save && !Scenes.empty()) Save->GetSceneSave(static_cast<int>(Scenes.size()) - 1, true);
   }
   void SetLevel(int level) {
+    platform::RequireArgument("SetLevel", "level", level, 1, save_ranges::kMaxLevel);
     if (!Save) return;
     Save->Level = level;
     Save->Xp = HugeNumber();
@@ -239,29 +249,36 @@ class IdleManager : public IdleManagerBase {
     if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SpawnBonus(idx, false);
   }
   void SetHC(int amount) {
+    platform::RequireArgument("SetHC", "amount", amount, 0, save_ranges::kMaxCount);
     if (!Save) return;
     Save->HardCurrencyBalance = amount;
     SaveGame();
   }
   void AddDaysToCollectLogInBonusDate(int days) {
     if (!Save) return;
-    Save->LastCollectLogInBonus = Save->LastCollectLogInBonus.AddDays(days);
-    Save->FirstDayCollectLogInBonus = Save->FirstDayCollectLogInBonus.AddDays(days);
+    Save->LastCollectLogInBonus = SaturatingAddSeconds(Save->LastCollectLogInBonus, days * 86400.0);
+    Save->FirstDayCollectLogInBonus =
+        SaturatingAddSeconds(Save->FirstDayCollectLogInBonus, days * 86400.0);
     SaveGame();
   }
   void GetTotalSceneCosts() {
     engine::Log::Info(EconomySettings.GetCostSum(CurrentSceneIndex()).ToString());
   }
   void GetSceneCostsForRatio(float from, float to) {
+    platform::RequireArgument("GetSceneCostsForRatio", "from", from, 0.0f, 1.0f);
+    platform::RequireArgument("GetSceneCostsForRatio", "to", to, 0.0f, 1.0f);
     int index = CurrentSceneIndex();
     engine::Log::Info(
         (EconomySettings.GetCostSum(index, to) - EconomySettings.GetCostSum(index, from))
             .ToString());
   }
   void GetLevelUpXP(int from, int to) {
+    platform::RequireArgument("GetLevelUpXP", "from", from, 1, save_ranges::kMaxLevel);
+    platform::RequireArgument("GetLevelUpXP", "to", to, 1, save_ranges::kMaxLevel);
     engine::Log::Info(EconomySettings.GetXPSum(from, to).ToString());
   }
   void GetGainPerMinute(float progressRatio) {
+    platform::RequireArgument("GetGainPerMinute", "progressRatio", progressRatio, 0.0f, 1.0f);
     if (!_currentScene) return;
     engine::Log::Info(
         (_currentScene->GetBonusPerSecond(progressRatio) * HugeNumber(60)).ToString());
@@ -395,7 +412,7 @@ class IdleManager : public IdleManagerBase {
     RescheduleNotifications();
     if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnSceneSet();
     _currentScene->RefreshUpgradables(false);
-    qob::ScriptEvent::Fire(ScriptOnSetScene, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(ScriptOnSetScene, {SceneTemplateValue(scene)});
   }
 
   void RegisterConsoleCommands() {
@@ -414,7 +431,11 @@ class IdleManager : public IdleManagerBase {
     c.Register(this, "GetLevelUpXP", &M::GetLevelUpXP, {"from", "to"});
     c.Register(this, "GetGainPerMinute", &M::GetGainPerMinute, {"progressRatio"});
     c.Register(this, "UpgradeEverything", [this] { UpgradeEverything(); });
-    c.Register(this, "TriggerSpeedFX", [this](float duration) { TriggerSpeedFX(duration); },
+    c.Register(this, "TriggerSpeedFX",
+               [this](float duration) {
+                 platform::RequireArgument("TriggerSpeedFX", "duration", duration, 0.0f, 86400.0f);
+                 TriggerSpeedFX(duration);
+               },
                {"duration"});
     c.Register(this, "ConfigBoilerPlate", &M::ConfigBoilerPlate);
     c.Register(this, "SetPanel", &M::SetPanel, {"panel"});
@@ -430,6 +451,14 @@ class IdleManager : public IdleManagerBase {
 
  private:
   int CurrentSceneIndex() const { return _currentScene ? _currentScene->SceneIndex : 0; }
+
+  // [scene] as the script events receive it: the template, shared with Scenes so a script
+  // that keeps it holds a live object.
+  qob::ScriptValue SceneTemplateValue(IdleScene* scene) const {
+    for (const std::shared_ptr<IdleScene>& t : Scenes)
+      if (t.get() == scene) return qob::bind::Marshal<std::shared_ptr<IdleScene>>::ToScript(t);
+    return qob::bind::Marshal<IdleScene*>::ToScript(scene);
+  }
 
   static void ReloadGameScene() {
     if (GameHostPort* host = GameHostPort::Instance()) host->ReloadGameScene();

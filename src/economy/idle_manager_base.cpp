@@ -500,8 +500,10 @@ void IdleManagerBase::TriggerSpeedFX(float duration) {
 void IdleManagerBase::DisplayAwayBonus() {
   IdleGameSaveBase* save = GetSave();
   if (save == nullptr) return;
+  // Clamped so that no OpenHours (the loader keeps it in range; scripts may not) breaks the cast.
+  double openSeconds = base::RoundHalfEven(static_cast<double>(save->OpenHours) * 60 * 60);
   MaxSecondsAway =
-      static_cast<int>(base::RoundHalfEven(static_cast<double>(save->OpenHours) * 60 * 60));
+      std::isnan(openSeconds) ? 0 : static_cast<int>(std::clamp(openSeconds, 0.0, 2147483647.0));
   IdleHud* hud = IdleHud::Instance();
   if (IsTutorialRunning() || AdsPort::AdOnScreen() || (hud && hud->IsHardCurrencyPopupOpen()))
     return;
@@ -509,7 +511,10 @@ void IdleManagerBase::DisplayAwayBonus() {
   if (sceneSave == nullptr) return;
   float away = std::min(sceneSave->GetAwayTime(), static_cast<float>(MaxSecondsAway));
   if (away >= static_cast<float>(MinSecondsAway)) {
-    float m = std::min(sceneSave->RemainingMultiplier, away);
+    // The part of the absence the x2 ran for, never negative nor longer than the absence.
+    float m = std::isnan(sceneSave->RemainingMultiplier)
+                  ? 0.0f
+                  : std::clamp(sceneSave->RemainingMultiplier, 0.0f, away);
     HugeNumber gain = _currentScene->GetBonusPerSecond() *
                       HugeNumber(static_cast<double>(2 * m + (away - m))) *
                       HugeNumber(static_cast<double>(kAwayGainFactor));
@@ -542,11 +547,11 @@ void IdleManagerBase::FastForward(int seconds) {
       double m = std::min(save->RemainingMultiplierTime().TotalSeconds(), span);
       gain = rate * HugeNumber(2 * m + (span - m));
     } else if (sceneSave && sceneSave->LastVisit != base::DateTime()) {
-      sceneSave->LastVisit = sceneSave->LastVisit.AddSeconds(-span);
+      sceneSave->LastVisit = SaturatingAddSeconds(sceneSave->LastVisit, -span);
     }
   }
   if (save->MultiplierStart != base::DateTime())
-    save->MultiplierStart = save->MultiplierStart.AddSeconds(-span);
+    save->MultiplierStart = SaturatingAddSeconds(save->MultiplierStart, -span);
   if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
   SaveGame();
   if (IdleHud* hud = IdleHud::Instance())
@@ -572,7 +577,9 @@ base::TimeSpan IdleManagerBase::RemainingClaimHardCurrencyTime() {
   base::DateTime last = AsUtc(save->LastClaimHardCurrencyDate);
   base::DateTime trustedNow = AsUtc(*now);
   if (last > trustedNow) return base::TimeSpan::Zero();
-  return last.AddHours(EconomySettings.CooldownClaimHardCurrencyHours) - trustedNow;
+  base::DateTime end = SaturatingAddSeconds(
+      last, static_cast<double>(EconomySettings.CooldownClaimHardCurrencyHours) * 3600);
+  return end > trustedNow ? end - trustedNow : base::TimeSpan::Zero();
 }
 
 bool IdleManagerBase::IsLogInBonusAvailable() {
@@ -589,7 +596,7 @@ bool IdleManagerBase::TryOpenDailyRewardBonus() {
   TrustedTimePort* trusted = TrustedTimePort::Instance();
   std::optional<base::DateTime> now = trusted ? trusted->Now() : std::nullopt;
   if (!ShowDailyRewardAfterWelcomeBack || !now || save == nullptr) return false;
-  if (save->LastCollectLogInBonus.AddHours(24) > *now) return false;
+  if (SaturatingAddSeconds(save->LastCollectLogInBonus, 24 * 3600) > *now) return false;
   if (IdleHud* hud = IdleHud::Instance()) hud->OpenLogInBonusPopup(true);
   return true;
 }

@@ -2,7 +2,10 @@
 
 #include "economy/idle_manager_base.h"
 
+#include "economy/save_ranges.h"
+
 #include <cmath>
+#include <limits>
 
 IdleSceneSave::IdleSceneSave() : LastVisit(EconomyUtcNow()) {}
 
@@ -90,6 +93,20 @@ void IdleSceneSave::ReadJson(const nlohmann::json& o) {
   Float(o, "RemainingMultiplier", RemainingMultiplier);
   Huge(o, "baseNominalGain", baseNominalGain);
   Huge(o, "baseActualGain", baseActualGain);
+}
+
+void IdleSceneSave::ClampToRanges(const std::string& prefix) {
+  using namespace save_ranges;
+  if (upgradesLevel) {
+    for (size_t i = 0; i < upgradesLevel->size(); ++i)
+      ClampInt(prefix + ".upgradesLevel[" + std::to_string(i) + "]", (*upgradesLevel)[i], 1,
+               kMaxLevel);
+  }
+  ClampAmount(prefix + ".currencyBalance", currencyBalance);
+  ClampFloat(prefix + ".RemainingMultiplier", RemainingMultiplier, 0,
+             std::numeric_limits<float>::max());
+  ClampAmount(prefix + ".baseNominalGain", baseNominalGain);
+  ClampAmount(prefix + ".baseActualGain", baseActualGain);
 }
 
 bool IdleSceneSave::operator==(const IdleSceneSave& o) const {

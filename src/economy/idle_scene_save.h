@@ -12,6 +12,7 @@
 #include "economy/json_utils.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class IdleScene;
@@ -45,6 +46,9 @@ class IdleSceneSave {
 
   virtual void WriteJson(JsonWriter& writer) const;
   virtual void ReadJson(const nlohmann::json& object);
+  // Puts every number read from a file into its range; warnings name members as
+  // [prefix] + "." + name ("scenes[1].currencyBalance").
+  virtual void ClampToRanges(const std::string& prefix);
 
   bool operator==(const IdleSceneSave& other) const;
 

@@ -12,6 +12,7 @@ class PrinterSceneSave : public IdleSceneSave {
 
   void WriteJson(JsonWriter& writer) const override;
   void ReadJson(const nlohmann::json& object) override;
+  void ClampToRanges(const std::string& prefix) override;
 
   bool operator==(const PrinterSceneSave& other) const;
 };

@@ -20,10 +20,27 @@ HugeNumber UpgradeSetting::GetCost(int level, int sceneIdx) const {
 
 HugeNumber UpgradeSetting::GetCostSum(float ratioStart, float ratioEnd, int sceneIdx) const {
   float n = static_cast<float>(MaxUpgrade - 1);
-  int first = static_cast<int>(std::floor(n * ratioStart));
-  int last = static_cast<int>(std::floor(n * ratioEnd));
+  // Ratios outside 0…1 (a configuration, a console line) would reach past the curve.
+  auto position = [n](float ratio) {
+    double p = std::floor(static_cast<double>(n) * std::clamp(ratio, 0.0f, 1.0f));
+    return std::isnan(p) ? 0 : static_cast<int>(p);
+  };
+  int first = position(ratioStart);
+  int last = position(ratioEnd);
   HugeNumber sum;
-  for (int i = first; i < last; ++i) sum += GetCost(i, sceneIdx);
+  // Each term is rounded as a price is; past a few thousand terms the rest of the curve is
+  // summed in closed form (unrounded, far below the rounding's significance at such prices), so
+  // a curve of a billion levels costs what a short one does.
+  constexpr int kTermsOneByOne = 4096;
+  int stepwiseEnd = last - first > kTermsOneByOne ? first + kTermsOneByOne : last;
+  for (int i = first; i < stepwiseEnd; ++i) sum += GetCost(i, sceneIdx);
+  if (stepwiseEnd < last) {
+    // Terms i = stepwiseEnd … last − 1, each (Offset + BaseCost × m^(i − 1)) × scene factor.
+    HugeNumber count(static_cast<double>(last - stepwiseEnd));
+    HugeNumber growth = HugePowerCache::Integral(UpgradeMultiply, stepwiseEnd - 1, last - 2);
+    HugeNumber rest = HugeNumber(Offset) * count + HugeNumber(BaseCost) * growth;
+    sum += HugePowerCache::Power(CurrentSceneUpgradeRatio(), sceneIdx) * rest;
+  }
   return sum;
 }
 

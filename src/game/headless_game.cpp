@@ -1,11 +1,19 @@
 #include "game/headless_game.h"
 
+#include "config/config_manager.h"
 #include "economy/game_time.h"
 #include "economy/json_utils.h"
 #include "economy/tracking_port.h"
 #include "game/scene_data.h"
 #include "platform/debug_console.h"
+#include "platform/engine/finger.h"
 #include "platform/engine/log.h"
+#include "platform/http_client.h"
+
+#include <chrono>
+#include "ui/idle_ui.h"
+#include "ui/pop_up.h"
+#include "ui/pop_up_complete.h"
 
 namespace {
 
@@ -23,24 +31,66 @@ std::shared_ptr<platform::Reachability> MakeReachability(bool offline) {
   return reachability;
 }
 
-// The stand-in player's moves for one frame.
+// The stand-in player's purchases for one frame.
 void PlayFor(HeadlessGame::Manager& m);
 
-// The stand-in printer and player, after the manager's own step of each frame.
+// The plain collect of an open popup: its Get, close, collect or accept control, never a video
+// button. Null when the popup shows none.
+engine::SceneObject* PlainCollect(engine::SceneObject& popup) {
+  static const char* const kNames[] = {"GetButton", "CloseButton", "CollectButton", "AcceptButton",
+                                       "NoThanksButton"};
+  for (const char* name : kNames) {
+    engine::SceneObject* button = popup.FindInChildren(name);
+    if (button != nullptr && button->ActiveInHierarchy() &&
+        button->GetComponentByTypeName("AdButton") == nullptr)
+      return button;
+  }
+  return nullptr;
+}
+
+// The stand-in player, after the manager's own step of each frame. Presses go through the
+// world's pointer input: down in one frame, up in the next.
 class HeadlessDriver : public engine::Component {
  public:
   HeadlessDriver(HeadlessGame::Manager* manager, bool autoPlay)
       : manager_(manager), autoPlay_(autoPlay) {}
   std::string_view TypeName() const override { return "HeadlessDriver"; }
   void Update() override {
-    gainSource_.Update();
-    if (autoPlay_ && IdleManagerBase::IsGameInitialized()) PlayFor(*manager_);
+    if (!autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
+    PlayFor(*manager_);
+    engine::Input& input = GetWorld().GetInput();
+    if (pressed_) {
+      input.FeedPointerUp(pressAt_);
+      pressed_ = false;
+      return;
+    }
+    if (std::optional<engine::Vector2> at = NextPress()) {
+      pressAt_ = *at;
+      input.FeedPointerDown(pressAt_);
+      pressed_ = true;
+    }
   }
 
  private:
+  std::optional<engine::Vector2> NextPress() {
+    engine::Finger finger(GetWorld());
+    if (IdleUI* hud = IdleUI::Instance())
+      for (PopUp* popup : hud->OpenedPopUps())
+        if (engine::SceneObject* button = PlainCollect(popup->Owner()))
+          if (auto at = finger.CenterOf(button->Path())) return at;
+    double now = GetWorld().Time().unscaledTime;
+    if (now < nextTap_) return std::nullopt;
+    nextTap_ = now + 0.5;  // two taps a second
+    if (engine::SceneObject* tap = GetWorld().Find("TapButton"))
+      return finger.CenterOf(tap->Path());
+    return std::nullopt;
+  }
+
   HeadlessGame::Manager* manager_;
   bool autoPlay_;
-  StandInGainSource gainSource_;
+  bool pressed_ = false;
+  engine::Vector2 pressAt_;
+  double nextTap_ = 0;
 };
 
 void PlayFor(HeadlessGame::Manager& m) {
@@ -102,18 +152,39 @@ void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
   if (options_.prepareWorld) options_.prepareWorld(*world_);
+  IdleUI* hud = IdleUI::Create(*world_);
+  parts_ = BuildPrinterScene(*world_, options_.resourceRoot / "models", &hud->Owner());
   auto manager = std::make_shared<Manager>();
-  ApplyBuiltInEconomy(manager->EconomySettings);
-  manager->Scenes = BuildBuiltInScenes();
+  EconomyContent content = LoadEconomyContent(options_.resourceRoot / "economy");
+  ApplyEconomy(content, manager->EconomySettings);
+  manager->Scenes = BuildScenes(content);
+  manager->BonusPrefabs = content.bonuses;
+  manager->RowRewardSceneRatio = static_cast<float>(content.rowRewardRatio);
+  manager->PrintController = parts_.controller;
+  manager->TapButton = parts_.tapButton;
+  manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
   manager_ = manager.get();
+  CreateConfiguration(*manager);
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
   object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
 }
 
+void HeadlessGame::CreateConfiguration(IdleManagerBase& manager) {
+  auto* config = world_->CreateObject("ConfigManager")->AddComponent<ConfigManager>();
+  if (configurationCreated_) {
+    config->UseLoadedConfiguration = true;
+    return;
+  }
+  configurationCreated_ = true;
+  config->GivenConfiguration = options_.configText;
+  config->PanelOverride = options_.panel;
+  if (options_.configUrl) manager.ConfigUrl = *options_.configUrl;
+}
+
 void HeadlessGame::DestroyManager() {
   if (!world_) return;
-  manager_->OnDestroy();
+  if (manager_ != nullptr) manager_->OnDestroy();
   manager_ = nullptr;
   world_.reset();
 }
@@ -121,6 +192,19 @@ void HeadlessGame::DestroyManager() {
 void HeadlessGame::Boot() {
   CreateManager();
   Frame();  // creation, start-up and the first frame
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(kFrameSeconds));
+  auto due = std::chrono::steady_clock::now() + frame;
+  for (int i = 0; i < kMaxBootFrames && manager_->IsWaitingForConfiguration(); ++i) {
+    ConfigManager* config = ConfigManager::Instance();
+    while (config && config->IsDownloading() && std::chrono::steady_clock::now() < due) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          due - std::chrono::steady_clock::now());
+      platform::HttpClient::Instance().WaitForActivity(static_cast<int>(left.count()) + 1);
+    }
+    due = std::chrono::steady_clock::now() + frame;
+    Frame();
+  }
   platform::DebugConsole& console = platform::DebugConsole::Instance();
   for (const std::string& line : options_.console) {
     platform::ConsoleResult result = console.Execute(line);
@@ -183,6 +267,15 @@ std::string HeadlessGame::Summary() {
   w.String(manager_ ? manager_->GetAverageActualGains().ToString() : "0");
   w.Key("saved");
   w.Bool(Saved());
+  w.Key("panel");
+  w.String(save ? save->ABTestPanel : std::nullopt);
+  auto* print = manager_ ? dynamic_cast<PrinterSceneSave*>(manager_->CurrentSceneSave()) : nullptr;
+  w.Key("objectId");
+  w.Int(print ? print->ObjectId : 0);
+  w.Key("layerId");
+  w.Int(print ? print->LayerId : 0);
+  w.Key("objectsPrinted");
+  w.Int(print ? print->nbObjectsPrinted : 0);
   w.EndObject();
   return w.Text();
 }

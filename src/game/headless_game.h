@@ -3,26 +3,30 @@
 // with the device clock a fake that moves only with the frames (so a simulated hour takes what
 // the machine needs, not an hour).
 //
-// A stand-in player plays it: it presses the level-up button when the level is full, buys the
-// cheapest affordable upgrade each frame, and unlocks and enters the next printer as soon as it
-// is buyable. Without a HUD no popup opens, so bonuses offered by popups are not collected.
-// The save lands in the data directory; the run ends as the app's pause does (stamp and save).
+// The printer game's manager runs over the printer scene (models from assets/models) with the
+// HUD, so rows are found, drawn and paid exactly as in the window. A stand-in player plays it:
+// it presses the level-up button when the level is full, buys the cheapest affordable upgrade
+// each frame, unlocks and enters the next printer as soon as it is buyable, presses each open
+// popup's plain collect (its close control or Get) through the pointer input, and taps the tap
+// button twice a second. It watches no videos. The save lands in the data directory; the run
+// ends as the app's pause does (stamp and save).
 #pragma once
 
 #include "economy/game_ports.h"
-#include "economy/idle_manager.h"
 #include "economy/idle_manager_host.h"
 #include "economy/printer_scene_save.h"
-#include "game/stand_in_gain_source.h"
+#include "game/printer_scene_builder.h"
 #include "platform/clock.h"
 #include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/reachability.h"
 #include "platform/service_slot.h"
+#include "printing/game_manager.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,33 +39,46 @@ struct HeadlessGameOptions {
   // Runs on every new world before the game's objects are made (the desktop window sets the
   // screen here, so the HUD classifies the real one).
   std::function<void(engine::World&)> prepareWorld;
+  // The configuration: a text used as if just downloaded (no cache read or written), an
+  // address replacing the manager's ConfigUrl, and the panel the save holds at start.
+  std::optional<std::string> configText;
+  std::optional<std::string> configUrl;
+  std::optional<std::string> panel;
 };
 
 class HeadlessGame : public GameHostPort {
  public:
-  using Manager = IdleManager<PrinterSceneSave>;
+  using Manager = ::GameManager;
   static constexpr double kFrameSeconds = 1.0 / 60.0;
+  // Frames Boot runs at most while the start-up waits for the configuration (a minute; the
+  // download gives up after eight seconds).
+  static constexpr int kMaxBootFrames = 3600;
 
   explicit HeadlessGame(HeadlessGameOptions options);
   ~HeadlessGame() override;
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-  // Creates the manager and runs the start-up (first frame included), then the console lines.
-  // The console results are logged; failures do not stop the game.
+  // Creates the manager and runs frames until its start-up has passed the wait for the
+  // configuration, then the console lines. While the configuration is downloading, frames are
+  // paced in real time, so its limit in game time cannot expire before a real server could
+  // answer. The console results are logged; failures do not stop the game.
   void Boot();
   // Runs frames until [seconds] of simulated real time have passed.
   void RunSeconds(double seconds);
   void Frame();
   // Stamps the scene visit and saves, as the app's pause does.
   void Pause();
-  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance and
-  // the two average gains.
+  // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance, the
+  // two average gains, "saved", the save's A/B panel, and where the print stands (model id,
+  // layer, models printed).
   std::string Summary();
   // True when the game saves and its last save attempt wrote the file.
   bool Saved() const;
 
   Manager& GameManager() { return *manager_; }
+  PrintController& Printer() { return *parts_.controller; }
+  const PrinterSceneParts& Parts() const { return parts_; }
   engine::World& World() { return *world_; }
   platform::FakeClock& Clock() { return *clock_; }
 
@@ -70,6 +87,9 @@ class HeadlessGame : public GameHostPort {
 
  private:
   void CreateManager();
+  // The configuration component, on its own object before the manager's so its start step
+  // runs first. After a reload it takes the configuration this run already loaded.
+  void CreateConfiguration(IdleManagerBase& manager);
   void DestroyManager();
 
   HeadlessGameOptions options_;
@@ -79,5 +99,7 @@ class HeadlessGame : public GameHostPort {
   platform::ScopedService<platform::Reachability> reachabilitySlot_;
   std::unique_ptr<engine::World> world_;
   Manager* manager_ = nullptr;  // owned by its host component in world_
+  PrinterSceneParts parts_;
   bool reloadRequested_ = false;
+  bool configurationCreated_ = false;
 };

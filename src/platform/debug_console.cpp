@@ -27,12 +27,8 @@ bool ParseInteger(std::string_view text, I& out) {
 
 template <class F>
 bool ParseReal(std::string_view text, F& out) {
-  std::string lower = base::ToLowerAscii(text);
-  if (lower == "nan") return out = std::numeric_limits<F>::quiet_NaN(), true;
-  if (lower == "inf" || lower == "+inf" || lower == "infinity")
-    return out = std::numeric_limits<F>::infinity(), true;
-  if (lower == "-inf" || lower == "-infinity")
-    return out = -std::numeric_limits<F>::infinity(), true;
+  // NaN and infinities are refused (the letters below): no amount, ratio or duration of the
+  // game has such a value, and one typed in would be saved and survive restarts.
   const char* begin = text.data();
   const char* end = begin + text.size();
   if (begin != end && *begin == '+') ++begin;
@@ -108,8 +104,9 @@ void DebugConsole::Unregister(const void* owner, std::string_view name) {
 }
 
 bool DebugConsole::Has(std::string_view name) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const auto& e) { return base::EqualsIgnoreCaseAscii(e->info.name, name); });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
+    return base::EqualsIgnoreCaseAscii(e->info.name, name);
+  });
 }
 
 std::vector<ConsoleCommandInfo> DebugConsole::Commands() const {
@@ -240,6 +237,8 @@ ConsoleResult DebugConsole::Execute(std::string_view line) {
   // The entry is held by this shared pointer, so a command may unregister itself safely.
   try {
     return ConsoleResult{true, chosen->invoke(values)};
+  } catch (const ConsoleArgumentError& e) {
+    return fail(e.what());
   } catch (const std::exception& e) {
     std::string message = chosen->info.name + " failed: " + e.what();
     engine::Log::Exception(message);

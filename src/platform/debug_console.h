@@ -7,13 +7,18 @@
 // hold blanks; inside quotes \" and \\ stand for a quote and a backslash. Parameter types and the
 // texts they accept (invariant culture, the whole token must be used):
 //   int (32-bit), long (64-bit)  decimal with optional sign: -12
-//   float, double                decimal or exponent form: 0.5, -1e3, .5; also "nan", "inf"
+//   float, double                decimal or exponent form: 0.5, -1e3, .5; finite only ("nan",
+//                                "inf" and values past the type's range are refused)
 //   bool                         true/false (any case), 1/0
 //   string                       any token; "" is the empty string
 // Names are matched without regard to case. Several commands may share a name when their
 // argument counts differ (LoadSave() and LoadSave(string)); the count picks one.
 // "help" (unless a component registers its own) answers with every command's signature, one a
 // line.
+//
+// A command refuses an argument outside its range by throwing ConsoleArgumentError (see
+// RequireArgument): the line fails with that one message, logged as a warning, and the command
+// has changed nothing.
 //
 // Invariant: Execute never throws. Every failure (unknown command, wrong count, a bad argument,
 // an exception from the command) comes back as a result with ok = false and a message naming
@@ -26,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,6 +42,37 @@
 namespace platform {
 
 enum class ConsoleArgType { Int, Long, Float, Double, Bool, String };
+
+// Thrown by a command for an argument outside its range; the message is the whole answer.
+class ConsoleArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ConsoleArgumentError "[command]: [argument] must be [lowest] … [highest]; got [value]"
+// unless lowest ≤ value ≤ highest. Call it for every argument before the command changes
+// anything.
+template <class T>
+void RequireArgument(std::string_view command, std::string_view argument, T value, T lowest,
+                     T highest) {
+  if (lowest <= value && value <= highest) return;
+  auto text = [](T v) {
+    if constexpr (std::is_floating_point_v<T>) {
+      std::string s = std::to_string(v);
+      // "0.500000" reads as 0.5.
+      while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+        bool dot = s.back() == '.';
+        s.pop_back();
+        if (dot) break;
+      }
+      return s;
+    } else {
+      return std::to_string(v);
+    }
+  };
+  throw ConsoleArgumentError(std::string(command) + ": " + std::string(argument) + " must be " +
+                             text(lowest) + " … " + text(highest) + "; got " + text(value));
+}
 
 // "int", "long", "float", "double", "bool", "string".
 std::string_view ConsoleArgTypeName(ConsoleArgType type);

@@ -398,3 +398,19 @@ void IdleUI::HandleBackKey() {
                 platform::AppInfo::Instance().Quit();
               });
 }
+
+void IdleUI::ToggleUI(bool on, bool force) {
+  if (force) {
+    if (auto* canvas = Owner().GetComponent<engine::Canvas>()) canvas->SetEnabled(on);
+    return;
+  }
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  const bool popUpMultiplier = manager != nullptr && manager->UseTimeMultiplierPopUp;
+  auto show = [this](const char* name, bool shown) {
+    if (engine::SceneObject* o = Owner().Find(name)) o->SetActive(shown);
+  };
+  show("TopRightLayout", on);
+  show("Bottom", on);
+  show("MultiplierPopUpButton", on && popUpMultiplier);
+  show("MultiplierLayout", on && !popUpMultiplier);
+}

@@ -91,6 +91,10 @@ class IdleUI : public engine::Component, public IdleHud {
   void OnPaletteEdited();
   // Console command: floating texts on or off (gains still count).
   void TogglePopping(bool on) { _PoppingObjectsShouldPop = on; }
+  // Console command. [force]: the whole HUD canvas on or off. Otherwise the top-right layout and
+  // the bottom bar, and the multiplier's popup button (with UseTimeMultiplierPopUp) or its
+  // layout (without); the HUD elements it names are its direct children, absent ones skipped.
+  void ToggleUI(bool on, bool force);
 
   // --- Elements ---
   engine::Handle<engine::SceneObject> PopUpRoot;

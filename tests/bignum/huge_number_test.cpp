@@ -184,7 +184,7 @@ struct CompareCase {
   int compare;
 };
 
-TEST(HugeNumberCompare, LooksAtTheExponentBeforeTheMantissa) {
+TEST(HugeNumberCompare, LooksAtTheSignThenTheExponentBeforeTheMantissa) {
   const CompareCase cases[] = {
       // a, b, <, <=, >, >=, ==, CompareTo
       {999, HugeNumber(1, 1), true, true, false, false, false, -1},
@@ -197,10 +197,16 @@ TEST(HugeNumberCompare, LooksAtTheExponentBeforeTheMantissa) {
       {HugeNumber(1, 2), HugeNumber(1.0000001, 2), true, true, false, false, false, -1},
       // Exact equality: no tolerance.
       {0.1 + 0.2, 0.3, false, false, true, true, false, 1},
-      // The sign is only looked at within one exponent; across exponents the larger exponent
-      // wins, which is why amounts are kept non-negative.
+      // Negative values order as the numbers they stand for: the sign decides first, and among
+      // negative values the larger exponent is the smaller value.
       {-5, 3, true, true, false, false, false, -1},
-      {HugeNumber(-1, 1), 5, false, false, true, true, false, 1},
+      {HugeNumber(-1, 1), 5, true, true, false, false, false, -1},
+      {HugeNumber(-1, 1), HugeNumber(), true, true, false, false, false, -1},
+      {HugeNumber(-632.6, 5), HugeNumber(-1, 1), true, true, false, false, false, -1},
+      {HugeNumber(-2, 1), HugeNumber(-1.5, 1), true, true, false, false, false, -1},
+      {-0.5, HugeNumber(-3, 2), false, false, true, true, false, 1},
+      {HugeNumber(-7, 3), HugeNumber(-7, 3), false, true, false, true, true, 0},
+      {HugeNumber(2, 4), HugeNumber(-9, 9), false, false, true, true, false, 1},
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
@@ -212,6 +218,19 @@ TEST(HugeNumberCompare, LooksAtTheExponentBeforeTheMantissa) {
     EXPECT_EQ(c.a != c.b, !c.equal);
     EXPECT_EQ(c.a.CompareTo(c.b), c.compare);
     EXPECT_EQ(c.b.CompareTo(c.a), -c.compare);
+  }
+}
+
+TEST(HugeNumberCompare, ANaNMantissaIsUnorderedForTheOperators) {
+  const HugeNumber nan(std::nan(""));
+  for (HugeNumber other : {HugeNumber(), HugeNumber(5), HugeNumber(-5), HugeNumber(1, 3), nan}) {
+    SCOPED_TRACE(testing::Message() << other);
+    EXPECT_FALSE(nan < other);
+    EXPECT_FALSE(nan <= other);
+    EXPECT_FALSE(nan > other);
+    EXPECT_FALSE(nan >= other);
+    EXPECT_FALSE(other < nan);
+    EXPECT_FALSE(other >= nan);
   }
 }
 

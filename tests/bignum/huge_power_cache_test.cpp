@@ -101,3 +101,34 @@ TEST(HugePowerCache, IntegralCachesNothing) {
 }
 
 }  // namespace
+
+TEST(HugePowerCache, LargePowersAreComputedInClosedFormCloseToTheStepwiseProduct) {
+  // Compare the closed form against a product computed here, one step at a time.
+  struct Case {
+    double val;
+    int power;
+  } const cases[] = {{1.5, 5000}, {1.07, 20000}, {0.999, 5000}, {2, 4097}, {-1.5, 4099}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.val << "^" << c.power);
+    HugeNumber stepwise(1.0);
+    for (int i = 0; i < c.power; ++i) stepwise = stepwise * HugeNumber(c.val);
+    HugeNumber closed = HugePowerCache::Power(c.val, c.power);
+    EXPECT_EQ(closed.exponent, stepwise.exponent);
+    EXPECT_NEAR(closed.mantis, stepwise.mantis, 1e-9 * std::abs(stepwise.mantis));
+  }
+}
+
+TEST(HugePowerCache, PowersOfBillionsAndLongSumsTakeNoLoopOfThatLength) {
+  // 1.5^1e9 has 1e9 x log1000(1.5) thousands; a loop per level would take seconds here.
+  HugeNumber big = HugePowerCache::Power(1.5, 1000000000);
+  EXPECT_EQ(big.exponent, static_cast<std::uint64_t>(1e9 * std::log(1.5) / std::log(1000.0)));
+  EXPECT_GE(big.mantis, 1);
+  EXPECT_LT(big.mantis, 1000);
+  HugeNumber sum = HugePowerCache::Integral(1.5, 0, 2147483646);
+  // The sum of a growing series is its last term x r / (r - 1) = 3 x the last term.
+  HugeNumber last = HugePowerCache::Power(1.5, 2147483646);
+  EXPECT_EQ(sum.exponent, (last * HugeNumber(3)).exponent);
+  EXPECT_NEAR(sum.Ratio(last * HugeNumber(3)), 1.0, 1e-6);
+  EXPECT_EQ(HugePowerCache::Integral(1, 0, 9999), HugeNumber(10000));
+  EXPECT_NEAR(HugePowerCache::Integral(0.5, 0, 9999).ToLossyDouble(), 2.0, 1e-9);
+}

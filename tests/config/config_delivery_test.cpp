@@ -2,6 +2,7 @@
 // World::Tick, the ciphered cache as the fallback of every failure, and the panel choice.
 #include "config/config_cipher.h"
 #include "config_test_support.h"
+#include "platform/debug_console.h"
 #include "platform/engine/world.h"
 #include "platform/files.h"
 #include "platform/http_client.h"
@@ -338,6 +339,34 @@ TEST_F(ConfigDeliveryTest, DecidePanel) {
   ConfigManager::ParseConfig("panel A\npanel B");
   manager_->PanelOverride = "B";
   EXPECT_EQ(manager_->DecidePanel("A"), "B");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigDeliveryTest, ChangePromoSeedIsAConsoleCommandWhileTheComponentLives) {
+  platform::ScopedService<platform::DebugConsole> console{
+      std::make_shared<platform::DebugConsole>()};
+  Create("");
+  EXPECT_TRUE(console->Has("ChangePromoSeed"));
+  EXPECT_TRUE(console->Execute("ChangePromoSeed false").ok);
+  world_.reset();
+  EXPECT_FALSE(console->Has("ChangePromoSeed"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigText, DecryptReadsUtf8WithoutItsByteOrderMark) {
+  EXPECT_EQ(ConfigManager::Decrypt(ConfigManager::Encrypt("\xEF\xBB\xBF"
+                                                          "a = \"\xC3\xA9\"")),
+            "a = \"\xC3\xA9\"");
+  // What is not UTF-8 reads as U+FFFD, one byte at a time; a mark inside the text stays.
+  EXPECT_EQ(ConfigManager::Decrypt(ConfigManager::Encrypt("a\xFF\xC3z\xEF\xBB\xBF")),
+            "a\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBB\xBF");
+  EXPECT_THROW(ConfigManager::Decrypt("0123456789abcdef"), std::exception);
 }
 
 }  // namespace

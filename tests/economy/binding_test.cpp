@@ -227,6 +227,25 @@ TEST_F(EconomyBindingTest, FilledEventSlotsAreFiredByTheManager) {
   EXPECT_EQ(manager->MinSecondsAway, 100);
 }
 
+TEST_F(EconomyBindingTest, SceneEventsReceiveTheSceneTemplate) {
+  Boot();
+  Outcome r =
+      Run("Game.ScriptOnSetScene = new ScriptEvent();\n"
+          "function onSet = (IdleScene scene) => {\n"
+          "  IdleManagerBase.Instance.ScenesReorder = \"set:\" + scene.Name;\n"
+          "};\n"
+          "Game.ScriptOnSetScene.SetCallback(onSet);\n"
+          "Game.ScriptOnChangeScene = new ScriptEvent();\n"
+          "function onChange = (IdleScene scene) => {\n"
+          "  IdleManagerBase.Instance.ISRegexPattern = \"change:\" + scene.SceneIndex;\n"
+          "};\n"
+          "Game.ScriptOnChangeScene.SetCallback(onChange);");
+  ASSERT_FALSE(r.failed) << r.Describe();
+  manager->ChangeScene(manager->Scenes[2].get());
+  EXPECT_EQ(manager->ScenesReorder, "set:Printer 2");
+  EXPECT_EQ(manager->ISRegexPattern, "change:2");
+}
+
 TEST_F(EconomyBindingTest, MistakesAreReportedWithExactTexts) {
   Create();
   struct Case {

@@ -467,3 +467,69 @@ TEST_F(ManagerReloadTest, TheGainEstimatorShowsBothRates) {
 }
 
 }  // namespace
+
+namespace {
+
+class ConsoleRangesTest : public ManagerFixture {};
+
+// Every economy command with an argument outside the save's ranges: one line naming the
+// argument and the range, and the save (in memory and on disk) unchanged.
+TEST_F(ConsoleRangesTest, ArgumentsOutsideTheSaveRangesAreRefusedAndChangeNothing) {
+  Boot();
+  platform::DebugConsole& console = platform::DebugConsole::Instance();
+  const std::string before = ReadSave();
+  const std::string memory = JSONUtils::ToJson(*manager->Save);
+  struct Case {
+    const char* line;
+    const char* message;  // empty: refused by the argument conversion
+  } const cases[] = {
+      {"SetBalance nan 0", ""},
+      {"SetBalance inf 0", ""},
+      {"SetBalance -1 0", "SetBalance: amount must be 0 … "},
+      {"SetBalance 1 -1", "SetBalance: exponent must be 0 … 2147483647; got -1"},
+      {"SetLevel -5", "SetLevel: level must be 1 … 1000000; got -5"},
+      {"SetLevel 0", "SetLevel: level must be 1 … 1000000; got 0"},
+      {"SetLevel 2147483647", "SetLevel: level must be 1 … 1000000; got 2147483647"},
+      {"SetHC -3", "SetHC: amount must be 0 … 2147483647; got -3"},
+      {"GetLevelUpXP -2147483648 0", "GetLevelUpXP: from must be 1 … 1000000; got -2147483648"},
+      {"GetLevelUpXP 1 2147483647", "GetLevelUpXP: to must be 1 … 1000000; got 2147483647"},
+      {"GetSceneCostsForRatio 0 1e30", "GetSceneCostsForRatio: to must be 0 … 1; got "},
+      {"GetSceneCostsForRatio -0.5 1", "GetSceneCostsForRatio: from must be 0 … 1; got -0.5"},
+      {"GetGainPerMinute 2", "GetGainPerMinute: progressRatio must be 0 … 1; got 2"},
+      {"GetGainPerMinute nan", ""},
+      {"TriggerSpeedFX -1", "TriggerSpeedFX: duration must be 0 … 86400; got -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine::LogCapture capture;
+    platform::ConsoleResult r = console.Execute(c.line);
+    EXPECT_FALSE(r.ok);
+    if (*c.message) {
+      EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << r.message;
+    }
+    EXPECT_EQ(capture.Lines().size(), 1u);
+  }
+  EXPECT_EQ(ReadSave(), before);
+  EXPECT_EQ(JSONUtils::ToJson(*manager->Save), memory);
+  // The largest allowed sums answer at once (closed form), and in range the commands work.
+  engine::LogCapture capture;
+  EXPECT_TRUE(console.Execute("GetLevelUpXP 1 1000000").ok);
+  EXPECT_TRUE(console.Execute("SetLevel 1000000").ok);
+  EXPECT_EQ(manager->Save->Level, 1000000);
+  EXPECT_TRUE(console.Execute("SetBalance 2.5 3").ok);
+  EXPECT_EQ(manager->CurrentSceneBalance(), HugeNumber(2.5, 3));
+}
+
+TEST_F(ConsoleRangesTest, ALongUpgradeCurveIsSummedWithoutALoopPerLevel) {
+  Boot();
+  manager->EconomySettings.Upgrades[0].MaxUpgrade = 2000000000;
+  HugeNumber whole = manager->EconomySettings.GetCostSum(0);
+  EXPECT_TRUE(std::isfinite(whole.mantis));
+  EXPECT_GT(whole, manager->EconomySettings.GetCost(0, 0, 100000));
+  // A short curve is still the sum of its rounded prices.
+  manager->EconomySettings.Upgrades[0].MaxUpgrade = 4;
+  EXPECT_EQ(manager->EconomySettings.Upgrades[0].GetCostSum(0, 1, 0),
+            HugeNumber(10) + HugeNumber(10) + HugeNumber(12));
+}
+
+}  // namespace

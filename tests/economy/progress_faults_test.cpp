@@ -245,3 +245,79 @@ TEST_F(ProgressFaultsTest, AnUpgradePastTheStoredLevelsGrowsThemAndLands) {
 }
 
 }  // namespace
+
+namespace {
+
+class UntestedBranchesTest : public ManagerFixture {
+ protected:
+  // A scene that records the bonuses the manager hands to it.
+  struct BonusScene : RateScene {
+    std::vector<std::string>* seen = nullptr;
+    std::unique_ptr<IdleScene> Clone() const override {
+      auto copy = std::make_unique<BonusScene>(*this);
+      copy->MarkAsCloneOf(*this);
+      return copy;
+    }
+    void TriggerBonus(const std::string& id) override { seen->push_back(id); }
+  };
+};
+
+TEST_F(UntestedBranchesTest, OverriddenCashAndSpeedBonusesGoToTheScene) {
+  Create(100);
+  std::vector<std::string> seen;
+  auto scene = std::make_shared<BonusScene>();
+  scene->rate = 100;
+  scene->seen = &seen;
+  manager->Scenes[0] = scene;
+  manager->Start();
+  struct Case {
+    bool overrideCash, overrideSpeed;
+    const char* id;
+    bool toScene;
+  } const cases[] = {
+      {true, false, "CashBonus", true},  {false, false, "CashBonus", false},
+      {false, true, "SpeedBonus", true}, {false, false, "SpeedBonus", false},
+      {false, false, "Other", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    manager->OverrideCashBonus = c.overrideCash;
+    manager->OverrideSpeedBonus = c.overrideSpeed;
+    seen.clear();
+    hud.bonuses.clear();
+    manager->TriggerBonus(c.id);
+    EXPECT_EQ(seen.size(), c.toScene ? 1u : 0u);
+    EXPECT_EQ(hud.bonuses.size(), std::string(c.id) == "CashBonus" && !c.toScene ? 1u : 0u);
+  }
+}
+
+TEST_F(UntestedBranchesTest, AScenesUnlockWithSkipComesLevelsEarly) {
+  Boot();
+  IdleScene& second = Template(2);  // unlocks at level 6
+  manager->SkipWorldWithAdLevelTrigger = 5;
+  struct Case {
+    int level;
+    bool unlockable, withSkip;
+  } const cases[] = {{0, false, false}, {1, false, true}, {5, false, true}, {6, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    manager->Save->Level = c.level;
+    EXPECT_EQ(second.IsUnlockable(), c.unlockable);
+    EXPECT_EQ(second.IsUnlockableWithSkip(), c.withSkip);
+  }
+  manager->Save->GetSceneSave(2, true);  // an unlocked scene is no longer offered
+  EXPECT_FALSE(second.IsUnlockableWithSkip());
+}
+
+TEST_F(UntestedBranchesTest, ResetLogInBonusRestartsTheCycleAndSaves) {
+  Boot();
+  manager->Save->LastCollectLogInBonus = base::DateTime(2025, 12, 30, 0, 0, 0);
+  manager->Save->FirstDayCollectLogInBonus = base::DateTime(2025, 12, 25, 0, 0, 0);
+  manager->ResetLogInBonus();
+  EXPECT_EQ(manager->Save->LastCollectLogInBonus, base::DateTime());
+  EXPECT_EQ(manager->Save->FirstDayCollectLogInBonus, base::DateTime());
+  EXPECT_NE(ReadSave().find("\"LastCollectLogInBonus\":\"0001-01-01T00:00:00\""),
+            std::string::npos);
+}
+
+}  // namespace

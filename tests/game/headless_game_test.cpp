@@ -19,9 +19,10 @@ class HeadlessGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetConsoleEnabled(false);
-    dir_ = fs::temp_directory_path() /
-           ("printer-idle-game-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("printer-idle-game-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -47,8 +48,9 @@ class HeadlessGameTest : public ::testing::Test {
 
 TEST_F(HeadlessGameTest, PlaysSavesAndResumesFromTheSave) {
   nlohmann::json first = Play(120);
-  for (const char* key : {"level", "experience", "diamonds", "unlockedScenes", "currentScene",
-                          "balance", "averageNominalGain", "averageActualGain"}) {
+  for (const char* key :
+       {"level", "experience", "diamonds", "unlockedScenes", "currentScene", "balance",
+        "averageNominalGain", "averageActualGain", "objectId", "layerId", "objectsPrinted"}) {
     EXPECT_TRUE(first.contains(key)) << key;
   }
   EXPECT_GT(first["level"].get<int>(), 1);  // two minutes of play earn levels
@@ -93,6 +95,44 @@ TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {
   nlohmann::json fresh;
   EXPECT_NO_THROW(fresh = nlohmann::json::parse(in));  // the new save is whole
   EXPECT_TRUE(fresh.contains("Level"));
+}
+
+TEST_F(HeadlessGameTest, AnHourPrintsModelsAndTheNextRunResumesWhereItStopped) {
+  HeadlessGameOptions options;
+  options.dataDir = dir_;
+  nlohmann::json first;
+  long long rows = 0;
+  {
+    HeadlessGame game(options);
+    game.Boot();
+    game.RunSeconds(3600);
+    game.Pause();
+    first = nlohmann::json::parse(game.Summary());
+    rows = game.Printer().RowsPrinted();
+  }
+  EXPECT_GT(rows, 100);
+  EXPECT_GE(first["objectsPrinted"].get<int>(), 1);  // at least one model completed and paid
+  EXPECT_GE(first["objectId"].get<int>(), 1);        // and the next one started
+
+  // The save holds the print position; a new run starts the same model at that layer.
+  std::ifstream in(dir_ / "save.json");
+  nlohmann::json save = nlohmann::json::parse(in);
+  HeadlessGameOptions idle = options;
+  idle.autoPlay = false;
+  HeadlessGame second(idle);
+  second.Boot();
+  PrinterSceneSave* print =
+      dynamic_cast<PrinterSceneSave*>(second.GameManager().CurrentSceneSave());
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->ObjectId, first["objectId"].get<int>());
+  EXPECT_EQ(print->LayerId, first["layerId"].get<int>());
+  EXPECT_EQ(second.Printer().PrintIndex, print->ObjectId);
+  EXPECT_TRUE(second.Printer().IsPrinting());
+  // The saved layer resumes at its height (or, when nothing is left above it, has moved on).
+  EXPECT_GE(second.Printer()._currentLayerIndex, print->LayerId);
+  if (second.Printer()._currentLayerIndex == print->LayerId) {
+    EXPECT_GE(second.Printer().currentY, print->PrintHeight);
+  }
 }
 
 }  // namespace

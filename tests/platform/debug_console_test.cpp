@@ -68,6 +68,41 @@ TEST(DebugConsole, EveryArgumentTypeAcceptsItsTextsOnly) {
     EXPECT_FALSE(console.Execute(line).ok) << line;
 }
 
+TEST(DebugConsole, NonFiniteRealsAreRefusedBeforeTheCommandRuns) {
+  DebugConsole console;
+  int calls = 0;
+  console.Register(&console, "Amount", [&](float) { ++calls; }, {"amount"});
+  console.Register(&console, "Rate", [&](double) { ++calls; }, {"rate"});
+  for (const char* line :
+       {"Amount nan", "Amount NaN", "Amount inf", "Amount -inf", "Amount infinity", "Amount 1e39",
+        "Rate nan", "Rate -Infinity", "Rate 1e400"}) {
+    ConsoleResult r = console.Execute(line);
+    EXPECT_FALSE(r.ok) << line;
+    EXPECT_NE(r.message.find("is not a valid"), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(DebugConsole, ARangeRefusalIsOneWarningNamingTheArgumentAndTheRange) {
+  DebugConsole console;
+  int level = 1;
+  console.Register(&console, "SetLevel",
+                   [&](int value) {
+                     platform::RequireArgument("SetLevel", "level", value, 1, 100);
+                     level = value;
+                   },
+                   {"level"});
+  engine::LogCapture capture;
+  ConsoleResult r = console.Execute("SetLevel -5");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "SetLevel: level must be 1 … 100; got -5");
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].level, engine::LogLevel::Warning);
+  EXPECT_EQ(level, 1);
+  EXPECT_TRUE(console.Execute("SetLevel 100").ok);
+  EXPECT_EQ(level, 100);
+}
+
 TEST(DebugConsole, FailuresComeBackAsClearMessagesAndWarnings) {
   DebugConsole console;
   Printer printer;

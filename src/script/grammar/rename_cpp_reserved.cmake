@@ -1,12 +1,29 @@
-# Renames token identifiers of the generated C++ that collide with C++ macros. The token NULL
-# becomes NULL_ in C++ (the enum, the accessors, the references); the vocabulary's texts keep
-# "NULL", so token and rule names stay exactly those of the grammar.
+# Post-processes the generated C++:
+#  - Renames token identifiers that collide with C++ macros. The token NULL becomes NULL_ in C++
+#    (the enum, the accessors, the references); the vocabulary's texts keep "NULL", so token and
+#    rule names stay exactly those of the grammar.
+#  - Makes the grammar's serialized data deserialize on first use: the generated lexer and parser
+#    rebuild their ATN in a static initializer, which every start of the executable paid (about
+#    5 ms) even when it compiles no script. The constructor now runs that initializer once, on
+#    the first lexer or parser made; the static tables it fills are read only through instances.
 #
 # Usage: cmake -DDIR=<directory of generated files> -P rename_cpp_reserved.cmake
 file(GLOB generated ${DIR}/*.h ${DIR}/*.cpp)
 foreach(f IN LISTS generated)
   file(READ ${f} text)
   string(REGEX REPLACE "([^\"A-Za-z0-9_])NULL([^\"A-Za-z0-9_])" "\\1NULL_\\2" fixed "${text}")
+  foreach(pair "CSharpLexer;CharStream;Lexer" "CSharpParser;TokenStream;Parser")
+    list(GET pair 0 class)
+    list(GET pair 1 stream)
+    list(GET pair 2 base)
+    set(eager "${class}::Initializer ${class}::_init;")
+    set(ctor "${class}::${class}(${stream} *input) : ${base}(input) {")
+    string(FIND "${fixed}" "${eager}" at)
+    if(NOT at EQUAL -1)
+      string(REPLACE "${eager}" "" fixed "${fixed}")
+      string(REPLACE "${ctor}" "${ctor}\n  static Initializer lazyInit;\n  (void)lazyInit;" fixed "${fixed}")
+    endif()
+  endforeach()
   if(NOT fixed STREQUAL text)
     file(WRITE ${f} "${fixed}")
   endif()

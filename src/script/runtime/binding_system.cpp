@@ -8,6 +8,7 @@
 
 #include "platform/engine/log.h"
 #include "script/runtime/bind.h"
+#include "script/runtime/console_output.h"
 #include "script/runtime/core_bindings.h"
 #include "script/runtime/method_desc.h"
 #include "script/runtime/number_text.h"
@@ -628,23 +629,24 @@ void BindMath() {
 }
 
 void BindConsole() {
-  // The game has no terminal: everything a script prints goes to the game log.
+  auto line = [](const std::string& text) { ConsoleOutput::Write(text, true); };
   bind::Class<ConsoleTag>("System.Console", TypeFlags::Static)
-      .StaticMethod("WriteLine", [] { engine::Log::Info(""); })
-      .StaticMethod("WriteLine", [](const ScriptValue& v) { engine::Log::Info(v.ToString()); })
-      .StaticMethod("WriteLine", [](const std::string& s) { engine::Log::Info(s); })
+      .StaticMethod("WriteLine", [line] { line(""); })
+      .StaticMethod("WriteLine", [line](const ScriptValue& v) { line(v.ToString()); })
+      .StaticMethod("WriteLine", [line](const std::string& s) { line(s); })
       .StaticMethod("WriteLine",
-                    [](const std::string& f, const ScriptValue& a) {
+                    [line](const std::string& f, const ScriptValue& a) {
                       const ScriptValue args[] = {a};
-                      engine::Log::Info(CompositeFormat(f, args));
+                      line(CompositeFormat(f, args));
                     })
       .StaticMethod("WriteLine",
-                    [](const std::string& f, const ScriptValue& a, const ScriptValue& b) {
+                    [line](const std::string& f, const ScriptValue& a, const ScriptValue& b) {
                       const ScriptValue args[] = {a, b};
-                      engine::Log::Info(CompositeFormat(f, args));
+                      line(CompositeFormat(f, args));
                     })
-      .StaticMethod("Write", [](const ScriptValue& v) { engine::Log::Info(v.ToString()); })
-      .StaticMethod("Write", [](const std::string& s) { engine::Log::Info(s); });
+      .StaticMethod("Write",
+                    [](const ScriptValue& v) { ConsoleOutput::Write(v.ToString(), false); })
+      .StaticMethod("Write", [](const std::string& s) { ConsoleOutput::Write(s, false); });
 }
 
 }  // namespace

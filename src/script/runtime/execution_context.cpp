@@ -92,30 +92,46 @@ LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId 
   ExecutionContext& target =
       (!variable.identifier.empty() && variable.identifier[0] == '$') ? Top() : *this;
   if (!id) id = InternName(variable.identifier);
-  for (Slot& slot : target._localVariables) {
-    if (slot.id == id) {
-      // Replaced in place: the position of a name in its context never changes.
-      slot.variable = std::move(variable);
-      return &slot.variable;
-    }
+  if (LocalVariable* existing = target.FindLocal(id)) {
+    // Replaced in place: the position of a name in its context never changes.
+    *existing = std::move(variable);
+    return existing;
   }
-  if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
-  target._localVariables.emplace_back(id, std::move(variable));
-  return &target._localVariables.back().variable;
+  return target.Append(Slot(id, std::move(variable)));
+}
+
+LocalVariable* ExecutionContext::FindIndexed(NameId id) {
+  auto it = _index->find(id);
+  return it == _index->end() ? nullptr : &_localVariables[it->second].variable;
+}
+
+LocalVariable* ExecutionContext::Append(Slot slot) {
+  if (_localVariables.capacity() == 0) _localVariables = TakeSpareStorage();
+  _localVariables.push_back(std::move(slot));
+  if (_index) {
+    _index->emplace(_localVariables.back().id, _localVariables.size() - 1);
+  } else if (_localVariables.size() > kIndexedFrom) {
+    _index = std::make_unique<std::unordered_map<NameId, size_t>>();
+    _index->reserve(_localVariables.size() * 2);
+    for (size_t i = 0; i < _localVariables.size(); ++i) _index->emplace(_localVariables[i].id, i);
+  }
+  return &_localVariables.back().variable;
 }
 
 LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type,
                                                  ScriptValue value) {
   ExecutionContext& target = (!id->empty() && (*id)[0] == '$') ? Top() : *this;
-  for (Slot& slot : target._localVariables) {
-    if (slot.id == id) {
-      slot.variable = LocalVariable(*id, type, std::move(value));
-      return &slot.variable;
-    }
+  if (LocalVariable* existing = target.FindLocal(id)) {
+    *existing = LocalVariable(*id, type, std::move(value));
+    return existing;
   }
-  if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
-  target._localVariables.emplace_back(id, type, std::move(value));
-  return &target._localVariables.back().variable;
+  if (!target._index && target._localVariables.size() < kIndexedFrom) {
+    // The common case (parameters of a call) is built in place.
+    if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
+    target._localVariables.emplace_back(id, type, std::move(value));
+    return &target._localVariables.back().variable;
+  }
+  return target.Append(Slot(id, type, std::move(value)));
 }
 
 LocalVariable* ExecutionContext::GetVariable(std::string_view identifier) {

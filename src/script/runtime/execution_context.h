@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/runtime/script_value.h"
@@ -102,6 +103,8 @@ class ExecutionContext {
   }
   // Only this context, no parents.
   LocalVariable* FindLocal(NameId id) {
+    if (_index) [[unlikely]]
+      return FindIndexed(id);
     for (Slot& slot : _localVariables)
       if (slot.id == id) return &slot.variable;
     return nullptr;
@@ -121,6 +124,13 @@ class ExecutionContext {
     NameId id;
     LocalVariable variable;
   };
+  // A context with more names than this (the root of a large configuration) finds them through
+  // an index instead of the scan, so a read costs the same however many names were declared.
+  static constexpr size_t kIndexedFrom = 16;
+  LocalVariable* FindIndexed(NameId id);
+  // Appends a new variable's slot, keeping the index; returns it.
+  LocalVariable* Append(Slot slot);
+
   static std::vector<std::vector<Slot>>& SpareStorage();
   static std::vector<Slot> TakeSpareStorage();
 
@@ -132,6 +142,8 @@ class ExecutionContext {
   uint64_t _serial = NextSerial();
   ExecutionContext* _parentContext = nullptr;
   std::vector<Slot> _localVariables;  // empty (no allocation) until the first declaration
+  // Name → position in _localVariables; none until the context holds kIndexedFrom names.
+  std::unique_ptr<std::unordered_map<NameId, size_t>> _index;
   bool _loopContext = false;
   bool _callContext = false;
   ScriptContext* _parentScriptContext = nullptr;

@@ -34,12 +34,26 @@ ScriptStartRule StartRule(CompileOptions options) {
   return ScriptStartRule::StatementList;
 }
 
-// One warning per error node, in tree order.
-void LogErrorNodes(antlr4::tree::ParseTree* tree) {
+// One warning per error node, in tree order. A parse that reported errors but left no error
+// node for them (a rule that gave up) logs nothing, as the game always has, but its first error
+// is kept for the tools, so a check never takes a broken script for a clean one.
+void LogErrorNodes(const ParsedScript& parsed, std::vector<SyntaxIssue>& issues) {
   for (antlr4::tree::ErrorNode* error :
-       BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(tree))
-    engine::Log::Warning("Script Syntex error line " +
-                         std::to_string(error->getSymbol()->getLine()) + " " + error->getText());
+       BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(parsed.tree())) {
+    antlr4::Token* token = error->getSymbol();
+    SyntaxIssue issue{
+        token->getLine(), token->getCharPositionInLine() + 1,
+        "Script Syntex error line " + std::to_string(token->getLine()) + " " + error->getText()};
+    engine::Log::Warning(issue.text);
+    issues.push_back(std::move(issue));
+  }
+  if (issues.empty() && !parsed.diagnostics().empty()) {
+    const SyntaxDiagnostic& first = parsed.diagnostics().front();
+    SyntaxIssue issue{
+        first.line, first.column + 1,
+        "Script Syntex error line " + std::to_string(first.line) + " " + first.message};
+    issues.push_back(std::move(issue));
+  }
 }
 
 }  // namespace
@@ -61,8 +75,9 @@ void Script::Compile() {
     parsed = ScriptParser::Parse(*_sourceCode, StartRule(_options));
     // The parser makes error nodes only while recovering from an error it reported, so a
     // parse without reported errors has none and the walk over the whole tree is skipped.
+    _syntaxErrors.clear();
     if (parsed->tree() && parsed->parser().getNumberOfSyntaxErrors() > 0)
-      LogErrorNodes(parsed->tree());
+      LogErrorNodes(*parsed, _syntaxErrors);
   } catch (...) {
     throw ScriptError("Failed Parsing script", std::current_exception());
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "script/ast/ast_node.h"
 #include "script/runtime/compile_options.h"
@@ -19,6 +20,14 @@ class ParserRuleContext;
 namespace qob {
 
 class ScriptContext;
+
+// A syntax error met while compiling: where it is (line from 1, column from 1 in UTF-16 units)
+// and the game's warning text for it.
+struct SyntaxIssue {
+  size_t line = 0;
+  size_t column = 0;
+  std::string text;
+};
 
 class Script {
  public:
@@ -35,12 +44,15 @@ class Script {
   void DumpAST(antlr4::ParserRuleContext* ctx, std::ostream& writer, int indentLevel) const;
 
   const ASTNodePtr& rootNode() const { return _rootNode; }
+  // The syntax errors of the last compilation, in tree order (the warnings it logged).
+  const std::vector<SyntaxIssue>& syntaxErrors() const { return _syntaxErrors; }
   bool hasSource() const { return _sourceCode.has_value(); }
 
  private:
   std::optional<std::string> _sourceCode;  // released once the tree is built
   CompileOptions _options;
   ASTNodePtr _rootNode;
+  std::vector<SyntaxIssue> _syntaxErrors;
 };
 
 }  // namespace qob

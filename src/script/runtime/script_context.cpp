@@ -150,17 +150,25 @@ void ScriptContext::CleanupReferences() {
 ScriptTestSummary ScriptContext::RunTests(const std::string& scripts, bool freshResult) {
   ScriptTestSummary summary;
   std::string buffer;
+  std::vector<size_t> bufferLines;  // the file line of each line in the buffer
   size_t pos = 0;
+  size_t fileLine = 1;
   while (pos <= scripts.size()) {
     size_t end = scripts.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = scripts.size();
     std::string line = scripts.substr(pos, end - pos);
+    size_t lineNumber = fileLine;
+    // "\r\n" is one line break; a lone "\r" or "\n" is one too.
+    if (end < scripts.size() &&
+        (scripts[end] == '\n' || end + 1 >= scripts.size() || scripts[end + 1] != '\n'))
+      ++fileLine;
     pos = end + 1;
     if (line.empty()) continue;
     std::string trimmed = std::string(base::TrimAscii(line));
     if (trimmed.rfind("EXPECT", 0) != 0) {
       buffer += line;
       buffer += '\n';
+      bufferLines.push_back(lineNumber);
       continue;
     }
     size_t open = line.find('"');
@@ -168,12 +176,21 @@ ScriptTestSummary ScriptContext::RunTests(const std::string& scripts, bool fresh
     if (close == std::string::npos)
       throw ScriptError("Malformed test line, expected EXPECT \"result\": " + trimmed);
     std::string expected = line.substr(open + 1, close - open - 1);
+    ScriptTestRecord record;
+    record.line = lineNumber;
     if (freshResult) {
       if (LocalVariable* previous = _context->FindLocal(ExecutionContext::FindName("$result")))
         previous->currentValue = ScriptValue();
     }
+    auto fileLineOf = [&](size_t blockLine) {
+      return blockLine >= 1 && blockLine <= bufferLines.size() ? bufferLines[blockLine - 1]
+                                                               : lineNumber;
+    };
     try {
       Script script(buffer, CompileOptions::Default);
+      for (const SyntaxIssue& issue : script.syntaxErrors())
+        record.syntaxErrors.push_back(std::to_string(fileLineOf(issue.line)) + ":" +
+                                      std::to_string(issue.column) + ": " + issue.text);
       script.Run(this);
       ScriptValue result = GetVariable("$result");
       std::string got = result.IsString() ? result.AsString() : "null";
@@ -182,10 +199,13 @@ ScriptTestSummary ScriptContext::RunTests(const std::string& scripts, bool fresh
         return std::string(base::TrimAscii(s));
       };
       if (result.IsString() && normalise(got) == normalise(expected)) {
-        engine::Log::Info("Test OK");
+        record.verdict = "Test OK";
+        record.passed = true;
+        engine::Log::Info(record.verdict);
         ++summary.passed;
       } else {
-        engine::Log::Error("Test Failed " + expected + "\n Incorrect Output : " + got);
+        record.verdict = "Test Failed " + expected + "\n Incorrect Output : " + got;
+        engine::Log::Error(record.verdict);
         ++summary.failed;
       }
     } catch (const std::exception& e) {
@@ -193,10 +213,13 @@ ScriptTestSummary ScriptContext::RunTests(const std::string& scripts, bool fresh
       // the script failed.
       std::string trace;
       if (auto* se = dynamic_cast<const ScriptError*>(&e)) trace = se->InnerMessage();
-      engine::Log::Error("Test Failed " + expected + "\n" + e.what() + "\n" + trace);
+      record.verdict = "Test Failed " + expected + "\n" + e.what() + "\n" + trace;
+      engine::Log::Error(record.verdict);
       ++summary.failed;
     }
+    summary.tests.push_back(std::move(record));
     buffer.clear();
+    bufferLines.clear();
   }
   return summary;
 }

@@ -17,10 +17,19 @@ class ExecutionContext;
 class ICleanable;
 class ScriptValue;
 
+// One test of a test file as RunTests saw it (the log carries the same lines).
+struct ScriptTestRecord {
+  size_t line = 0;  // line of its EXPECT in the file, from 1
+  bool passed = false;
+  std::string verdict;                    // "Test OK" or the "Test Failed ..." text
+  std::vector<std::string> syntaxErrors;  // "LINE:COLUMN: warning text", file lines
+};
+
 // What RunTests saw; the log carries the per-test lines.
 struct ScriptTestSummary {
   int passed = 0;
   int failed = 0;
+  std::vector<ScriptTestRecord> tests;
 };
 
 class ScriptContext {
