@@ -12,9 +12,14 @@
 #include "economy/port_slot.h"
 #include "platform/engine/math.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class SceneObject;
+}
 
 // The live configuration (its manager): whether the download/cache attempt has finished, the
 // panel to use and applying it.
@@ -50,6 +55,13 @@ class TutorialPort {
   virtual const void* ButtonTarget() const { return nullptr; }
   // Moves the tutorial to its next step.
   virtual void NextTutoStep() {}
+  // What the current step points at, for the interface's gating (null / -1 for none, and
+  // always while no tutorial runs): the scene object of its area target or path, the button it
+  // asks to press, the upgrade it asks to buy, and the running tutorial's index.
+  virtual engine::SceneObject* CurrentTargetObject() const { return nullptr; }
+  virtual engine::SceneObject* CurrentButtonTarget() const { return nullptr; }
+  virtual int CurrentTargetUpgrade() const { return -1; }
+  virtual int CurrentTutorialIndex() const { return -1; }
 
   static TutorialPort* Instance() { return PortSlot<TutorialPort>::Get(); }
   static void SetInstance(TutorialPort* p) { PortSlot<TutorialPort>::Set(p); }
@@ -88,6 +100,8 @@ class BonusLayerPort {
   virtual bool SpawnBonus(int /*templateIndex*/, bool /*asCircle*/) { return false; }
   // Switches the speed visual effect on or off.
   virtual void SetSpeedEffect(bool /*on*/) {}
+  // Shows or hides the layer's own camera (a console command).
+  virtual void SetCameraActive(bool /*on*/) {}
 
   static BonusLayerPort* Instance() { return PortSlot<BonusLayerPort>::Get(); }
   static void SetInstance(BonusLayerPort* p) { PortSlot<BonusLayerPort>::Set(p); }
@@ -99,6 +113,22 @@ class CloudSyncPort {
  public:
   virtual ~CloudSyncPort() = default;
   virtual void RequestSave() {}
+  // Whether the sync service is installed and switched on; the settings' sign-in section shows
+  // only then.
+  virtual bool Enabled() const { return false; }
+  virtual bool IsSignedIn() const { return false; }
+  // The signed-in player's id ("" when signed out).
+  virtual std::string UserId() const { return ""; }
+  // Answers arrive later, on the main thread; [done] hears whether it worked.
+  virtual void SignIn(std::function<void(bool ok)> done) {
+    if (done) done(false);
+  }
+  virtual void SignOut() {}
+  // Restores the permanent bonuses from the server; [done] hears the outcome.
+  enum class RestoreResult { Failed, Restored, NothingMore };
+  virtual void Restore(std::function<void(RestoreResult)> done) {
+    if (done) done(RestoreResult::Failed);
+  }
 
   static CloudSyncPort* Instance() { return PortSlot<CloudSyncPort>::Get(); }
   static void SetInstance(CloudSyncPort* p) { PortSlot<CloudSyncPort>::Set(p); }
@@ -181,4 +211,27 @@ class PrinterGamePort {
   static PrinterGamePort* Instance() { return PortSlot<PrinterGamePort>::Get(); }
   static void SetInstance(PrinterGamePort* p) { PortSlot<PrinterGamePort>::Set(p); }
   static void Clear(PrinterGamePort* p) { PortSlot<PrinterGamePort>::Clear(p); }
+};
+
+// The card lottery, opened after the free-diamond claim with the time the claim counts from.
+class LotteryPort {
+ public:
+  virtual ~LotteryPort() = default;
+  virtual void Open(const base::DateTime& /*time*/) {}
+
+  static LotteryPort* Instance() { return PortSlot<LotteryPort>::Get(); }
+  static void SetInstance(LotteryPort* p) { PortSlot<LotteryPort>::Set(p); }
+  static void Clear(LotteryPort* p) { PortSlot<LotteryPort>::Clear(p); }
+};
+
+// The daily login bonus popup, which its service builds; the HUD's button opens it through here.
+class LogInBonusPort {
+ public:
+  virtual ~LogInBonusPort() = default;
+  // [afterWelcomeBack] picks the form opened after the welcome-back popup.
+  virtual void OpenPopup(bool /*afterWelcomeBack*/) {}
+
+  static LogInBonusPort* Instance() { return PortSlot<LogInBonusPort>::Get(); }
+  static void SetInstance(LogInBonusPort* p) { PortSlot<LogInBonusPort>::Set(p); }
+  static void Clear(LogInBonusPort* p) { PortSlot<LogInBonusPort>::Clear(p); }
 };

@@ -8,6 +8,8 @@
 #include "ui/color_id.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 class ColorPalette {
  public:
@@ -26,6 +28,11 @@ class ColorPalette {
 
   // Writable access to the field of [color], or null for `None` and numbers outside the range.
   engine::Color* Field(ColorId color);
+
+  // A palette from its JSON form: an object mapping colour names to "#RRGGBB" or "#RRGGBBAA"
+  // (colours not named stay white) and "TestIntegration" to a boolean. Null, with [error] set
+  // to what is wrong and where, for text that is not such an object.
+  static std::shared_ptr<ColorPalette> FromJson(std::string_view text, std::string& error);
 };
 
 // The palette the interface draws with: the one the game installed, else a shared default
@@ -33,3 +40,8 @@ class ColorPalette {
 // at the next refresh of each element.
 ColorPalette& ActivePalette();
 void SetActivePalette(std::shared_ptr<ColorPalette> palette);
+// True once a palette was installed (and not cleared with null since).
+bool HasInstalledPalette();
+// Installs the shipped palette, the text resource "palette", unless one is installed already.
+// A resource that cannot be read is logged with its fault and the white default stays.
+void InstallDefaultPalette();

@@ -35,7 +35,7 @@ void CustomButton::Init(const std::string& label) {
 void CustomButton::Refresh() {
   const ColorPalette& palette = ActivePalette();
   const engine::Color textColor =
-      palette.GetColor(_IsClickable ? ColorId::ButtonTextActive : ColorId::ButtonTextInactive);
+      palette.GetColor(_IsClickable ? _activeTextColor : _unactiveTextColor);
   for (auto& image : imagesToDeActivate)
     if (engine::Image* i = image.Get()) i->color = textColor;
   if (engine::Text* text = LabelText.Get()) text->color = textColor;

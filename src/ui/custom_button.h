@@ -63,5 +63,8 @@ class CustomButton : public engine::Component {
   ColorId _unactiveColor = ColorId::ButtonInactive;
   ColorId _activeBevelColor = ColorId::NeutralButtonBevel;
   ColorId _unactiveBevelColor = ColorId::ButtonBevelInactive;
+  // The label and its pictures; purchase buttons have texts of their own colours.
+  ColorId _activeTextColor = ColorId::ButtonTextActive;
+  ColorId _unactiveTextColor = ColorId::ButtonTextInactive;
   bool _IsClickable = true;
 };

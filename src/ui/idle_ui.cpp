@@ -3,6 +3,7 @@
 #include "economy/idle_manager_base.h"
 #include "economy/idle_scene_save.h"
 
+#include "economy/game_ports.h"
 #include "platform/app_info.h"
 #include "platform/debug_console.h"
 #include "platform/engine/camera.h"
@@ -17,10 +18,19 @@
 #include "ui/default_color.h"
 #include "ui/house_video_overlay.h"
 #include "ui/pop_up.h"
+#include "ui/pop_up_ad.h"
 #include "ui/pop_up_bonus.h"
+#include "ui/pop_up_bonus_hc.h"
+#include "ui/pop_up_fast_forward.h"
 #include "ui/pop_up_fast_forward_bonus.h"
 #include "ui/pop_up_friendly_bonus_script.h"
 #include "ui/pop_up_info.h"
+#include "ui/pop_up_more_hard_currency.h"
+#include "ui/pop_up_more_prestige.h"
+#include "ui/pop_up_multi_scene.h"
+#include "ui/pop_up_multiplier.h"
+#include "ui/pop_up_prestige.h"
+#include "ui/pop_up_settings.h"
 #include "ui/pop_up_welcome_back.h"
 #include "ui/reward_economy.h"
 #include "ui/ui_builder.h"
@@ -51,15 +61,27 @@ IdleUI* IdleUI::Create(engine::World& world, std::string name) {
   engine::SceneObject* root = world.CreateObject(std::move(name));
   root->AddComponent<engine::Canvas>();
   root->AddComponent<engine::CanvasScaler>();
+  InstallDefaultPalette();
   auto* hud = root->AddComponent<IdleUI>();
   hud->FXBack = UiBuilder::Stretched(*root, "FXBack");
   hud->ParentPoppingTexts = UiBuilder::Stretched(*root, "ParentPoppingTexts");
   hud->PopUpRoot = UiBuilder::Stretched(*root, "PopUpRoot");
   hud->FXFront = UiBuilder::Stretched(*root, "FXFront");
+  hud->BuildHud();
+  if (hud->_deviceType == DeviceType::iPhoneX)
+    UiBuilder::Rect(*hud->Bottom)->anchoredPosition = {0, 55};
   hud->PopUpBonus = PopUpBonus::Create(*hud->PopUpRoot);
   hud->PopUpFastForwardBonus = PopUpFastForwardBonus::Create(*hud->PopUpRoot);
   hud->PopUpWelcomeBack = PopUpWelcomeBack::Create(*hud->PopUpRoot);
   hud->PopUpFriendlyBonus = PopUpFriendlyBonusScript::Create(*hud->PopUpRoot);
+  hud->PopUpBonusHC = PopUpBonusHC::Create(*hud->PopUpRoot);
+  hud->PopUpMultiplier = PopUpMultiplier::Create(*hud->PopUpRoot);
+  hud->PopUpPrestige = PopUpPrestige::Create(*hud->PopUpRoot);
+  hud->PopUpMorePrestige = PopUpMorePrestige::Create(*hud->PopUpRoot);
+  hud->PopUpMultiScene = PopUpMultiScene::Create(*hud->PopUpRoot);
+  hud->PopUpFastForward = PopUpFastForward::Create(*hud->PopUpRoot);
+  hud->PopUpSettings = PopUpSettings::Create(*hud->PopUpRoot);
+  hud->PopUpMoreHardCurrency = PopUpMoreHardCurrency::Create(*hud->PopUpRoot);
   hud->BuildPools();
   // On the desktop a playing video needs a screen of its own.
   HouseVideoOverlay::Create(world, platform::ServiceSlot<platform::RewardedVideo>::Shared());
@@ -79,19 +101,48 @@ void IdleUI::Awake() {
   // A tablet's layout keeps the reference height; phones keep its width.
   if (_deviceType == DeviceType::iPad)
     if (auto* scaler = Owner().GetComponent<engine::CanvasScaler>()) scaler->matchWidthOrHeight = 1;
-  platform::DebugConsole::Instance().Register(this, "TogglePopping", &IdleUI::TogglePopping,
-                                              {"on"});
+  platform::DebugConsole& console = platform::DebugConsole::Instance();
+  console.Register(this, "TogglePopping", &IdleUI::TogglePopping, {"on"});
+  console.Register(this, "ToggleCameraBonus", &IdleUI::ToggleCameraBonus, {"on"});
+  console.Register(this, "ElevateBottomButtons", &IdleUI::ElevateBottomButtons,
+                   {"distance", "adBanner"});
   consoleRegistered_ = true;
+  // The safe area is known once the window has settled.
+  engine::Handle<IdleUI> self(this);
+  GetWorld()
+      .Tweens()
+      .DelayedCall(0.1,
+                   [self] {
+                     if (IdleUI* hud = self.Get()) hud->FitHeaderToSafeArea();
+                   })
+      .SetUnscaled();
+}
+
+void IdleUI::FitHeaderToSafeArea() {
+  if (!Header) return;
+  const engine::Screen& screen = GetWorld().GetScreen();
+  const engine::Vector2 size = screen.Size();
+  if (size.x <= 0 || size.y <= 0) return;
+  auto* rt = UiBuilder::Rect(*Header);
+  const engine::Rect& safe = screen.safeArea;
+  rt->anchorMin = {safe.x / size.x, safe.y / size.y};
+  rt->anchorMax = {(safe.x + safe.width) / size.x, (safe.y + safe.height) / size.y};
+  rt->anchoredPosition = {0, 0};
+  rt->sizeDelta = {0, 0};
+}
+
+void IdleUI::ToggleCameraBonus(bool on) {
+  if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SetCameraActive(on);
+}
+
+void IdleUI::ElevateBottomButtons(float distance, bool adBanner) {
+  if (adBanner && BannerBackground) BannerBackground->SetActive(true);
+  if (Bottom) UiBuilder::Rect(*Bottom)->anchoredPosition = {0, distance};
 }
 
 void IdleUI::OnDestroy() {
   platform::DebugConsole::Instance().Unregister(this);
   consoleRegistered_ = false;
-}
-
-void IdleUI::Initialize() {
-  _initialized = true;
-  qob::ScriptEvent::Fire(ScriptOnUIInitialized, {qob::ScriptValue()});
 }
 
 // ---- registry ----
@@ -298,8 +349,7 @@ namespace {
 
 // A full-width rain of [sprite] over the top of the screen under [parent], gone after five
 // seconds of real time.
-void Rain(engine::World& world, engine::SceneObject& parent, const char* name,
-          const char* sprite) {
+void Rain(engine::World& world, engine::SceneObject& parent, const char* name, const char* sprite) {
   engine::SceneObject* fx = UiBuilder::Element(parent, name, {0, 1225}, {1080, 400});
   UiBuilder::AddImage(*fx, sprite, engine::Color::White(), false);
   engine::Handle<engine::SceneObject> h(fx);
@@ -313,9 +363,13 @@ void Rain(engine::World& world, engine::SceneObject& parent, const char* name,
 
 }  // namespace
 
-void IdleUI::MakeItRainFX() { Rain(GetWorld(), *FXBack, "MoneyRainFX", "money_rain"); }
+void IdleUI::MakeItRainFX() {
+  Rain(GetWorld(), *FXBack, "MoneyRainFX", "money_rain");
+}
 
-void IdleUI::MakeItRainHCFX() { Rain(GetWorld(), *FXFront, "HCRainFX", "diamond_rain"); }
+void IdleUI::MakeItRainHCFX() {
+  Rain(GetWorld(), *FXFront, "HCRainFX", "diamond_rain");
+}
 
 void IdleUI::RainAfterDelay(bool hardCurrency) {
   engine::Handle<IdleUI> self(this);
@@ -375,6 +429,7 @@ void IdleUI::OnApplicationPause(bool paused) {
 }
 
 void IdleUI::Update() {
+  if (_initialized && IdleManagerBase::IsGameInitialized()) RefreshFrame();
   if (GetWorld().GetInput().BackPressed()) HandleBackKey();
 }
 

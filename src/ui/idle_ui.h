@@ -4,9 +4,18 @@
 // effects. It implements the economy's HUD port and installs itself as IdleHud::Instance() and
 // IdleUI::Instance() at creation.
 //
-// Layout: the HUD object carries a canvas; under it, in drawing order, "FXBack",
-// "ParentPoppingTexts", "PopUpRoot" (every popup) and "FXFront". Every element has a name, so a
-// path such as "HUD/PopUpRoot/PopUpBonus/CloseButton" finds it.
+// Layout on the 1080×1920 reference canvas: the HUD object carries a canvas; under it, in
+// drawing order, "FXBack", "ParentPoppingTexts", "Header" (fitted to the screen's safe area:
+// balance, diamonds, level bar or level-up button, settings; with "TopRightLayout" at its right
+// edge and "MultiplierLayout" and "MultiplierPopUpButton" at its left edge), "Bottom" (the three
+// upgrade buttons either side of "TapButtonSlot", where the printer's tap button goes),
+// "PopUpRoot" (every popup, each over a dimmer that catches presses) and "FXFront". Every
+// element has a name, so a path such as "HUD/Bottom/UpgradesPurchaseButton0" finds it.
+//
+// The per-frame refresh reads everything it shows from the manager and the save; the HUD keeps
+// only layout flags. Services that may be missing (tutorial, login bonus, lottery, cloud sync)
+// are read through their ports at every use, so a control comes alive the frame its service
+// installs.
 //
 // Animations run in real time (unscaled), so a speed bonus does not speed up the HUD.
 // Main thread only.
@@ -19,6 +28,8 @@
 #include "script/runtime/script_event.h"
 #include "ui/pool.h"
 
+#include "base/time_span.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +40,29 @@ class PopUpFastForwardBonus;
 class PopUpWelcomeBack;
 class PopUpFriendlyBonusScript;
 class PopUpInfo;
+class PopUpAd;
+class PopUpBonusHC;
+class PopUpUpgrades;
+class PopUpMultiplier;
+class PopUpMultiplierButton;
+class PopUpPrestige;
+class PopUpMorePrestige;
+class PopUpMultiScene;
+class PopUpFastForward;
+class PopUpSettings;
+class PopUpMoreHardCurrency;
+class PurchaseButton;
+class CustomButton;
+class AdButton;
+struct MultiplierExtention;
 
 namespace engine {
 class World;
 class Text;
+class Image;
 }  // namespace engine
+
+class IdleManagerBase;
 
 class IdleUI : public engine::Component, public IdleHud {
  public:
@@ -59,8 +88,44 @@ class IdleUI : public engine::Component, public IdleHud {
   // tablet, above 2.0444443 a tall notched phone, otherwise a phone.
   DeviceType GetDeviceType() const override { return _deviceType; }
   static DeviceType ClassifyScreen(float width, float height);
-  // Marks the HUD initialised and fires ScriptOnUIInitialized.
+  // Sets the icons and the management popups up from the manager's settings, places the tabs
+  // and the signs, marks the HUD initialised and fires ScriptOnUIInitialized.
   void Initialize() override;
+  bool IsHardCurrencyPopupOpen() const override;
+  bool IsUpgradesPopupOpen() const override;
+  int RefusedSkipSceneIndex() const override { return _refusedSkipSceneIndex; }
+  void SetRefusedSkipSceneIndex(int index) { _refusedSkipSceneIndex = index; }
+  void OpenUpgradesPopup(const std::vector<int>& upgrades,
+                         const std::vector<AlternativeUpgradeDisplay>& alternatives,
+                         const std::string& title) override;
+  // Opens the login bonus popup through its service; nothing while it is not installed.
+  void OpenLogInBonusPopup(bool afterWelcomeBack) override;
+  void ShowLoadingScreen(engine::Color background, const Picture& splash) override;
+  void HideLoadingScreen() override;
+  // The currency pictures show the current scene's currency.
+  void OnSceneChanged() override;
+  // The printers button shows with more than one printer and before the first tutorial.
+  void RefreshMultiSceneButton();
+  // A fresh upgrades popup under PopUpRoot for [indices]; fires
+  // ScriptOnPopUpUpgradesButtonClicked. Returns it.
+  PopUpUpgrades* OnPopUpUpgradesButtonClicked(
+      const std::vector<int>& indices, const std::vector<AlternativeUpgradeDisplay>& alternatives,
+      const std::string& title);
+  // A fresh ad offer under PopUpRoot; [callback] hears whether a video paid. Returns it.
+  PopUpAd* OpenAdPopup(const Picture& picture, const std::string& trackingID,
+                       std::function<void(bool)> callback);
+  void ShowAdPopup(const Picture& picture, const std::string& trackingID,
+                   std::function<void(bool)> callback) override {
+    OpenAdPopup(picture, trackingID, std::move(callback));
+  }
+  // The diamond grant popup (login bonus, scripts).
+  void GiveHCBonus(int bonus, float multiplier, const std::string& title,
+                   const std::string& message, const std::string& buttonText,
+                   const std::string& trackingID, const Picture& picto, bool closeToCollect);
+  void OpenMoreHardCurrency();
+  // Slides the countdown tabs under the offer button to their places (at once before the
+  // first second after Initialize, or when [instant]).
+  void UpdateTabsYPosition(bool instant);
 
   // --- What the economy asks for ---
   void ShowMessage(const std::string& title, const std::string& description,
@@ -95,6 +160,14 @@ class IdleUI : public engine::Component, public IdleHud {
   // the bottom bar, and the multiplier's popup button (with UseTimeMultiplierPopUp) or its
   // layout (without); the HUD elements it names are its direct children, absent ones skipped.
   void ToggleUI(bool on, bool force);
+  // Console command: shows or hides the flying-bonus layer's camera.
+  void ToggleCameraBonus(bool on);
+  // Console command: the banner background when [adBanner]; the bottom bar at (0, distance).
+  void ElevateBottomButtons(float distance, bool adBanner);
+  static constexpr const char* MAXLEVELUPGRADETEXT = "MAX";
+  static constexpr float kTabHiddenX = -447;
+  // Minutes and seconds of [left], the minutes counted in full ("65:00" for 65 minutes).
+  static std::string CountdownText(base::TimeSpan left);
 
   // --- Elements ---
   engine::Handle<engine::SceneObject> PopUpRoot;
@@ -105,6 +178,51 @@ class IdleUI : public engine::Component, public IdleHud {
   engine::Handle<::PopUpFastForwardBonus> PopUpFastForwardBonus;
   engine::Handle<::PopUpWelcomeBack> PopUpWelcomeBack;
   engine::Handle<::PopUpFriendlyBonusScript> PopUpFriendlyBonus;
+  engine::Handle<::PopUpBonusHC> PopUpBonusHC;
+  engine::Handle<::PopUpMultiplier> PopUpMultiplier;  // the timed ×2 gain
+  engine::Handle<::PopUpPrestige> PopUpPrestige;
+  engine::Handle<::PopUpMorePrestige> PopUpMorePrestige;
+  engine::Handle<::PopUpMultiScene> PopUpMultiScene;
+  engine::Handle<::PopUpFastForward> PopUpFastForward;
+  engine::Handle<::PopUpSettings> PopUpSettings;
+  engine::Handle<::PopUpMoreHardCurrency> PopUpMoreHardCurrency;
+
+  // Header
+  engine::Handle<engine::SceneObject> Header, Bottom, TopRightLayout, MultiplierLayout,
+      BannerBackground, TapButtonSlot;
+  engine::Handle<engine::Text> CurrencyBalanceText, HardCurrencyBalanceText, LevelUpText;
+  std::vector<engine::Handle<engine::Image>> CurrencyIcons;
+  engine::Handle<engine::Image> HardCurrencyIcon, LevelUpFill;
+  engine::Handle<engine::SceneObject> LevelUpBar;
+  engine::Handle<CustomButton> LevelUpButton, PopUpMoreHardCurrencyButton, SettingsButton;
+  engine::Handle<engine::Image> SettingsButtonPicto;
+  engine::Handle<engine::SceneObject> SettingsButtonHotzone, LotteryAvailableSign;
+  // Right column
+  engine::Handle<CustomButton> PopUpMultiSceneButton, PopUpFastForwardButton, PopUpLogInBonusButton,
+      PopUpPrestigeButton, PopUpInfoButton;
+  engine::Handle<engine::Image> PopUpMultiSceneIcon, PopUpFastForwardIcon, PopUpLogInBonusIcon,
+      PopUpPrestigeIcon;
+  engine::Handle<engine::SceneObject> WorldBuyableSign, LogInBonusAvailableSign;
+  // Left edge
+  engine::Handle<AdButton> MultiplierButton;
+  engine::Handle<engine::Text> MultiplierButtonText, MultiplierCountdownText,
+      XPMultiplierCountdownText;
+  engine::Handle<engine::SceneObject> MultiplierCountdown, XPMultiplierCountdown;
+  engine::Handle<engine::Image> XPMultiplierIcon;
+  engine::Handle<::PopUpMultiplierButton> MultiplierPopUpButton;
+  // Bottom
+  std::vector<engine::Handle<PurchaseButton>> UpgradesPurchaseButton;
+  std::vector<engine::Handle<engine::Image>> UpgradesPicto;
+  std::vector<engine::Handle<engine::Text>> UpgradesLevel, UpgradesName;
+  // Loading screen
+  engine::Handle<engine::Image> LoadingBGImage, LoadingSplashImage;
+  engine::Handle<engine::Text> LoadingText;
+
+  bool DisableLevelUp = false;
+  // Scene sign state, read by tests and the tutorial.
+  bool WorldIsBuyable = false;
+  bool worldIsUnlockable = false;
+  bool blink = true;
   // Script event slots. Popups and the HUD reach scripts as null until they have a script form.
   qob::ScriptEventSlot ScriptGiveBonus, ScriptGiveHCBonus, ScriptGiveFastForwardBonus,
       ScriptOnMultiSceneButtonClicked, ScriptOnPopUpUpgradesButtonClicked,
@@ -119,6 +237,9 @@ class IdleUI : public engine::Component, public IdleHud {
 
  protected:
   void Awake() override;
+  // Before the first frame: the controls are wired, the upgrade icons set, and the ×2 popup
+  // button or the ×2 layout shown.
+  void Start() override;
   void Update() override;
   // Once initialised: a pause stamps the current scene's visit and saves, so what was earned
   // survives the app being killed in the background; a resume offers the away gain.
@@ -133,6 +254,25 @@ class IdleUI : public engine::Component, public IdleHud {
   // Canvas units of the screen point [screen] under ParentPoppingTexts.
   engine::Vector2 ToCanvas(engine::Vector2 screen) const;
   void HandleBackKey();
+  void BuildHud();
+  void WireControls();
+  void FitHeaderToSafeArea();
+  void RefreshFrame();
+  void RefreshUpgradeButtons(IdleManagerBase& manager, bool tutorial);
+  void RefreshLevel(IdleManagerBase& manager, bool tutorial);
+  void RefreshMultiplier(IdleManagerBase& manager);
+  void RefreshSceneSign(IdleManagerBase& manager);
+  void RefreshPrestigeButton(IdleManagerBase& manager);
+  // Shows or hides a tab sliding in from the left edge; nothing when [visible] already says so.
+  void SetTabVisible(engine::SceneObject& tab, bool& visible, bool show, double delay);
+  void OnUpgradeButton(int index);
+
+  bool _tabInit = false;
+  bool _multiplyButtonVisible = false;
+  bool _multiplycounterVisible = false;
+  bool _xpMultiplycounterVisible = false;
+  float _currentExtentionForAd = 0;  // extra minutes of the offer captured when its ad started
+  int _refusedSkipSceneIndex = -1;
 
   static inline IdleUI* _instance = nullptr;
   DeviceType _deviceType = DeviceType::iPhone;

@@ -11,14 +11,20 @@
 
 #include <string>
 
+class CustomButton;
+
 class PopUp : public engine::Component {
  public:
   // The platform's back action; closes by default.
   virtual void CloseWithBackButton() { Close(); }
   // Hides the popup when CanBeClosed().
   virtual void Close();
-  // Outside a tutorial always true.
-  virtual bool CanBeClosed() const { return true; }
+  // Outside a tutorial always true. During a tutorial step: with a target object, only when
+  // that object lies inside this popup; else with a button target, only when that button does
+  // not; else only when the popup holds nothing for the step's target upgrade.
+  virtual bool CanBeClosed() const;
+  // Whether this popup offers the upgrade [upgradeIdx] (the upgrades popup does).
+  virtual bool HoldsUpgrade(int /*upgradeIdx*/) const { return false; }
 
   bool IsShown() const;
 
@@ -35,6 +41,12 @@ class PopUp : public engine::Component {
   // Shows the popup object (registering it through OnEnable).
   void ShowPopUp();
   void HidePopUp();
+  // A close control named "CloseButton" at [position] of [o] that calls Close().
+  CustomButton* AddCloseButton(engine::SceneObject& o, engine::Vector2 position);
+  // A dimmer that catches presses over the whole screen and a panel of [panelSize]: the
+  // popup object [name] under [popUpRoot], hidden.
+  static engine::SceneObject* MakeFrame(engine::SceneObject& popUpRoot, const std::string& name,
+                                        engine::Vector2 panelSize);
   // Writes VideoStatusText() into [status] (when set).
   static void WriteVideoStatus(const engine::Handle<engine::Text>& status);
 };

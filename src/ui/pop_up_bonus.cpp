@@ -37,10 +37,11 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* adPicto = UiBuilder::Element(video->Owner(), "AdImage", {-150, 0}, {60, 60});
   video->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
 
-  CustomButton* hc = MakeButton<CustomButton>(*o, "HCButton", "", {220, -300});
+  auto* hc = MakeButton<HCPurchaseButton>(*o, "HCButton", "", {220, -300});
   p->HCButton = hc;
   p->HCButtonCaption = hc->LabelText;
   p->HCButtonPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+  hc->AmountText = p->HCButtonPrice;
 
   p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {420, 820}, {140, 140});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
@@ -51,7 +52,7 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
     if (PopUpBonus* b = self.Get()) b->CollectMultiplied();
   });
   hc->OnButtonClicked.AddListener([self] {
-    if (PopUpBonus* b = self.Get()) b->PayWithDiamonds();
+    if (PopUpBonus* b = self.Get()) b->CollectMultiplied();
   });
   p->CloseButton->OnButtonClicked.AddListener([self] {
     if (PopUpBonus* b = self.Get()) b->CollectAndClose();
@@ -81,20 +82,11 @@ void PopUpBonus::Show(HugeNumber bonus, const std::string& title, const Picture&
   MultiplyCollectButton->Init(buttonText, trackingID);
   MultiplyCollectCaption->text = GetCaption(multiplier);
   HCButtonCaption->text = GetCaption(multiplier);
-  HCButtonPrice->text = std::to_string(settings.PopUpBonusHCCost);
+  HCButton->SetPrice(settings.PopUpBonusHCCost);
+  HCButton->TrackingID = trackingID;
   HCButton->Owner().SetActive(settings.UseHCInPopUpBonus);
   CloseButton->Owner().SetActive(true);
   ShowPopUp();
-}
-
-void PopUpBonus::PayWithDiamonds() {
-  RewardEconomy* economy = RewardEconomy::Instance();
-  if (economy == nullptr || !IsShown()) return;
-  const int cost = economy->Settings().PopUpBonusHCCost;
-  // Without enough diamonds the player is sent to buy some; nothing is paid here.
-  if (economy->HardCurrencyBalance() < cost) return;
-  economy->SpendHardCurrency(cost, _trackingID);
-  CollectMultiplied();
 }
 
 void PopUpBonus::CollectMultiplied() {

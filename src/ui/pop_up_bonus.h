@@ -10,6 +10,7 @@
 #include "economy/picture.h"
 #include "ui/ad_button.h"
 #include "ui/custom_button.h"
+#include "ui/hc_purchase_button.h"
 #include "ui/pop_up.h"
 
 #include <string>
@@ -24,7 +25,7 @@ class PopUpBonus : public PopUp {
   engine::Handle<engine::Text> Description;
   engine::Handle<AdButton> MultiplyCollectButton;
   engine::Handle<engine::Text> MultiplyCollectCaption;
-  engine::Handle<CustomButton> HCButton;
+  engine::Handle<HCPurchaseButton> HCButton;
   engine::Handle<engine::Text> HCButtonCaption;
   engine::Handle<engine::Text> HCButtonPrice;
   engine::Handle<CustomButton> CloseButton;
@@ -52,8 +53,6 @@ class PopUpBonus : public PopUp {
   void Update() override { WriteVideoStatus(VideoStatus); }
 
  private:
-  void PayWithDiamonds();
-
   HugeNumber _bonus;
   int _multiplier = 1;
   std::string _trackingID;

@@ -28,9 +28,10 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   engine::SceneObject* adPicto =
       UiBuilder::Element(collect->Owner(), "AdImage", {-150, 0}, {60, 60});
   collect->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
-  CustomButton* hc = MakeButton<CustomButton>(*panel, "HCCollectButton", "", {220, -300});
+  auto* hc = MakeButton<HCPurchaseButton>(*panel, "HCCollectButton", "", {220, -300});
   p->HCCollectButton = hc;
   p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+  hc->AmountText = p->HCCollectPrice;
   p->NoThanksButton = MakeButton<CustomButton>(*panel, "NoThanksButton", "No thanks", {0, -500});
   p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {420, 820}, {140, 140});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
@@ -62,7 +63,7 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
     if (auto* f = self.Get()) f->Collect();
   });
   hc->OnButtonClicked.AddListener([self] {
-    if (auto* f = self.Get()) f->PayWithDiamonds();
+    if (auto* f = self.Get()) f->Collect();
   });
   p->NoThanksButton->OnButtonClicked.AddListener([self] {
     if (auto* f = self.Get()) f->NoThanks();
@@ -107,7 +108,8 @@ void PopUpFriendlyBonusScript::Show(std::optional<HugeNumber> bonus, const std::
   CurrencyIcon->sprite = iconCurrency;
   CollectButton->Init(buttonText, trackingID);
   HCCollectButton->Init(buttonText);
-  HCCollectPrice->text = std::to_string(settings.PopUpBonusHCCost);
+  HCCollectButton->SetPrice(settings.PopUpBonusHCCost);
+  HCCollectButton->TrackingID = trackingID;
   CloseButton->Owner().SetActive(settings.UseHCInPopUpBonus);
   HCCollectButton->Owner().SetActive(settings.UseHCInPopUpBonus);
   NoThanksButton->Owner().SetActive(!settings.UseHCInPopUpBonus);
@@ -126,15 +128,6 @@ void PopUpFriendlyBonusScript::NoThanks() {
   if (!IsShown() || !PopUpRoot->ActiveSelf()) return;
   _afterPopUp = nullptr;
   HidePopUp();
-}
-
-void PopUpFriendlyBonusScript::PayWithDiamonds() {
-  RewardEconomy* economy = RewardEconomy::Instance();
-  if (economy == nullptr || !_afterPopUp) return;
-  const int cost = economy->Settings().PopUpBonusHCCost;
-  if (economy->HardCurrencyBalance() < cost) return;
-  economy->SpendHardCurrency(cost, _trackingID);
-  Collect();
 }
 
 void PopUpFriendlyBonusScript::Collect() {

@@ -8,6 +8,7 @@
 #include "economy/picture.h"
 #include "ui/ad_button.h"
 #include "ui/custom_button.h"
+#include "ui/hc_purchase_button.h"
 #include "ui/pop_up.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ class PopUpFriendlyBonusScript : public PopUp {
   engine::Handle<engine::Image> CurrencyIcon;
   engine::Handle<CustomButton> NoThanksButton;
   engine::Handle<AdButton> CollectButton;
-  engine::Handle<CustomButton> HCCollectButton;
+  engine::Handle<HCPurchaseButton> HCCollectButton;
   engine::Handle<engine::Text> HCCollectPrice;
   engine::Handle<CustomButton> CloseButton;
   engine::Handle<engine::Text> VideoStatus;
@@ -58,7 +59,6 @@ class PopUpFriendlyBonusScript : public PopUp {
   void Update() override;
 
  private:
-  void PayWithDiamonds();
   void RunAfterPopUp();
 
   HugeNumber _bonus;

@@ -9,6 +9,7 @@
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/text.h"
+#include "ui/color_id.h"
 
 #include <string>
 
@@ -22,10 +23,22 @@ struct UiBuilder {
   // An image on [o]; [raycast] decides whether it catches presses.
   static engine::Image* AddImage(engine::SceneObject& o, std::string sprite, engine::Color color,
                                  bool raycast);
+  // An image on [o] drawn in the palette colour [color] (kept up to date on palette edits).
+  static engine::Image* PaletteImage(engine::SceneObject& o, std::string sprite, ColorId color,
+                                     bool raycast);
+  // Keeps the image and text of [o] in the palette colour [color].
+  static void Tint(engine::SceneObject& o, ColorId color);
   // A text element (not catching presses, so the element under it takes them).
   static engine::Text* Label(engine::SceneObject& parent, std::string name, std::string text,
                              engine::Vector2 position, engine::Vector2 size, int fontSize = 48);
   static engine::RectTransform* Rect(engine::SceneObject& o);
+  // A vertical scroll view [name] under [parent] (masked, catching drags) and its content,
+  // which grows downwards from the view's top; returns the content.
+  static engine::SceneObject* VerticalList(engine::SceneObject& parent, std::string name,
+                                           engine::Vector2 position, engine::Vector2 size);
+  // A line of a list's content, hung from the content's top at [y] (0 or below).
+  static engine::SceneObject* ListLine(engine::SceneObject& content, std::string name, float y,
+                                       engine::Vector2 size);
 };
 
 #include "platform/engine/shadow.h"

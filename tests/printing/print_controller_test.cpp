@@ -167,7 +167,9 @@ TEST_F(PrintControllerTest, CorruptPrintPositionsCountAsTheStart) {
   WriteSave(R"({"scenes": [{"upgradesLevel": [1, 1, 1], "ObjectId": -5, "LayerId": -2,
                "PrintHeight": 0}]})");
   Boot();
-  EXPECT_EQ(pc->ObjectToPrint->Owner().Name(), "B");  // -5 mod 2 = 1
+  // The save loader clamps the negative id to the first model (the console's Print takes a
+  // negative id modulo the model count instead).
+  EXPECT_EQ(pc->ObjectToPrint->Owner().Name(), "A");
   EXPECT_EQ(pc->_currentLayerIndex, 0);
   EXPECT_TRUE(pc->IsPrinting());
   EXPECT_NEAR(pc->currentY, -Thick(0.3f) / 2, kTol);

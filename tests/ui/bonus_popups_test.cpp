@@ -157,10 +157,11 @@ TEST_F(BonusPopUpTest, NotEnoughDiamondsPaysNothing) {
   economy.settings.UseHCInPopUpBonus = true;
   economy.diamonds = 4;
   GiveLevelUp(1000, 3);
-  Tap(At("HCButton"));
+  ASSERT_TRUE(Tap(At("HCButton")));  // short of diamonds, it still looks active
   EXPECT_EQ(economy.diamonds, 4);
   EXPECT_TRUE(economy.cashGains.empty());
   EXPECT_TRUE(Shown(kBonus));
+  EXPECT_TRUE(Shown("HUD/PopUpRoot/PopUpMoreHardCurrency"));
 }
 
 TEST_F(BonusPopUpTest, DiamondBonusesPayWholeDiamondsWithTheirSources) {

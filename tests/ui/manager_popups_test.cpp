@@ -1,118 +1,15 @@
 // The HUD and its popups over the real idle manager (a small three-scene game on a fake clock):
 // what the economy opens, the popups pay into the save, and the analytics carry the panel.
-#include "economy/game_time.h"
-#include "economy/idle_manager.h"
-#include "economy/printer_scene.h"
-#include "economy/printer_scene_save.h"
-#include "platform/clock.h"
-#include "platform/debug_console.h"
-#include "platform/files.h"
-#include "platform/random.h"
-#include "services/tracking_manager.h"
+#include "manager_fixture.h"
 #include "ui/pop_up_bonus.h"
 #include "ui/pop_up_fast_forward_bonus.h"
 #include "ui/pop_up_welcome_back.h"
-#include "ui_fixture.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 
 namespace {
 
-class FixedRateScene : public PrinterScene {
- public:
-  std::unique_ptr<IdleScene> Clone() const override {
-    auto copy = std::make_unique<FixedRateScene>(*this);
-    copy->MarkAsCloneOf(*this);
-    return copy;
-  }
-  HugeNumber GetBonusPerSecond() override { return HugeNumber(100.0); }
-};
-
-std::filesystem::path FreshDataDir() {
-  static int counter = 0;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("ui-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  return dir;
-}
-
-class ManagerPopUpsTest : public ::testing::Test {
+class ManagerPopUpsTest : public ManagerUiTest {
  protected:
-  ManagerPopUpsTest() {
-    GameTime::Reset();
-    social->initialized = true;
-    world.CreateObject("Tracking")->AddComponent<TrackingManager>();
-    world.CreateObject("Ads")->AddComponent<AdsManager>();
-    hud = IdleUI::Create(world);
-    manager = std::make_unique<IdleManager<PrinterSceneSave>>();
-    manager->Awake();
-    for (int i = 0; i < 3; ++i) {
-      UpgradeSetting u;
-      u.Name = "Upgrade " + std::to_string(i);
-      manager->EconomySettings.Upgrades.push_back(u);
-      auto scene = std::make_shared<FixedRateScene>();
-      scene->Name = "Printer " + std::to_string(i);
-      scene->CurrencyIcon = "coin" + std::to_string(i);
-      scene->UnlockAtLevel = 3 * i;
-      manager->Scenes.push_back(scene);
-    }
-    manager->Start();
-    Frame();
-  }
-  ~ManagerPopUpsTest() override {
-    manager->OnDestroy();
-    manager.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
-
-  void Frame(double seconds = 1.0 / 60) {
-    clock->AdvanceSeconds(seconds);
-    GameTime::Instance().Advance(seconds);
-    manager->Update();
-    GameTime::Instance().RunDue();
-    manager->EndOfFrame();
-    world.Tick(seconds);
-  }
-  IdleGameSaveBase& Save() { return *manager->GetSave(); }
-  const platform::ScriptedSocial::AppEvent* Event(std::string_view name) const {
-    for (auto& e : social->appEvents)
-      if (e.name == name) return &e;
-    return nullptr;
-  }
-  bool Tap(const std::string& path) { return finger.Tap(path); }
-  void TapFrames(const std::string& path) {
-    // The finger runs world frames only; the manager's frame follows each tap.
-    ASSERT_TRUE(Tap(path)) << path;
-    Frame();
-  }
-
-  std::filesystem::path dataDir = FreshDataDir();
-  std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(
-      base::DateTime(2026, 1, 1, 12, 0, 0, base::DateTimeKind::Utc));
-  platform::ScopedService<platform::Clock> clockSlot{clock};
-  platform::ScopedService<platform::Files> filesSlot{
-      std::make_shared<platform::Files>(dataDir, PI_SOURCE_DIR "/assets")};
-  platform::ScopedService<platform::Random> randomSlot{
-      std::make_shared<platform::ScriptedRandom>(7)};
-  platform::ScopedService<platform::DebugConsole> consoleSlot{
-      std::make_shared<platform::DebugConsole>()};
-  platform::ScopedService<platform::RewardedVideo> videoSlot{
-      std::make_shared<platform::ScriptedRewardedVideo>()};
-  platform::ScopedService<platform::SocialSdk> socialSlot{
-      std::make_shared<platform::ScriptedSocial>()};
-  platform::ScopedService<platform::AnalyticsSdk> analyticsSlot{
-      std::make_shared<platform::RecordingAnalytics>()};
-  platform::ScopedService<platform::Reachability> reachSlot{
-      std::make_shared<platform::Reachability>()};
-  platform::ScriptedSocial* social = static_cast<platform::ScriptedSocial*>(&*socialSlot);
-  engine::LogCapture log;
-  engine::World world;
-  engine::Finger finger{world};
-  IdleUI* hud = nullptr;
-  std::unique_ptr<IdleManager<PrinterSceneSave>> manager;
+  ManagerPopUpsTest() { Boot(); }
 };
 
 TEST_F(ManagerPopUpsTest, ALevelUpBonusClosedPaysTheSceneAndReportsThePanel) {

@@ -1,5 +1,13 @@
-// The palette: frozen colour numbers, lookup by id and the integration-test tint.
+// The palette: frozen colour numbers, lookup by id, the integration-test tint and the shipped
+// palette file.
 #include "ui/color_palette.h"
+
+#include "platform/files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +82,70 @@ TEST(ColorPalette, IntegrationTestTintsTowardsMagenta) {
   EXPECT_FLOAT_EQ(green.r, 0.8f);
   EXPECT_FLOAT_EQ(green.g, 0.2f);
   EXPECT_FLOAT_EQ(green.b, 0.8f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteFileTest, TheShippedPaletteNamesEveryColourAndKeepsTextsReadable) {
+  const std::string text = platform::Files::ReadFile(PI_SOURCE_DIR "/assets/palette.json");
+  std::string error;
+  std::shared_ptr<ColorPalette> palette = ColorPalette::FromJson(text, error);
+  ASSERT_NE(palette, nullptr) << error;
+  const nlohmann::json doc = nlohmann::json::parse(text);
+  for (int32_t i = 1; i < ColorIdCount; ++i)
+    EXPECT_TRUE(doc.contains(std::string(ColorIdName(static_cast<ColorId>(i)))))
+        << ColorIdName(static_cast<ColorId>(i));
+  // Relative luminance contrast of a button's text on its background (at least 3:1).
+  auto luminance = [](engine::Color c) {
+    auto lin = [](float v) {
+      return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  auto contrast = [&](ColorId a, ColorId b) {
+    float la = luminance(palette->GetColor(a)), lb = luminance(palette->GetColor(b));
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+  };
+  const std::pair<ColorId, ColorId> pairs[] = {
+      {ColorId::ButtonTextActive, ColorId::NeutralButton},
+      {ColorId::ButtonTextActive, ColorId::AdButtonActive},
+      {ColorId::PurchaseButtonTextActive, ColorId::UpgradeButtonActive},
+      {ColorId::PurchaseButtonTextActive, ColorId::HcPurchaseButton},
+      {ColorId::ClassicText, ColorId::UIBG},
+      {ColorId::ClassicText, ColorId::ContainerBG},
+      {ColorId::ClassicText, ColorId::LevelBar},
+      {ColorId::ClassicText, ColorId::LevelBarBG},
+      {ColorId::PopupTitle, ColorId::UIBG},
+      {ColorId::LevelUpButtonText, ColorId::LevelUpButtonActive},
+  };
+  for (auto [text, background] : pairs)
+    EXPECT_GE(contrast(text, background), 3.0f)
+        << ColorIdName(text) << " on " << ColorIdName(background);
+}
+
+TEST(PaletteFileTest, ABrokenPaletteSaysWhatAndWhere) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"{\"NeutralButton\": \"#12\"}", "colour \"NeutralButton\": expected"},
+      {"{\"Sky\": \"#123456\"}", "unknown colour \"Sky\""},
+      {"{\"TestIntegration\": 1}", "\"TestIntegration\": expected true or false"},
+      {"[1]", "not a JSON object"},
+      {"{\n\"NeutralButton\": }", "line 2"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(ColorPalette::FromJson(c.text, error), nullptr) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::string error;
+  auto palette = ColorPalette::FromJson("{\"NeutralButton\": \"#FF000080\"}", error);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->NeutralButton, (engine::Color{1, 0, 0, 128 / 255.0f}));
+  EXPECT_EQ(palette->UIBG, engine::Color::White());
 }
 
 }  // namespace

@@ -332,6 +332,17 @@ TEST_F(FriendlyTest, DiamondsCollectWhenTheGameOffersThem) {
   EXPECT_EQ(economy.calls.front(), "SpendHardCurrency 5 CashBonus");
 }
 
+TEST_F(FriendlyTest, TooFewDiamondsOpenTheDiamondShopInstead) {
+  economy.settings.UseHCInPopUpBonus = true;
+  economy.diamonds = 4;
+  Offer(HugeNumber(100.0), false);
+  ASSERT_TRUE(Tap(FB("PopUp/HCCollectButton")));
+  EXPECT_EQ(actions, 0);
+  EXPECT_EQ(economy.diamonds, 4);
+  EXPECT_TRUE(Shown("HUD/PopUpRoot/PopUpMoreHardCurrency"));
+  EXPECT_TRUE(Shown(FB("PopUp")));
+}
+
 TEST_F(FriendlyTest, OfflineTheLockAndStatusShow) {
   reachSlot->SetOnline(false);
   Offer(HugeNumber(100.0), false);
