@@ -80,6 +80,9 @@ bool TestDisplay::Ensure(std::string& why) {
   XServer& s = Server();
   if (!s.tried) {
     s.tried = true;
+    // The test frames are small; Mesa's software renderer would otherwise start a thread per
+    // core in every test process, and CTest runs several at once beside timing-sensitive tests.
+    setenv("LP_NUM_THREADS", "2", 0);
     s.ok = Start(s);
   }
   why = s.why;
