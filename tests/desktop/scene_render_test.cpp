@@ -94,6 +94,30 @@ TEST_F(SceneRenderTest, ATransparentSurfaceBlendsOverWhatIsBehindIt) {
   EXPECT_GT(yellow.r, yellow.b + 80);
 }
 
+TEST_F(SceneRenderTest, TheGamesShadersCutThePrintHideTheCutVolumesAndFadeTheStreaks) {
+  // A model being printed shows up to the print level only; its cutting volume never shows;
+  // speed streaks past their hiding threshold draw nothing.
+  auto* model = Cube("Model", {-1.5f, 0, 0}, 2, Color(0.9f, 0.2f, 0.1f));
+  model->GetMaterial()->shader = "Print";
+  model->Owner().SetLayer(8);
+  world->GlobalRenderValues().SetGlobalFloat("_Level", -0.2f);
+  world->GlobalRenderValues().SetGlobalFloat("PrintHeight", 0.1f);
+  auto* cut = Cube("Cut", {1.5f, 0, 0}, 1, Color(0.1f, 0.3f, 0.9f));
+  cut->GetMaterial()->shader = "PrintCut";
+  auto* streaks = Cube("Streaks", {0, 0, -2}, 3, Color::White());
+  streaks->GetMaterial()->shader = "SpeedStreaks";
+  streaks->GetMaterial()->SetFloat("_Fade", 1.5f);
+  Take3d();
+  const Rgba below = Seen({-1.5f, -0.6f, -1}), above = Seen({-1.5f, 0.6f, -1});
+  EXPECT_GT(below.r, below.b + 60);
+  EXPECT_NEAR(above.r, 26, 3);
+  EXPECT_NEAR(Seen({1.5f, 0, -0.5f}).b, 26, 3);
+  // Once the layer is finished (another collision layer) it is drawn whole.
+  model->Owner().SetLayer(9);
+  Take3d();
+  EXPECT_GT(Seen({-1.5f, 0.6f, -1}).r, 100);
+}
+
 TEST_F(SceneRenderTest, ParticlesAreDrawnWhereTheyAre) {
   engine::SceneObject* o = world->CreateObject("Sparks");
   auto* sparks = o->AddComponent<engine::ParticleEmitter>();

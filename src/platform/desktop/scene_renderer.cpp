@@ -53,8 +53,27 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
+uniform int uMode;      // 0 lit, 1 lit and cut above uClipY, 2 speed streaks
+uniform float uClipY;
+uniform float _Fade;
+uniform vec4 _Color2;
+uniform float UnscaledTime;
 out vec4 outColor;
 void main() {
+  if (uMode == 2) {
+    // Streaks racing past: a column pattern scrolled by the time; _Fade is the threshold the
+    // pattern must pass, so 1.5 hides every streak and 0.2 shows most.
+    float column = floor(vUv.x * 48.0);
+    float seed = fract(sin(column * 12.9898) * 43758.5453);
+    float run = fract(vUv.y * (1.0 + seed * 2.0) - UnscaledTime * (1.5 + seed * 2.5) + seed);
+    float streak = seed * smoothstep(0.0, 0.6, run) * (1.0 - smoothstep(0.6, 1.0, run));
+    float thin = 1.0 - smoothstep(0.06, 0.2, abs(fract(vUv.x * 48.0) - 0.5));
+    float a = smoothstep(_Fade, _Fade + 0.15, streak) * thin * 0.45 * _Color.a;
+    if (a <= 0.001) discard;
+    outColor = vec4(mix(_Color.rgb, _Color2.rgb, run), a);
+    return;
+  }
+  if (uMode == 1 && vWorld.y > uClipY) discard;
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPos - vWorld);
   if (dot(n, toEye) < 0.0) n = -n;
@@ -227,6 +246,15 @@ SceneStats SceneRenderer::Draw(engine::World& world, int width, int height,
   return stats;
 }
 
+int SceneRenderer::ModeOf(const engine::Material& material, int layer, engine::World& world) {
+  if (material.shader == "PrintCut") return -1;
+  if (material.shader == "SpeedStreaks") return 2;
+  if (material.shader == "Print" && layer == kPrintableLayer &&
+      world.GlobalRenderValues().HasFloat("PrintHeight"))
+    return 1;
+  return 0;
+}
+
 void SceneRenderer::ApplyGlobals(GlProgram& program, engine::World& world) {
   const engine::RenderValues& g = world.GlobalRenderValues();
   for (const auto& [name, v] : g.Floats()) glUniform1f(program.Uniform(name), v);
@@ -264,6 +292,7 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
     std::uint32_t start, count;
     glm::mat4 model;
     float distance;
+    int mode;
   };
   std::vector<Draw> opaque, transparent;
   for (engine::MeshRenderer* r : world.FindObjectsOfType<engine::MeshRenderer>()) {
@@ -283,8 +312,10 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
           std::min<std::uint32_t>(subs[i].indexStart + subs[i].indexCount,
                                   static_cast<std::uint32_t>(r->mesh->indices.size()));
       if (end <= subs[i].indexStart) continue;
-      Draw d{r, m, &gpu, subs[i].indexStart, end - subs[i].indexStart, model, distance};
-      (m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
+      const int mode = ModeOf(*m, r->Owner().Layer(), world);
+      if (mode < 0) continue;
+      Draw d{r, m, &gpu, subs[i].indexStart, end - subs[i].indexStart, model, distance, mode};
+      (mode == 2 || m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
     }
   }
   std::stable_sort(opaque.begin(), opaque.end(),
@@ -309,6 +340,7 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
                                    ? globals.GetGlobalColor("_AmbientGroundColor")
                                    : engine::Color(0.22f, 0.2f, 0.24f);
 
+  const float clipY = globals.GetGlobalFloat("_Level") + globals.GetGlobalFloat("PrintHeight");
   lit_->Use();
   glUniformMatrix4fv(lit_->Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3f(lit_->Uniform("uCameraPos"), eye.x, eye.y, eye.z);
@@ -326,6 +358,8 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
       ApplyValues(*lit_, *d.material);
       current = d.material;
     }
+    glUniform1i(lit_->Uniform("uMode"), d.mode);
+    if (d.mode == 1) glUniform1f(lit_->Uniform("uClipY"), clipY);
     glUniformMatrix4fv(lit_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
     glUniformMatrix3fv(lit_->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));

@@ -10,6 +10,14 @@
 // after the opaque ones, back to front by its renderer's distance to the camera, without
 // writing depth. Opaque draws are sorted by material, so a material's values are set once.
 //
+// The game's own shaders, by material shader name: "Print" (a model being printed) draws, on
+// the printable collision layer (8), only what lies below the global "_Level" plus
+// "PrintHeight" (the slices printed so far; on any other layer, e.g. a finished model's, it is
+// drawn whole); "PrintCut" marks the cutting volumes of the print and is not drawn;
+// "SpeedStreaks" draws streaks racing along the texture's v, blended from "_Color" to "_Color2",
+// where a streak passes the threshold "_Fade" (1.5 hides them all, 0.2 shows most), moving
+// with the global "UnscaledTime". Every other name is lit as above.
+//
 // Meshes are uploaded once and again only when Mesh::Version() changes; buffers of meshes no
 // renderer holds any more are released at the end of the frame. Needs a current GL context.
 #pragma once
@@ -60,6 +68,9 @@ class SceneRenderer {
   void DrawParticles(engine::World& world, const glm::mat4& view, const glm::mat4& viewProj,
                      std::uint32_t mask, SceneStats& stats);
   void ApplyValues(GlProgram& program, const engine::Material& material);
+  static constexpr int kPrintableLayer = 8;
+  // How a material draws: -1 not at all, 0 lit, 1 lit and cut at the print level, 2 streaks.
+  static int ModeOf(const engine::Material& material, int layer, engine::World& world);
   void ApplyGlobals(GlProgram& program, engine::World& world);
 
   std::unique_ptr<GlProgram> lit_;
