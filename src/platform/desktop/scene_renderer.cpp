@@ -231,10 +231,7 @@ SceneStats SceneRenderer::Draw(engine::World& world, int width, int height,
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (auto& [key, m] : meshes_) m.used = false;
-  for (std::size_t i = 0; i < cameras.size(); ++i) {
-    if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
-    DrawCamera(world, *cameras[i], stats);
-  }
+  for (std::size_t i = 0; i < cameras.size(); ++i) DrawCamera(world, *cameras[i], i > 0, stats);
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (!it->second.used || it->second.mesh.expired()) {
       Release(it->second);
@@ -248,7 +245,8 @@ SceneStats SceneRenderer::Draw(engine::World& world, int width, int height,
 
 int SceneRenderer::ModeOf(const engine::Material& material, int layer, engine::World& world) {
   if (material.shader == "PrintCut") return -1;
-  if (material.shader == "SpeedStreaks") return 2;
+  // No streak passes a threshold of 1 or more: a hidden effect is not drawn at all.
+  if (material.shader == "SpeedStreaks") return material.GetFloat("_Fade") >= 1 ? -1 : 2;
   if (material.shader == "Print" && layer == kPrintableLayer &&
       world.GlobalRenderValues().HasFloat("PrintHeight"))
     return 1;
@@ -280,7 +278,8 @@ void SceneRenderer::ApplyValues(GlProgram& program, const engine::Material& mate
     glUniform4f(program.Uniform(name), v.x, v.y, v.z, v.w);
 }
 
-void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, SceneStats& stats) {
+void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, bool clearDepth,
+                               SceneStats& stats) {
   const glm::mat4 view = camera.ViewMatrix();
   const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
   const engine::Vector3 eye = camera.GetTransform().Position();
@@ -317,6 +316,18 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
       Draw d{r, m, &gpu, subs[i].indexStart, end - subs[i].indexStart, model, distance, mode};
       (mode == 2 || m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
     }
+  }
+  // A camera with nothing to draw costs nothing, not even its depth clear: on a software
+  // rasteriser a full-screen clear is a large part of a frame.
+  bool particles = false;
+  for (engine::ParticleEmitter* e : world.FindObjectsOfType<engine::ParticleEmitter>())
+    if (e->Enabled() && !e->Particles().empty() &&
+        (camera.cullingMask & (1u << e->Owner().Layer())))
+      particles = true;
+  if (opaque.empty() && transparent.empty() && !particles) return;
+  if (clearDepth) {
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
   }
   std::stable_sort(opaque.begin(), opaque.end(),
                    [](const Draw& a, const Draw& b) { return a.material < b.material; });

@@ -64,7 +64,7 @@ class SceneRenderer {
   };
   GpuMesh& Upload(const std::shared_ptr<engine::Mesh>& mesh);
   static void Release(GpuMesh& mesh);
-  void DrawCamera(engine::World& world, engine::Camera& camera, SceneStats& stats);
+  void DrawCamera(engine::World& world, engine::Camera& camera, bool clearDepth, SceneStats& stats);
   void DrawParticles(engine::World& world, const glm::mat4& view, const glm::mat4& viewProj,
                      std::uint32_t mask, SceneStats& stats);
   void ApplyValues(GlProgram& program, const engine::Material& material);
