@@ -186,6 +186,7 @@ HeadlessGame::~HeadlessGame() {
 void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
+  if (options_.prepareWorld) options_.prepareWorld(*world_);
   IdleUI* hud = IdleUI::Create(*world_);
   parts_ = BuildPrinterScene(*world_, options_.resourceRoot / "models", &hud->Owner());
   auto manager = std::make_shared<Manager>();
