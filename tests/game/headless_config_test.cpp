@@ -135,3 +135,33 @@ TEST_F(HeadlessConfigTest, TheBoilerPlatesPatchesAllApply) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessConfigTest, GamePathsThroughTheManagersObjectNameReachTheLiveManager) {
+  // The boilerplate exactly as logged, its Game alias naming the manager's scene object, with
+  // one changed value after it: every line applies and the change lands on the manager.
+  std::string text;
+  {
+    HeadlessGameOptions options = Options();
+    options.configText.reset();
+    HeadlessGame game(options);
+    game.Boot();
+    text = game.GameManager().ConfigBoilerPlateText();
+  }
+  ASSERT_TRUE(text.starts_with("#alias Game   GameManager\n")) << text.substr(0, 80);
+  HeadlessGameOptions options = Options();
+  options.configText = text + "Game.MinSecondsAway = 120\nEconomy.LevelUpXPMultiply = 1.75\n";
+  engine::LogCapture capture;
+  HeadlessGame game(options);
+  game.Boot();
+  for (const engine::LogLine& line : capture.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  EXPECT_EQ(game.GameManager().MinSecondsAway, 120);
+  EXPECT_DOUBLE_EQ(game.GameManager().EconomySettings.LevelUpXPMultiply, 1.75);
+  // Written back, the live values read as the text that set them.
+  EXPECT_NE(game.GameManager().ConfigBoilerPlateText().find("Game.MinSecondsAway = 120\n"),
+            std::string::npos);
+}
+
+}  // namespace
