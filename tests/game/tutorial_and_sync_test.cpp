@@ -6,6 +6,8 @@
 #include "economy/game_ports.h"
 #include "platform/engine/finger.h"
 #include "platform/engine/log.h"
+#include "platform/service_slot.h"
+#include "platform/social.h"
 #include "services/fb_login_manager.h"
 #include "services/tutorial_manager.h"
 #include "ui/idle_ui.h"
@@ -31,6 +33,9 @@ class TutorialAndSyncTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   ~TutorialAndSyncTest() override {
+    for (const char* name : {CloudSyncSettings::kSwitchName, CloudSyncSettings::kEndpointName,
+                             CloudSyncSettings::kSecretName})
+      ::unsetenv(name);
     fs::remove_all(dir_);
     engine::Log::SetConsoleEnabled(true);
   }
@@ -67,6 +72,57 @@ TEST_F(TutorialAndSyncTest, TheSceneBootsBothServicesInstalledAsTheirPorts) {
   EXPECT_EQ(TutorialHudPort::Instance(), IdleUI::Instance());
   EXPECT_EQ(TutorialHudPort::Instance()->UpgradeButtons().size(),
             IdleUI::Instance()->UpgradesPurchaseButton.size());
+}
+
+TEST_F(TutorialAndSyncTest, SyncIsOnOnlyWhenTheEnvironmentSwitchesItOnWithGoodSettings) {
+  platform::ScopedService<platform::SocialSdk> sdk(std::make_shared<platform::ScriptedSocial>());
+  const std::string secret(CloudSyncSettings::kIntegrityTextLength, 'k');
+  struct Case {
+    const char* name;
+    const char* flag;  // null: unset
+    const char* endpoint;
+    std::string secret;
+    bool enabled;
+    const char* refused;  // the setting the warning names, or null for no warning
+  };
+  const Case cases[] = {
+      {"switch unset", nullptr, "http://127.0.0.1:9/sync", secret, false, nullptr},
+      {"switch off", "0", "http://127.0.0.1:9/sync", secret, false, nullptr},
+      {"no endpoint", "on", "", secret, false, CloudSyncSettings::kEndpointName},
+      {"plain http elsewhere", "on", "http://10.0.0.1/sync", secret, false,
+       CloudSyncSettings::kEndpointName},
+      {"short secret", "1", "http://127.0.0.1:9/sync", "kQ7zR", false,
+       CloudSyncSettings::kSecretName},
+      {"all good", "yes", "http://127.0.0.1:9/sync", secret, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    if (c.flag != nullptr)
+      ::setenv(CloudSyncSettings::kSwitchName, c.flag, 1);
+    else
+      ::unsetenv(CloudSyncSettings::kSwitchName);
+    ::setenv(CloudSyncSettings::kEndpointName, c.endpoint, 1);
+    ::setenv(CloudSyncSettings::kSecretName, c.secret.c_str(), 1);
+    engine::LogCapture log;
+    {
+      HeadlessGame game(Options());
+      game.Boot();
+      game.RunSeconds(0.5);  // past the start-up sync, which a signed-out player never sends
+      ASSERT_NE(FBLoginManager::Instance(), nullptr);
+      EXPECT_EQ(FBLoginManager::Instance()->Enabled(), c.enabled);
+      EXPECT_EQ(CloudSyncPort::Instance()->Enabled(), c.enabled);
+    }
+    int warnings = 0;
+    for (const engine::LogLine& line : log.Lines()) {
+      EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
+      if (line.text.find("Cloud sync stays off") == std::string::npos) continue;
+      ++warnings;
+      ASSERT_NE(c.refused, nullptr) << line.text;
+      EXPECT_NE(line.text.find(c.refused), std::string::npos) << line.text;
+    }
+    EXPECT_EQ(warnings, c.refused != nullptr ? 1 : 0);
+  }
 }
 
 TEST_F(TutorialAndSyncTest, AFreshSaveShowsTheFirstRunTutorialAndThePortsFollowItsSteps) {
