@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,21 @@ struct GameOptions {
 // game_command.cpp: the game itself (window, or --headless simulation).
 void AddGameOptions(CLI::App& app, GameOptions& options);
 int RunGame(const GameOptions& options);
+// The shipped text resources: $PRINTER_IDLE_ASSETS, else the checkout's assets/, else ./assets.
+std::filesystem::path AssetsDirectory();
+// The configuration options of [options] written into [headless]: 0, or the exit status (with a
+// message on stderr) when they cannot be used.
+struct HeadlessGameOptions;
+int ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless);
+
+// window_command.cpp: the window, and `--screenshot FILE.png [--size WxH]` (with --seconds and
+// --console of the game options).
+struct WindowCommandOptions {
+  std::string screenshot;          // non-empty: write one frame to this PNG and exit
+  std::string size = "1080x1920";  // screenshot pixels, WxH
+};
+void AddWindowOptions(CLI::App& app, WindowCommandOptions& options);
+int RunWindow(const GameOptions& options, const WindowCommandOptions& window);
 
 // script_command.cpp: `script run`, `script check` and `script test`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
@@ -33,3 +49,5 @@ void AddSaveCommands(CLI::App& app, int& exitCode);
 
 // config_command.cpp: `config dump|check|panels FILE`, `config encrypt|decrypt IN OUT`.
 void AddConfigCommands(CLI::App& app, int& exitCode);
+// simulate_command.cpp: `simulate ...`, days of play under a stand-in player. Sets exitCode.
+void AddSimulateCommands(CLI::App& app, int& exitCode);

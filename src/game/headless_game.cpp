@@ -23,6 +23,8 @@
 #include "ui/idle_ui.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_complete.h"
+#include "ui/pop_up_log_in_bonus.h"
+#include "ui/pop_up_lottery.h"
 
 #include <chrono>
 #include <fstream>
@@ -136,11 +138,11 @@ engine::SceneObject* PlainCollect(engine::SceneObject& popup) {
 // world's pointer input: down in one frame, up in the next.
 class HeadlessDriver : public engine::Component {
  public:
-  HeadlessDriver(HeadlessGame::Manager* manager, bool autoPlay)
+  HeadlessDriver(HeadlessGame::Manager* manager, const bool* autoPlay)
       : manager_(manager), autoPlay_(autoPlay) {}
   std::string_view TypeName() const override { return "HeadlessDriver"; }
   void Update() override {
-    if (!autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
+    if (!*autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
     // A running tutorial is tapped through, a step a frame, as the bubble's tap does.
     if (TutorialManager* tutorial = TutorialManager::Instance(); tutorial && tutorial->InTutorial())
       if (TutoBubble* bubble = tutorial->TutorialBubble.Get()) bubble->Next();
@@ -174,7 +176,7 @@ class HeadlessDriver : public engine::Component {
   }
 
   HeadlessGame::Manager* manager_;
-  bool autoPlay_;
+  const bool* autoPlay_;  // the game's switch, so a simulation can hand the controls over
   bool pressed_ = false;
   engine::Vector2 pressAt_;
   double nextTap_ = 0;
@@ -239,6 +241,7 @@ HeadlessGame::~HeadlessGame() {
 void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
+  if (options_.prepareWorld) options_.prepareWorld(*world_);
   IdleUI* hud = IdleUI::Create(*world_);
   parts_ = BuildPrinterScene(*world_, options_.resourceRoot / "models", &hud->Owner());
   auto manager = std::make_shared<Manager>();
@@ -247,6 +250,7 @@ void HeadlessGame::CreateManager() {
   manager->Scenes = BuildScenes(content);
   manager->BonusPrefabs = content.bonuses;
   manager->RowRewardSceneRatio = static_cast<float>(content.rowRewardRatio);
+  manager->Gains = Utils::Range(content.rowRewardStart, content.rowRewardEnd);
   manager->PrintController = parts_.controller;
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
@@ -254,8 +258,10 @@ void HeadlessGame::CreateManager() {
   CreateConfiguration(*manager);
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
-  object->AddComponent<HeadlessDriver>(manager_, options_.autoPlay);
+  object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay);
   // The player services of the game scene (the manager's creation wrote the texts in effect).
+  PopUpLogInBonus::Create(*hud->PopUpRoot)->Init();
+  PopUpLottery::Create(*hud->PopUpRoot)->Init();
   if (!options_.timeSources.empty()) {
     auto* time = world_->CreateObject("InternetTime")->AddComponent<InternetTime>();
     time->Sources = options_.timeSources;
@@ -348,9 +354,18 @@ void HeadlessGame::Pause() {
   if (!manager_) return;
   world_->SetPaused(true);
   if (IdleManagerBase::IsGameInitialized()) {
-    if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
+    manager_->LeaveCurrentScene();
     manager_->SaveGame();
   }
+}
+
+void HeadlessGame::Resume() {
+  if (world_) world_->SetPaused(false);
+}
+
+void HeadlessGame::AwayFor(double seconds) {
+  // The game is closed: no frame runs, only the device clock moves on.
+  if (seconds > 0) clock_->AdvanceSeconds(seconds);
 }
 
 bool HeadlessGame::Saved() const {

@@ -28,6 +28,7 @@
 #include "printing/game_manager.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct HeadlessGameOptions {
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
   std::vector<std::string> console;  // debug console lines run after start-up
+  // Runs on every new world before the game's objects are made (the desktop window sets the
+  // screen here, so the HUD classifies the real one).
+  std::function<void(engine::World&)> prepareWorld;
   // The configuration: a text used as if just downloaded (no cache read or written), an
   // address replacing the manager's ConfigUrl, and the panel the save holds at start.
   std::optional<std::string> configText;
@@ -77,6 +81,12 @@ class HeadlessGame : public GameHostPort {
   void Frame();
   // Stamps the scene visit and saves, as the app's pause does.
   void Pause();
+  // Back from the background: the application-resume (away gain, bonus schedule).
+  void Resume();
+  // While paused: [seconds] pass on the device clock and no frame runs.
+  void AwayFor(double seconds);
+  // Whether the stand-in player makes its moves in the coming frames.
+  void SetAutoPlay(bool on) { options_.autoPlay = on; }
   // One line of JSON: level, experience, diamonds, unlocked scenes, current scene, balance, the
   // two average gains, "saved", the save's A/B panel, and where the print stands (model id,
   // layer, models printed).

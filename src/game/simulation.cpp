@@ -1,0 +1,148 @@
+#include "game/simulation.h"
+
+#include "economy/idle_hud.h"
+#include "economy/printer_scene_save.h"
+#include "economy/tracking_port.h"
+#include "platform/random.h"
+
+#include <cmath>
+
+namespace {
+
+// Counts the analytics events by name and passes each on to the tracker installed before.
+class CountingTracker : public TrackingPort {
+ public:
+  explicit CountingTracker(std::map<std::string, int>& counts)
+      : counts_(counts), next_(TrackingPort::Instance()) {
+    SetInstance(this);
+  }
+  ~CountingTracker() override {
+    Clear(this);
+    if (next_) SetInstance(next_);
+  }
+  void LogAppEvent(std::string_view name, std::optional<float> value,
+                   const TrackingParameters& parameters, TrackingChannel channel) override {
+    ++counts_[std::string(name)];
+    if (next_) next_->LogAppEvent(name, value, parameters, channel);
+  }
+
+ private:
+  std::map<std::string, int>& counts_;
+  TrackingPort* next_;
+};
+
+}  // namespace
+
+std::optional<PlayerKind> ParsePlayerKind(std::string_view word) {
+  if (word == "idle") return PlayerKind::Idle;
+  if (word == "active") return PlayerKind::Active;
+  if (word == "engaged") return PlayerKind::Engaged;
+  return std::nullopt;
+}
+
+const char* PlayerKindName(PlayerKind kind) {
+  switch (kind) {
+    case PlayerKind::Idle:
+      return "idle";
+    case PlayerKind::Active:
+      return "active";
+    case PlayerKind::Engaged:
+      return "engaged";
+  }
+  return "active";
+}
+
+Simulation::Simulation(SimulationOptions options, std::string label)
+    : options_(std::move(options)), timeline_(std::move(label)) {}
+
+bool Simulation::Run() {
+  platform::ScopedService<platform::Random> random(
+      std::make_shared<platform::Random>(options_.seed));
+  CountingTracker tracker(events_);
+  HeadlessGameOptions game;
+  game.dataDir = options_.dataDir;
+  game.resourceRoot = options_.resourceRoot;
+  game.offline = true;
+  game.console = options_.console;
+  game_ = std::make_unique<HeadlessGame>(game);
+  game_->Boot();
+
+  timeline_.Add(TakeSample());
+  if (options_.onSample) options_.onSample(timeline_.Samples().back());
+  bool finished = true;
+  while (simulated_ + 1e-9 < options_.seconds) {
+    if (options_.stopRequested && options_.stopRequested()) {
+      finished = false;
+      break;
+    }
+    double minuteStart = simulated_;
+    if (options_.player == PlayerKind::Idle)
+      IdleMinute(minuteStart);
+    else
+      PlayMinute();
+    simulated_ = minuteStart + kSampleSeconds;
+    timeline_.Add(TakeSample());
+    if (options_.onSample) options_.onSample(timeline_.Samples().back());
+  }
+  if (open_) game_->Pause();
+  return finished;
+}
+
+void Simulation::PlayMinute() {
+  const int frames = static_cast<int>(std::lround(kSampleSeconds / HeadlessGame::kFrameSeconds));
+  for (int i = 0; i < frames; ++i) {
+    game_->Frame();
+    bool open = IdleHud::Instance() != nullptr && IdleHud::Instance()->IsPopupOpened();
+    if (open && !popupWasOpen_) ++popupsShown_;
+    popupWasOpen_ = open;
+  }
+  MaybePrestige();
+}
+
+void Simulation::IdleMinute(double minuteStart) {
+  double intoCycle = std::fmod(minuteStart, kIdleSessionEvery);
+  bool shouldBeOpen = intoCycle < kIdleSessionSeconds;
+  if (shouldBeOpen && !open_) {
+    game_->Resume();
+    open_ = true;
+  } else if (!shouldBeOpen && open_) {
+    game_->Pause();
+    open_ = false;
+  }
+  if (open_)
+    PlayMinute();
+  else
+    game_->AwayFor(kSampleSeconds);
+}
+
+void Simulation::MaybePrestige() {
+  IdleManagerBase& m = game_->GameManager();
+  IdleGameSaveBase* save = m.GetSave();
+  if (save == nullptr || !m.UsePrestige || !m.CanPrestigeUp()) return;
+  float offered = save->PrestigeMultiplier * m.GetPotentialPrestigeBonus();
+  if (offered >= save->PrestigeMultiplier * kPrestigeFactor) m.PrestigeUp(offered);
+}
+
+TimelineSample Simulation::TakeSample() const {
+  TimelineSample s;
+  s.seconds = simulated_;
+  IdleManagerBase& m = game_->GameManager();
+  s.popupsShown = popupsShown_;
+  s.events = events_;
+  IdleGameSaveBase* save = m.GetSave();
+  if (save == nullptr) return s;
+  s.level = save->Level;
+  s.xp = save->Xp;
+  s.diamonds = save->HardCurrencyBalance;
+  s.unlocked = save->UnlockedScenesCount();
+  s.prestigeCount = save->PrestigeCount;
+  s.prestigeFactor = save->PrestigeMultiplier;
+  if (IdleScene* scene = m.CurrentScene()) s.scene = scene->SceneIndex;
+  s.cash = m.CurrentSceneBalance();
+  s.nominalGain = m.GetAverageNominalGains();
+  s.actualGain = m.GetAverageActualGains();
+  for (int i = 0; i < s.unlocked; ++i)
+    if (auto* scene = dynamic_cast<PrinterSceneSave*>(save->GetSceneSave(i, false)))
+      s.modelsPrinted += scene->nbObjectsPrinted;
+  return s;
+}
