@@ -49,10 +49,12 @@ engine::Color PaletteColorNamed(const std::string& name) {
 IdleUI::IdleUI() {
   _instance = this;
   IdleHud::SetInstance(this);
+  TutorialHudPort::SetInstance(this);
 }
 
 IdleUI::~IdleUI() {
   if (consoleRegistered_) platform::DebugConsole::Instance().Unregister(this);
+  TutorialHudPort::Clear(this);
   IdleHud::Clear(this);
   if (_instance == this) _instance = nullptr;
 }

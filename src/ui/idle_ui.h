@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include "economy/game_ports.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/component.h"
 #include "platform/engine/rect_transform.h"
@@ -65,7 +66,7 @@ class Image;
 
 class IdleManagerBase;
 
-class IdleUI : public engine::Component, public IdleHud {
+class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort {
  public:
   using ObjectPool = Pool<engine::Handle<engine::SceneObject>>;
 
@@ -123,6 +124,14 @@ class IdleUI : public engine::Component, public IdleHud {
   // Slides the countdown tabs under the offer button to their places (at once before the
   // first second after Initialize, or when [instant]).
   void UpdateTabsYPosition(bool instant);
+
+  // --- What the tutorial asks for (RefreshMultiSceneButton above answers it too) ---
+  bool IsWorldBuyable() const override { return WorldIsBuyable; }
+  bool IsMultiScenePopupOpen() const override;
+  engine::SceneObject* FirstUnlockButton() const override;
+  std::vector<engine::SceneObject*> UpgradeButtons() const override;
+  engine::SceneObject* UpgradesPopupButton(int upgradeIdx) const override;
+  void DestroyUpgradesPopup() override;
 
   // --- What the economy asks for ---
   void ShowMessage(const std::string& title, const std::string& description,
