@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include "economy/gain_estimator.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/component.h"
 #include "platform/engine/rect_transform.h"
@@ -52,6 +53,7 @@ class PopUpMultiScene;
 class PopUpFastForward;
 class PopUpSettings;
 class PopUpMoreHardCurrency;
+class PopUpComplete;
 class PurchaseButton;
 class CustomButton;
 class AdButton;
@@ -137,6 +139,18 @@ class IdleUI : public engine::Component, public IdleHud {
   qob::ScriptValue ShowWelcomeBack(HugeNumber gain, const Picture& iconCurrency,
                                    int multiplier) override;
   void ShowFriendlyBonus(const FriendlyBonusRequest& request) override;
+  // A second resume while the welcome-back popup still shows: the new gain joins its amount.
+  bool AddToOpenWelcomeBack(HugeNumber gain) override;
+  // The completion popup of a printed model, made under PopUpRoot at its first use (a game
+  // whose manager holds its own popup opens that one instead).
+  void ShowCompletePopUp(HugeNumber bonus, const Picture& iconCurrency,
+                         const std::string& trackingID) override;
+  // The banner "SavingDisabled" over the header says why progress is not kept; it stays until
+  // the HUD goes (the reason does not mend itself while the game runs).
+  void ShowSavingDisabled(const std::string& reason) override;
+  // The "GainEstimator" panel under the header: both measured gain rates, refreshed every
+  // frame while shown.
+  void ShowGainEstimator(bool show) override;
   // A floating gain text at a 3D world position; colours are palette colour names.
   void PopPoints(HugeNumber points, engine::Vector3 worldPosition, const std::string& color,
                  const std::string& bevelColor) override;
@@ -183,6 +197,7 @@ class IdleUI : public engine::Component, public IdleHud {
   engine::Handle<::PopUpFastForward> PopUpFastForward;
   engine::Handle<::PopUpSettings> PopUpSettings;
   engine::Handle<::PopUpMoreHardCurrency> PopUpMoreHardCurrency;
+  engine::Handle<::PopUpComplete> PopUpComplete;  // made by ShowCompletePopUp
 
   // Header
   engine::Handle<engine::SceneObject> Header, Bottom, TopRightLayout, MultiplierLayout,
@@ -211,6 +226,9 @@ class IdleUI : public engine::Component, public IdleHud {
   std::vector<engine::Handle<PurchaseButton>> UpgradesPurchaseButton;
   std::vector<engine::Handle<engine::Image>> UpgradesPicto;
   std::vector<engine::Handle<engine::Text>> UpgradesLevel, UpgradesName;
+  // Diagnostics and warnings
+  engine::Handle<engine::SceneObject> SavingDisabledBanner, GainEstimatorPanel;
+  engine::Handle<engine::Text> SavingDisabledText, NominalGainText, ActualGainText;
   // Loading screen
   engine::Handle<engine::Image> LoadingBGImage, LoadingSplashImage;
   engine::Handle<engine::Text> LoadingText;
@@ -257,6 +275,7 @@ class IdleUI : public engine::Component, public IdleHud {
   // Keeps [o] (hung on a top corner of the HUD) at its place below the safe area's top edge.
   void HangBelowSafeTop(engine::SceneObject& o);
   void RefreshFrame();
+  void RefreshGainEstimator();
   void RefreshUpgradeButtons(IdleManagerBase& manager, bool tutorial);
   void RefreshLevel(IdleManagerBase& manager, bool tutorial);
   void RefreshMultiplier(IdleManagerBase& manager);
@@ -284,6 +303,7 @@ class IdleUI : public engine::Component, public IdleHud {
   bool consoleRegistered_ = false;
   bool _PoppingObjectsShouldPop = true;
   std::vector<engine::Handle<PopUp>> _openedPopUps;
+  GainEstimator _gainEstimator;
   std::unique_ptr<ObjectPool> _poppingTextPool;
   std::unique_ptr<ObjectPool> _poppingCoinsPool;
 };
