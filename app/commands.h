@@ -25,6 +25,15 @@ struct GameOptions {
 void AddGameOptions(CLI::App& app, GameOptions& options);
 int RunGame(const GameOptions& options);
 
+// window_command.cpp: the window, and `--screenshot FILE.png [--size WxH]` (with --seconds and
+// --console of the game options).
+struct WindowCommandOptions {
+  std::string screenshot;          // non-empty: write one frame to this PNG and exit
+  std::string size = "1080x1920";  // screenshot pixels, WxH
+};
+void AddWindowOptions(CLI::App& app, WindowCommandOptions& options);
+int RunWindow(const GameOptions& options, const WindowCommandOptions& window);
+
 // script_command.cpp: `script run`, `script check` and `script test`. Sets exitCode when one ran.
 void AddScriptCommands(CLI::App& app, int& exitCode);
 

@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
 
   GameOptions game;
   AddGameOptions(app, game);
+  WindowCommandOptions window;
+  AddWindowOptions(app, window);
   int commandExit = -1;
   AddScriptCommands(app, commandExit);
   AddSaveCommands(app, commandExit);
@@ -22,5 +24,6 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   if (commandExit >= 0) return commandExit;
+  if (!window.screenshot.empty() || !game.headless) return RunWindow(game, window);
   return RunGame(game);
 }

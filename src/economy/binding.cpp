@@ -34,6 +34,7 @@
 #include "economy/printer_scene_save.h"
 #include "economy/range.h"
 #include "economy/requirement.h"
+#include "economy/save_fields.h"
 #include "economy/upgradable.h"
 #include "economy/upgradable_area.h"
 #include "economy/upgrade_setting.h"
@@ -61,6 +62,28 @@ using GameSave = IdleGameSave<PrinterSceneSave>;
 template <class E>
 const qob::HostType* ListOf() {
   return bind::ListTypeOf(bind::TypeOf<E>());
+}
+
+// Registers the fields of [Record]'s own list (economy/save_fields.h) on [cls], in list order.
+// Dates have no script type and stay out; the set of passed tutorials reads as a sorted list
+// and is written as a whole new set.
+template <class Record, class Cls>
+void BindFields(Cls& cls) {
+  Record::Fields([&cls](const char* name, auto member) {
+    using F = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
+    if constexpr (std::is_same_v<F, base::DateTime>) {
+      return;
+    } else if constexpr (std::is_same_v<F, std::set<int>>) {
+      cls.FieldAccessors(
+          name,
+          [member](Record& s) { return std::vector<int>((s.*member).begin(), (s.*member).end()); },
+          [member](Record& s, std::vector<int> v) {
+            s.*member = std::set<int>(v.begin(), v.end());
+          });
+    } else {
+      cls.Field(name, member);
+    }
+  });
 }
 
 void RegisterRecords() {
@@ -131,11 +154,9 @@ void RegisterRecords() {
       .Field("alternativeName", &AlternativeUpgradeDisplay::alternativeName)
       .Constructor<>();
 
-  bind::Class<PermanentBonus>("PermanentBonus")
-      .Field("name", &PermanentBonus::name)
-      .Field("value", &PermanentBonus::value)
-      .Constructor<>()
-      .Constructor<std::string, float>();
+  bind::Class<PermanentBonus> permanentBonus("PermanentBonus");
+  BindFields<PermanentBonus>(permanentBonus);
+  permanentBonus.Constructor<>().Constructor<std::string, float>();
 
   bind::Class<BonusTemplate>("BonusTemplate")
       .Field("BonusId", &BonusTemplate::BonusId)
@@ -176,15 +197,20 @@ void RegisterRecords() {
 
 void RegisterSaves() {
   using S = IdleSceneSave;
-  bind::Class<S>("IdleSceneSave")
-      .Field("upgradesLevel", &S::upgradesLevel)
-      .Field("currencyBalance", &S::currencyBalance)
-      .Field("RemainingMultiplier", &S::RemainingMultiplier)
-      .Field("baseNominalGain", &S::baseNominalGain)
-      .Field("baseActualGain", &S::baseActualGain)
+  bind::Class<S> sceneSave("IdleSceneSave");
+  BindFields<S>(sceneSave);
+  sceneSave
       .Constructor<>()
-      .Method("Init", &S::Init)
-      .Method("Leave", &S::Leave)
+      // The game's names of the save's operations, forwarded with what the running manager
+      // knows (the save records themselves never ask it).
+      .Method("Init",
+              [](S& s, IdleScene*) {
+                if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Init(m->upgradesCount());
+              })
+      .Method("Leave",
+              [](S& s) {
+                if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Leave(m->CurrentVisit());
+              })
       .Method("GetUpgradeLevel", &S::GetUpgradeLevel)
       .Method("GetUpgradeRatio", static_cast<float (S::*)(int) const>(&S::GetUpgradeRatio))
       .Method("GetUpgradeRatio", static_cast<float (S::*)(int, int) const>(&S::GetUpgradeRatio))
@@ -192,48 +218,17 @@ void RegisterSaves() {
       .Method("GetRemaingTime", &S::GetRemaingTime);
 
   using P = PrinterSceneSave;
-  bind::Class<P>("PrinterSceneSave")
-      .Base<S>()
-      .Field("ObjectId", &P::ObjectId)
-      .Field("LayerId", &P::LayerId)
-      .Field("PrintHeight", &P::PrintHeight)
-      .Field("nbObjectsPrinted", &P::nbObjectsPrinted)
-      .Constructor<>();
+  bind::Class<P> printerSave("PrinterSceneSave");
+  printerSave.Base<S>();
+  BindFields<P>(printerSave);
+  printerSave.Constructor<>();
 
   using B = IdleGameSaveBase;
-  bind::Class<B>("IdleGameSaveBase")
-      .StaticProperty("DEFAULT_PANEL", [] { return std::string(B::DEFAULT_PANEL); })
-      .Field("Level", &B::Level)
-      .Field("Xp", &B::Xp)
-      .Field("HardCurrencyBalance", &B::HardCurrencyBalance)
-      .Field("MultiplierDuration", &B::MultiplierDuration)
-      .Field("XPMultiplierDuration", &B::XPMultiplierDuration)
-      .Field("SoundActive", &B::SoundActive)
-      .Field("HapticsActive", &B::HapticsActive)
-      .Field("LastReviewedVersion", &B::LastReviewedVersion)
-      .Field("PrestigeCount", &B::PrestigeCount)
-      .Field("PrestigeMultiplier", &B::PrestigeMultiplier)
-      .Field("prestigeBoughtWithHCThisRun", &B::prestigeBoughtWithHCThisRun)
-      .Field("CurrentTutorial", &B::CurrentTutorial)
-      .Field("LastTutoPassed", &B::LastTutoPassed)
-      .Field("CurrentTutorialStep", &B::CurrentTutorialStep)
-      // A set in the game; scripts read a sorted snapshot and write a whole new set.
-      .FieldAccessors(
-          "TutoPassed",
-          [](B& s) { return std::vector<int>(s.TutoPassed.begin(), s.TutoPassed.end()); },
-          [](B& s, std::vector<int> v) { s.TutoPassed = std::set<int>(v.begin(), v.end()); })
-      .Field("ShowAds", &B::ShowAds)
-      .Field("NextLevelUnlockedWithAds", &B::NextLevelUnlockedWithAds)
-      .Field("ABTestPanel", &B::ABTestPanel)
-      .Field("joinedABTestPanel", &B::joinedABTestPanel)
-      .Field("OpenHours", &B::OpenHours)
-      .Field("FBIDSignedIn", &B::FBIDSignedIn)
-      .Field("FBID", &B::FBID)
-      .Field("FBName", &B::FBName)
-      .Field("PermanentBonuses", &B::PermanentBonuses)
-      .Field("PermanentSaveIsDirty", &B::PermanentSaveIsDirty)
-      .Field("ServiceUserID", &B::ServiceUserID)
-      // The scene save lives in the save: the reference shares the save's ownership.
+  bind::Class<B> gameSave("IdleGameSaveBase");
+  gameSave.StaticProperty("DEFAULT_PANEL", [] { return std::string(B::DEFAULT_PANEL); });
+  BindFields<B>(gameSave);
+  // The scene save lives in the save: the reference shares the save's ownership.
+  gameSave
       .Method("GetSceneSave",
               [](std::shared_ptr<B> s, int index, bool create) {
                 return std::shared_ptr<IdleSceneSave>(s, s->GetSceneSave(index, create));

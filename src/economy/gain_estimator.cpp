@@ -5,6 +5,10 @@
 void GainEstimator::Update() {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   if (manager == nullptr) return;
-  NominalGain = "Nominal: " + manager->GetAverageNominalGains().ToString();
-  ActualGain = "Actual: " + manager->GetAverageActualGains().ToString();
+  Show(manager->GetAverageNominalGains(), manager->GetAverageActualGains());
+}
+
+void GainEstimator::Show(const HugeNumber& nominal, const HugeNumber& actual) {
+  NominalGain = "Nominal: " + nominal.ToString();
+  ActualGain = "Actual: " + actual.ToString();
 }

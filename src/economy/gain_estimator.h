@@ -2,6 +2,8 @@
 // console command ShowGains shows or hides it.
 #pragma once
 
+#include "bignum/huge_number.h"
+
 #include <string>
 
 class GainEstimator {
@@ -12,4 +14,6 @@ class GainEstimator {
 
   // Every frame: reads the running manager's averages into the labels.
   void Update();
+  // Writes the labels for these averages (the manager calls it while the estimator is shown).
+  void Show(const HugeNumber& nominal, const HugeNumber& actual);
 };

@@ -190,6 +190,11 @@ class GameHostPort {
   virtual void SetSoundMuted(bool /*muted*/) {}
   // Asks for a reload at the end of the frame.
   virtual void ReloadGameScene() {}
+  // The screen settings the manager asks for before the first frame: the frame-rate cap, the
+  // screen never sleeping, and multi-touch input.
+  virtual void SetTargetFrameRate(int /*framesPerSecond*/) {}
+  virtual void SetNeverSleep(bool /*neverSleep*/) {}
+  virtual void SetMultiTouchEnabled(bool /*enabled*/) {}
 
   static GameHostPort* Instance() { return PortSlot<GameHostPort>::Get(); }
   static void SetInstance(GameHostPort* p) { PortSlot<GameHostPort>::Set(p); }

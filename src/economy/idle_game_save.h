@@ -19,6 +19,9 @@ class IdleGameSave : public IdleGameSaveBase {
   // A deque, so the live scene's pointer to its save stays valid when scenes are appended.
   std::deque<T> scenes;
 
+  IdleGameSave() = default;
+  explicit IdleGameSave(int64_t baseDiamonds) : IdleGameSaveBase(baseDiamonds) {}
+
   IdleSceneSave* GetSceneSave(int index, bool create) override {
     if (index < 0) return nullptr;
     if (create) {

@@ -1,6 +1,6 @@
 #include "economy/idle_game_save_base.h"
 
-#include "economy/idle_manager_base.h"
+#include "economy/save_fields.h"
 #include "economy/save_ranges.h"
 #include "platform/clock.h"
 
@@ -28,11 +28,6 @@ base::DateTime SaturatingAddSeconds(const base::DateTime& date, double seconds) 
 
 namespace {
 
-int64_t BaseDiamonds() {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  return manager != nullptr ? manager->EconomySettings.HardCurrencyBaseAmount : 30;
-}
-
 // A start after now (a clock set back, an edited save) counts as no multiplier running.
 bool MultiplierOn(const base::DateTime& start, float durationMinutes) {
   base::DateTime now = EconomyUtcNow();
@@ -51,8 +46,8 @@ base::TimeSpan Remaining(const base::DateTime& start, float durationMinutes) {
 
 }  // namespace
 
-IdleGameSaveBase::IdleGameSaveBase()
-    : HardCurrencyBalance(BaseDiamonds()), InstallTime(EconomyUtcNow()) {}
+IdleGameSaveBase::IdleGameSaveBase(int64_t baseDiamonds)
+    : HardCurrencyBalance(baseDiamonds), InstallTime(EconomyUtcNow()) {}
 
 bool IdleGameSaveBase::IsMultiplierOn() const {
   return MultiplierOn(MultiplierStart, MultiplierDuration);
@@ -132,133 +127,11 @@ void IdleGameSaveBase::WriteJson(JsonWriter& writer) const {
 }
 
 void IdleGameSaveBase::WriteBaseMembers(JsonWriter& w) const {
-  w.Key("Level");
-  w.Int(Level);
-  w.Key("Xp");
-  w.Huge(Xp);
-  w.Key("HardCurrencyBalance");
-  w.Int(HardCurrencyBalance);
-  w.Key("MultiplierStart");
-  w.Date(MultiplierStart);
-  w.Key("MultiplierDuration");
-  w.Float(MultiplierDuration);
-  w.Key("XPMultiplierStart");
-  w.Date(XPMultiplierStart);
-  w.Key("XPMultiplierDuration");
-  w.Float(XPMultiplierDuration);
-  w.Key("LastClaimHardCurrencyDate");
-  w.Date(LastClaimHardCurrencyDate);
-  w.Key("FirstDayCollectLogInBonus");
-  w.Date(FirstDayCollectLogInBonus);
-  w.Key("LastCollectLogInBonus");
-  w.Date(LastCollectLogInBonus);
-  w.Key("LastTimeHCBonusClaimed");
-  w.Date(LastTimeHCBonusClaimed);
-  w.Key("SoundActive");
-  w.Bool(SoundActive);
-  w.Key("HapticsActive");
-  w.Bool(HapticsActive);
-  w.Key("LastReviewTime");
-  w.Date(LastReviewTime);
-  w.Key("InstallTime");
-  w.Date(InstallTime);
-  w.Key("InstalledInternetTime");
-  w.Date(InstalledInternetTime);
-  w.Key("LastReviewedVersion");
-  w.String(LastReviewedVersion);
-  w.Key("PrestigeCount");
-  w.Int(PrestigeCount);
-  w.Key("PrestigeMultiplier");
-  w.Float(PrestigeMultiplier);
-  w.Key("prestigeBoughtWithHCThisRun");
-  w.Bool(prestigeBoughtWithHCThisRun);
-  w.Key("CurrentTutorial");
-  w.Int(CurrentTutorial);
-  w.Key("LastTutoPassed");
-  w.Int(LastTutoPassed);
-  w.Key("CurrentTutorialStep");
-  w.Int(CurrentTutorialStep);
-  w.Key("TutoPassed");
-  w.BeginArray();
-  for (int index : TutoPassed) w.Int(index);
-  w.EndArray();
-  w.Key("ShowAds");
-  w.Bool(ShowAds);
-  w.Key("NextLevelUnlockedWithAds");
-  w.Bool(NextLevelUnlockedWithAds);
-  w.Key("ABTestPanel");
-  w.String(ABTestPanel);
-  w.Key("joinedABTestPanel");
-  w.String(joinedABTestPanel);
-  w.Key("OpenHours");
-  w.Float(OpenHours);
-  w.Key("FBIDSignedIn");
-  w.Bool(FBIDSignedIn);
-  w.Key("FBID");
-  w.String(FBID);
-  w.Key("FBName");
-  w.String(FBName);
-  w.Key("PermanentBonuses");
-  w.BeginArray();
-  for (const PermanentBonus& bonus : PermanentBonuses) {
-    w.BeginObject();
-    w.Key("name");
-    w.String(bonus.name);
-    w.Key("value");
-    w.Float(bonus.value);
-    w.EndObject();
-  }
-  w.EndArray();
-  w.Key("PermanentSaveIsDirty");
-  w.Bool(PermanentSaveIsDirty);
-  w.Key("ServiceUserID");
-  w.String(ServiceUserID);
+  save_fields::WriteMembers<IdleGameSaveBase>(w, *this);
 }
 
 void IdleGameSaveBase::ReadJson(const nlohmann::json& o) {
-  using namespace json_read;
-  Int(o, "Level", Level);
-  Huge(o, "Xp", Xp);
-  Long(o, "HardCurrencyBalance", HardCurrencyBalance);
-  Date(o, "MultiplierStart", MultiplierStart);
-  Float(o, "MultiplierDuration", MultiplierDuration);
-  Date(o, "XPMultiplierStart", XPMultiplierStart);
-  Float(o, "XPMultiplierDuration", XPMultiplierDuration);
-  Date(o, "LastClaimHardCurrencyDate", LastClaimHardCurrencyDate);
-  Date(o, "FirstDayCollectLogInBonus", FirstDayCollectLogInBonus);
-  Date(o, "LastCollectLogInBonus", LastCollectLogInBonus);
-  Date(o, "LastTimeHCBonusClaimed", LastTimeHCBonusClaimed);
-  Bool(o, "SoundActive", SoundActive);
-  Bool(o, "HapticsActive", HapticsActive);
-  Date(o, "LastReviewTime", LastReviewTime);
-  Date(o, "InstallTime", InstallTime);
-  Date(o, "InstalledInternetTime", InstalledInternetTime);
-  String(o, "LastReviewedVersion", LastReviewedVersion);
-  Int(o, "PrestigeCount", PrestigeCount);
-  Float(o, "PrestigeMultiplier", PrestigeMultiplier);
-  Bool(o, "prestigeBoughtWithHCThisRun", prestigeBoughtWithHCThisRun);
-  Int(o, "CurrentTutorial", CurrentTutorial);
-  Int(o, "LastTutoPassed", LastTutoPassed);
-  Int(o, "CurrentTutorialStep", CurrentTutorialStep);
-  IntSet(o, "TutoPassed", TutoPassed);
-  Bool(o, "ShowAds", ShowAds);
-  Bool(o, "NextLevelUnlockedWithAds", NextLevelUnlockedWithAds);
-  String(o, "ABTestPanel", ABTestPanel);
-  String(o, "joinedABTestPanel", joinedABTestPanel);
-  Float(o, "OpenHours", OpenHours);
-  Bool(o, "FBIDSignedIn", FBIDSignedIn);
-  String(o, "FBID", FBID);
-  String(o, "FBName", FBName);
-  if (const nlohmann::json* list = ObjectArray(o, "PermanentBonuses")) {
-    for (const nlohmann::json& item : *list) {
-      PermanentBonus bonus;
-      String(item, "name", bonus.name);
-      Float(item, "value", bonus.value);
-      PermanentBonuses.push_back(std::move(bonus));
-    }
-  }
-  Bool(o, "PermanentSaveIsDirty", PermanentSaveIsDirty);
-  String(o, "ServiceUserID", ServiceUserID);
+  save_fields::ReadMembers<IdleGameSaveBase>(o, *this);
 }
 
 void IdleGameSaveBase::ClampToRanges() {

@@ -27,7 +27,7 @@ class IdleGameSaveBase {
 
   int Level = 1;
   HugeNumber Xp;
-  int64_t HardCurrencyBalance;  // the running manager's HardCurrencyBaseAmount (30 without one)
+  int64_t HardCurrencyBalance;  // the economy's HardCurrencyBaseAmount, given by the manager
   base::DateTime MultiplierStart;
   float MultiplierDuration = 0;  // minutes
   base::DateTime XPMultiplierStart;
@@ -61,8 +61,51 @@ class IdleGameSaveBase {
   bool PermanentSaveIsDirty = false;
   std::optional<std::string> ServiceUserID;
 
-  IdleGameSaveBase();
+  // A new save with [baseDiamonds] diamonds: the manager passes its economy's
+  // HardCurrencyBaseAmount (30 is that setting's initial value).
+  explicit IdleGameSaveBase(int64_t baseDiamonds = 30);
   virtual ~IdleGameSaveBase() = default;
+
+  // This record's fields in declaration order: the save file's members and the script
+  // binding's fields both come from this one list (economy/save_fields.h).
+  template <class V>
+  static void Fields(V&& field) {
+    field("Level", &IdleGameSaveBase::Level);
+    field("Xp", &IdleGameSaveBase::Xp);
+    field("HardCurrencyBalance", &IdleGameSaveBase::HardCurrencyBalance);
+    field("MultiplierStart", &IdleGameSaveBase::MultiplierStart);
+    field("MultiplierDuration", &IdleGameSaveBase::MultiplierDuration);
+    field("XPMultiplierStart", &IdleGameSaveBase::XPMultiplierStart);
+    field("XPMultiplierDuration", &IdleGameSaveBase::XPMultiplierDuration);
+    field("LastClaimHardCurrencyDate", &IdleGameSaveBase::LastClaimHardCurrencyDate);
+    field("FirstDayCollectLogInBonus", &IdleGameSaveBase::FirstDayCollectLogInBonus);
+    field("LastCollectLogInBonus", &IdleGameSaveBase::LastCollectLogInBonus);
+    field("LastTimeHCBonusClaimed", &IdleGameSaveBase::LastTimeHCBonusClaimed);
+    field("SoundActive", &IdleGameSaveBase::SoundActive);
+    field("HapticsActive", &IdleGameSaveBase::HapticsActive);
+    field("LastReviewTime", &IdleGameSaveBase::LastReviewTime);
+    field("InstallTime", &IdleGameSaveBase::InstallTime);
+    field("InstalledInternetTime", &IdleGameSaveBase::InstalledInternetTime);
+    field("LastReviewedVersion", &IdleGameSaveBase::LastReviewedVersion);
+    field("PrestigeCount", &IdleGameSaveBase::PrestigeCount);
+    field("PrestigeMultiplier", &IdleGameSaveBase::PrestigeMultiplier);
+    field("prestigeBoughtWithHCThisRun", &IdleGameSaveBase::prestigeBoughtWithHCThisRun);
+    field("CurrentTutorial", &IdleGameSaveBase::CurrentTutorial);
+    field("LastTutoPassed", &IdleGameSaveBase::LastTutoPassed);
+    field("CurrentTutorialStep", &IdleGameSaveBase::CurrentTutorialStep);
+    field("TutoPassed", &IdleGameSaveBase::TutoPassed);
+    field("ShowAds", &IdleGameSaveBase::ShowAds);
+    field("NextLevelUnlockedWithAds", &IdleGameSaveBase::NextLevelUnlockedWithAds);
+    field("ABTestPanel", &IdleGameSaveBase::ABTestPanel);
+    field("joinedABTestPanel", &IdleGameSaveBase::joinedABTestPanel);
+    field("OpenHours", &IdleGameSaveBase::OpenHours);
+    field("FBIDSignedIn", &IdleGameSaveBase::FBIDSignedIn);
+    field("FBID", &IdleGameSaveBase::FBID);
+    field("FBName", &IdleGameSaveBase::FBName);
+    field("PermanentBonuses", &IdleGameSaveBase::PermanentBonuses);
+    field("PermanentSaveIsDirty", &IdleGameSaveBase::PermanentSaveIsDirty);
+    field("ServiceUserID", &IdleGameSaveBase::ServiceUserID);
+  }
 
   // The scene save at [index]; with [create], entries are appended up to it first. Null when
   // absent (or index < 0).
@@ -77,6 +120,12 @@ class IdleGameSaveBase {
   bool IsXPMultiplierOn() const;
   base::TimeSpan RemainingXPMultiplierTime() const;
   void AddXPMultiplierTime(float minutes);
+
+  // The panel in use: ABTestPanel, or DEFAULT_PANEL when it is null or empty. Analytics reports
+  // this as its "panel" parameter.
+  std::string PanelOrDefault() const {
+    return ABTestPanel && !ABTestPanel->empty() ? *ABTestPanel : std::string(DEFAULT_PANEL);
+  }
 
   // Raises the bonus [id] to [value] (never lowers it); marks the save dirty on a change.
   void SetPermanentBonus(const std::string& id, float value);

@@ -84,6 +84,9 @@ class IdleHud {
   virtual void MakeItRainFX() {}
   // Shows or hides the gain estimator (a diagnostic of average gains).
   virtual void ShowGainEstimator(bool /*show*/) {}
+  // The estimator's two labels ("Nominal: 1.2k", "Actual: 2.4k"), every frame while shown.
+  virtual void SetGainEstimatorTexts(const std::string& /*nominal*/,
+                                     const std::string& /*actual*/) {}
   // The game runs without saving, for [reason] (an unreadable save that could not be moved
   // aside): the HUD keeps this visible so the player knows progress is not kept.
   virtual void ShowSavingDisabled(const std::string& /*reason*/) {}

@@ -20,8 +20,8 @@
 //  - ScenesReorder keeps each template's own unlock cost and level when it moves; a piece that
 //    is not an integer, names no existing position or repeats a position makes the whole
 //    reorder ignored, as a wrong count does.
-//  - The frame rate, screen sleep and multi-touch settings belong to the host; the manager only
-//    holds the MultiTouchEnabled setting.
+//  - The frame-rate cap (60), the never-sleeping screen and MultiTouchEnabled reach the host
+//    (GameHostPort) before the first frame; a host without a screen ignores them.
 #pragma once
 
 #include "base/date_time.h"
@@ -98,7 +98,7 @@ class IdleManager : public IdleManagerBase {
     std::string failure = UnreadableSaveReason(SaveFile);
     if (failure.empty()) {
       try {
-        loaded = JSONUtils::LoadJson<IdleGameSave<T>>(SaveFile);
+        loaded = JSONUtils::LoadJson<IdleGameSave<T>>(SaveFile, NewSaveDiamonds());
       } catch (const std::exception& e) {
         failure = e.what();
       }
@@ -106,12 +106,12 @@ class IdleManager : public IdleManagerBase {
     if (!failure.empty()) HandleUnreadableSave(failure);
     if (loaded) loaded->ClampToRanges();
     _newSave = loaded == nullptr;
-    Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>();
+    Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>(NewSaveDiamonds());
   }
 
   void SaveGame() override {
     if (!Save || Save->CurrentTutorial >= 0) return;
-    if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+    LeaveCurrentScene();
     WriteSaveFile();
   }
 
@@ -133,6 +133,11 @@ class IdleManager : public IdleManagerBase {
 
   // --- start-up ---
   void Start() override {
+    if (GameHostPort* host = GameHostPort::Instance()) {
+      host->SetTargetFrameRate(60);
+      host->SetNeverSleep(true);
+      host->SetMultiTouchEnabled(MultiTouchEnabled);
+    }
     if (IdleHud* hud = IdleHud::Instance()) {
       if (hud->GetDeviceType() == DeviceType::iPhoneX)
         CameraScene.fieldOfView = iPhoneXFOV;
@@ -160,7 +165,7 @@ class IdleManager : public IdleManagerBase {
 
   // --- scenes ---
   void ChangeScene(IdleScene* scene) override {
-    if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+    LeaveCurrentScene();
     SetScene(scene);
     DisplayAwayBonus();
     FillUpgradablesDictionary();
@@ -221,9 +226,7 @@ class IdleManager : public IdleManagerBase {
   // --- console commands ---
   // Each checks its arguments against the ranges the save loader keeps (economy/save_ranges.h)
   // before it changes anything; a refusal is one line naming the argument and its range.
-  void ShowGains(bool show) {
-    if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
-  }
+  void ShowGains(bool show) { SetGainEstimatorShown(show); }
   void SetBalance(float amount, int exponent) {
     platform::RequireArgument("SetBalance", "amount", amount, 0.0f,
                               std::numeric_limits<float>::max());
@@ -288,7 +291,7 @@ class IdleManager : public IdleManagerBase {
     if (!Save) return;
     Save->ABTestPanel = panel;
     // Written even during a tutorial: the reload reads the file back.
-    if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+    LeaveCurrentScene();
     WriteSaveFile();
     if (_currentScene) _currentScene->Cleanup();
     ReloadGameScene();
@@ -301,7 +304,7 @@ class IdleManager : public IdleManagerBase {
       if (indicator) indicator->active = on;
   }
   void ResetSave() {
-    Save = std::make_unique<IdleGameSave<T>>();
+    Save = std::make_unique<IdleGameSave<T>>(NewSaveDiamonds());
     if (_currentScene) _currentScene->Cleanup();
     _currentScene.reset();
     SaveGame();
@@ -328,7 +331,7 @@ class IdleManager : public IdleManagerBase {
     }
     std::unique_ptr<IdleGameSave<T>> loaded;
     try {
-      loaded = JSONUtils::LoadJson<IdleGameSave<T>>(file);
+      loaded = JSONUtils::LoadJson<IdleGameSave<T>>(file, NewSaveDiamonds());
     } catch (const std::exception& e) {
       // A console command must not replace a good save by a broken file.
       engine::Log::Warning("Failed parsing json : " + std::string(e.what()));
@@ -407,7 +410,7 @@ class IdleManager : public IdleManagerBase {
     IdleSceneSave* sceneSave = Save->GetSceneSave(scene->SceneIndex, true);
     _currentScene->sceneSave = sceneSave;
     ResetCollectors(sceneSave->baseNominalGain, sceneSave->baseActualGain);
-    sceneSave->Init(scene);
+    sceneSave->Init(upgradesCount());
     if (IdleHud* hud = IdleHud::Instance()) hud->OnSceneChanged();
     RescheduleNotifications();
     if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnSceneSet();
@@ -451,6 +454,7 @@ class IdleManager : public IdleManagerBase {
 
  private:
   int CurrentSceneIndex() const { return _currentScene ? _currentScene->SceneIndex : 0; }
+  int64_t NewSaveDiamonds() const { return EconomySettings.HardCurrencyBaseAmount; }
 
   // [scene] as the script events receive it: the template, shared with Scenes so a script
   // that keeps it holds a live object.
@@ -509,7 +513,7 @@ class IdleManager : public IdleManagerBase {
     if (previous != Save->ABTestPanel) SaveGame();
     if (config) config->ApplyPanel(decided);
     // A new save takes its diamonds from the economy as the panel left it.
-    if (_newSave) Save->HardCurrencyBalance = EconomySettings.HardCurrencyBaseAmount;
+    if (_newSave) Save->HardCurrencyBalance = NewSaveDiamonds();
     TrackPanel();
   }
 

@@ -93,6 +93,26 @@ HugeNumber IdleManagerBase::CurrentSceneBalance() const {
   return save ? save->currencyBalance : HugeNumber();
 }
 
+IdleSceneSave::Visit IdleManagerBase::CurrentVisit() {
+  IdleSceneSave::Visit visit;
+  if (IdleGameSaveBase* save = GetSave())
+    visit.remainingMultiplierSeconds =
+        static_cast<float>(save->RemainingMultiplierTime().TotalSeconds());
+  visit.nominalGain = GetAverageNominalGains();
+  visit.actualGain = GetAverageActualGains();
+  return visit;
+}
+
+void IdleManagerBase::LeaveCurrentScene() {
+  if (IdleSceneSave* save = CurrentSceneSave()) save->Leave(CurrentVisit());
+}
+
+float IdleManagerBase::GetUpgradeRatio(int upgradeIdx) {
+  IdleSceneSave* save = CurrentSceneSave();
+  if (save == nullptr) return 0;
+  return IdleSceneSave::RatioOfLevel(save->GetUpgradeLevel(upgradeIdx), GetMaxUpgrade(upgradeIdx));
+}
+
 bool IdleManagerBase::IsTutorialRunning() {
   IdleGameSaveBase* save = GetSave();
   return save != nullptr && save->CurrentTutorial >= 0;
@@ -528,7 +548,7 @@ void IdleManagerBase::DisplayAwayBonus() {
       qob::ScriptEvent::Fire(ScriptDisplayAwayBonus, {popup});
     }
   }
-  sceneSave->Leave();
+  sceneSave->Leave(CurrentVisit());
 }
 
 void IdleManagerBase::FastForward(int seconds) {
@@ -552,7 +572,7 @@ void IdleManagerBase::FastForward(int seconds) {
   }
   if (save->MultiplierStart != base::DateTime())
     save->MultiplierStart = SaturatingAddSeconds(save->MultiplierStart, -span);
-  if (IdleSceneSave* current = CurrentSceneSave()) current->Leave();
+  LeaveCurrentScene();
   SaveGame();
   if (IdleHud* hud = IdleHud::Instance())
     hud->GiveFastForwardBonus(gain, seconds, _currentScene->CurrencyIcon, 3);
@@ -655,7 +675,8 @@ void IdleManagerBase::CompileISRegex() {
 
 void IdleManagerBase::TrackPanel() {
   IdleGameSaveBase* save = GetSave();
-  if (save == nullptr || save->ABTestPanel == std::string(IdleGameSaveBase::DEFAULT_PANEL)) return;
+  // A panel that is null or empty (a script, an edited save) is no panel, as "NotSet" is.
+  if (save == nullptr || save->PanelOrDefault() == IdleGameSaveBase::DEFAULT_PANEL) return;
   TrackingPort::Log("RefreshPanel");
   if (save->ABTestPanel != save->joinedABTestPanel) {
     save->joinedABTestPanel = save->ABTestPanel;
@@ -736,7 +757,16 @@ void IdleManagerBase::Update() {
   if (!tapOnHud) FlushPopGroups();
   StepLevelUpWithTime();
   if (_currentScene && _isInitialized) _currentScene->Update();
+  if (_gainEstimator.Visible) {
+    _gainEstimator.Show(GetAverageNominalGains(), GetAverageActualGains());
+    if (hud) hud->SetGainEstimatorTexts(_gainEstimator.NominalGain, _gainEstimator.ActualGain);
+  }
   SaveIfDue();
+}
+
+void IdleManagerBase::SetGainEstimatorShown(bool show) {
+  _gainEstimator.Visible = show;
+  if (IdleHud* hud = IdleHud::Instance()) hud->ShowGainEstimator(show);
 }
 
 void IdleManagerBase::SaveIfDue() {
@@ -771,6 +801,12 @@ void IdleManagerBase::HandleUnreadableSave(const std::string& reason) {
   std::error_code ec;
   try {
     const platform::Files& files = platform::Files::Instance();
+    // A rename would replace a file kept aside earlier in the same second: never lose one.
+    const std::string stem = aside;
+    for (int n = 1; n < 100 && std::filesystem::exists(files.DataPath(aside), ec) &&
+                    std::filesystem::is_regular_file(files.DataPath(aside), ec);
+         ++n)
+      aside = stem + "-" + std::to_string(n);
     std::filesystem::rename(files.DataPath(SaveFile), files.DataPath(aside), ec);
   } catch (const std::exception& e) {
     ec = std::make_error_code(std::errc::invalid_argument);

@@ -29,6 +29,7 @@
 #include "economy/bonus_template.h"
 #include "economy/economy_settings.h"
 #include "economy/gain_collector.h"
+#include "economy/gain_estimator.h"
 #include "economy/game_time.h"
 #include "economy/idle_game_save_base.h"
 #include "economy/idle_scene.h"
@@ -290,6 +291,19 @@ class IdleManagerBase {
   // Seconds of play between two saves made because progress changed.
   static constexpr double kPeriodicSaveSeconds = 30;
 
+  // --- The current scene's save ---
+  // What leaving the current scene stamps into its save: the cash multiplier time left and the
+  // two average gains. The save records take it as a value; they never ask the manager.
+  IdleSceneSave::Visit CurrentVisit();
+  // Stamps the current scene's visit (LastVisit = now and CurrentVisit()), if a scene is set.
+  void LeaveCurrentScene();
+  // The current scene's ratio of upgrade [upgradeIdx]: 0 at level 1, 1 at its MaxUpgrade.
+  float GetUpgradeRatio(int upgradeIdx);
+
+  // The gain estimator the console command ShowGains shows; it runs every frame while shown.
+  const GainEstimator& Estimator() const { return _gainEstimator; }
+  void SetGainEstimatorShown(bool show);
+
   // --- Gains ---
   HugeNumber GetAverageNominalGains() { return _nominalGainCollector.GetAverage(); }
   HugeNumber GetAverageActualGains() { return _actualGainCollector.GetAverage(); }
@@ -346,6 +360,7 @@ class IdleManagerBase {
   HugeNumber _cashBonus;
   std::map<UpgradeLevel, std::vector<Requirement>> upgradablesDictionary;
   std::optional<std::regex> _ISRegex;
+  GainEstimator _gainEstimator;
   std::string _savingDisabled;
   std::optional<bool> _lastSaveOk;
   std::string _lastSaveError;

@@ -1,33 +1,31 @@
 #include "economy/idle_scene_save.h"
 
+#include "economy/idle_game_save_base.h"
 #include "economy/idle_manager_base.h"
 
+#include "economy/save_fields.h"
 #include "economy/save_ranges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 IdleSceneSave::IdleSceneSave() : LastVisit(EconomyUtcNow()) {}
 
-void IdleSceneSave::Init(IdleScene* /*idleScene*/) {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  int n = manager != nullptr ? manager->upgradesCount() : 0;
+void IdleSceneSave::Init(int upgradesCount) {
+  const size_t n = static_cast<size_t>(std::max(0, upgradesCount));
   if (!upgradesLevel) {
-    upgradesLevel = std::vector<int>(static_cast<size_t>(n), 1);
-  } else if (static_cast<int>(upgradesLevel->size()) < n) {
-    upgradesLevel->resize(static_cast<size_t>(n), 1);
+    upgradesLevel = std::vector<int>(n, 1);
+  } else if (upgradesLevel->size() < n) {
+    upgradesLevel->resize(n, 1);
   }
 }
 
-void IdleSceneSave::Leave() {
+void IdleSceneSave::Leave(const Visit& visit) {
   LastVisit = EconomyUtcNow();
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return;
-  if (IdleGameSaveBase* save = manager->GetSave()) {
-    RemainingMultiplier = static_cast<float>(save->RemainingMultiplierTime().TotalSeconds());
-  }
-  baseNominalGain = manager->GetAverageNominalGains();
-  baseActualGain = manager->GetAverageActualGains();
+  RemainingMultiplier = visit.remainingMultiplierSeconds;
+  baseNominalGain = visit.nominalGain;
+  baseActualGain = visit.actualGain;
 }
 
 int IdleSceneSave::GetUpgradeLevel(int upgradeIdx) const {
@@ -36,15 +34,17 @@ int IdleSceneSave::GetUpgradeLevel(int upgradeIdx) const {
   return (*upgradesLevel)[static_cast<size_t>(upgradeIdx)];
 }
 
+float IdleSceneSave::RatioOfLevel(int level, int maxUpgrade) {
+  return static_cast<float>(level - 1) / static_cast<float>(maxUpgrade - 1);
+}
+
 float IdleSceneSave::GetUpgradeRatio(int upgradeIdx) const {
   return GetUpgradeRatio(upgradeIdx, GetUpgradeLevel(upgradeIdx));
 }
 
 float IdleSceneSave::GetUpgradeRatio(int upgradeIdx, int level) const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return 0;
-  int maxUpgrade = manager->GetMaxUpgrade(upgradeIdx);
-  return static_cast<float>(level - 1) / static_cast<float>(maxUpgrade - 1);
+  return manager ? RatioOfLevel(level, manager->GetMaxUpgrade(upgradeIdx)) : 0.0f;
 }
 
 float IdleSceneSave::GetAwayTime() const {
@@ -59,24 +59,7 @@ float IdleSceneSave::GetRemaingTime(int maxAwayBonusTime) const {
 }
 
 void IdleSceneSave::WriteMembers(JsonWriter& w) const {
-  w.Key("upgradesLevel");
-  if (upgradesLevel) {
-    w.BeginArray();
-    for (int level : *upgradesLevel) w.Int(level);
-    w.EndArray();
-  } else {
-    w.Null();
-  }
-  w.Key("currencyBalance");
-  w.Huge(currencyBalance);
-  w.Key("LastVisit");
-  w.Date(LastVisit);
-  w.Key("RemainingMultiplier");
-  w.Float(RemainingMultiplier);
-  w.Key("baseNominalGain");
-  w.Huge(baseNominalGain);
-  w.Key("baseActualGain");
-  w.Huge(baseActualGain);
+  save_fields::WriteMembers<IdleSceneSave>(w, *this);
 }
 
 void IdleSceneSave::WriteJson(JsonWriter& writer) const {
@@ -86,13 +69,7 @@ void IdleSceneSave::WriteJson(JsonWriter& writer) const {
 }
 
 void IdleSceneSave::ReadJson(const nlohmann::json& o) {
-  using namespace json_read;
-  IntArray(o, "upgradesLevel", upgradesLevel);
-  Huge(o, "currencyBalance", currencyBalance);
-  Date(o, "LastVisit", LastVisit);
-  Float(o, "RemainingMultiplier", RemainingMultiplier);
-  Huge(o, "baseNominalGain", baseNominalGain);
-  Huge(o, "baseActualGain", baseActualGain);
+  save_fields::ReadMembers<IdleSceneSave>(o, *this);
 }
 
 void IdleSceneSave::ClampToRanges(const std::string& prefix) {

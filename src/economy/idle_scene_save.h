@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-class IdleScene;
-
 class IdleSceneSave {
  public:
   std::optional<std::vector<int>> upgradesLevel;
@@ -29,14 +27,39 @@ class IdleSceneSave {
   IdleSceneSave();
   virtual ~IdleSceneSave() = default;
 
-  // Sizes upgradesLevel to the running manager's upgrade count (new levels at 1).
-  virtual void Init(IdleScene* idleScene);
-  // Stamps the visit: LastVisit = now, the cash multiplier time left, the manager's averages.
-  virtual void Leave();
+  // This record's fields in declaration order, for the save file and the script binding
+  // (economy/save_fields.h); a derived save lists only its own.
+  template <class V>
+  static void Fields(V&& field) {
+    field("upgradesLevel", &IdleSceneSave::upgradesLevel);
+    field("currencyBalance", &IdleSceneSave::currencyBalance);
+    field("LastVisit", &IdleSceneSave::LastVisit);
+    field("RemainingMultiplier", &IdleSceneSave::RemainingMultiplier);
+    field("baseNominalGain", &IdleSceneSave::baseNominalGain);
+    field("baseActualGain", &IdleSceneSave::baseActualGain);
+  }
+
+  // What a visit leaves in the save, measured by the manager when the scene is left.
+  struct Visit {
+    float remainingMultiplierSeconds = 0;  // the cash multiplier time still to run
+    HugeNumber nominalGain;                // the average gains per second at that moment
+    HugeNumber actualGain;
+  };
+
+  // Sizes upgradesLevel to [upgradesCount] levels (new levels at 1), keeping stored ones and
+  // never shrinking. The manager passes its upgrade count when the scene becomes current.
+  virtual void Init(int upgradesCount);
+  // Stamps the visit: LastVisit = now, and what [visit] measured.
+  virtual void Leave(const Visit& visit);
 
   // The stored level, 1 when there is no entry for [upgradeIdx].
   int GetUpgradeLevel(int upgradeIdx) const;
-  // (level − 1) ÷ (MaxUpgrade − 1): 0 at level 1, 1 at the maximum.
+  // (level − 1) ÷ ([maxUpgrade] − 1): 0 at level 1, 1 at the maximum. The manager passes
+  // the upgrade's MaxUpgrade (IdleManagerBase::GetUpgradeRatio).
+  static float RatioOfLevel(int level, int maxUpgrade);
+  // The game's names for the same ratio, of the stored level or of [level]: thin wrappers that
+  // take the maximum from the running manager (0 without one), kept for the callers above the
+  // economy and for scripts. Nothing on the save path calls them.
   float GetUpgradeRatio(int upgradeIdx) const;
   float GetUpgradeRatio(int upgradeIdx, int level) const;
   // Whole seconds since LastVisit (truncated), 0 when LastVisit lies in the future.

@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class JsonFormatError : public std::runtime_error {
@@ -112,11 +113,12 @@ class JSONUtils {
   // Logs "JSON> Loading " + filePath; a missing file logs "JSON> File not found " + filePath
   // and gives null. Read and parse errors are not caught here: they reach the caller
   // (nlohmann::json::exception, JsonFormatError, platform::FileError).
-  template <class T>
-  static std::unique_ptr<T> LoadJson(const std::string& filePath) {
+  // [newArgs] are given to T's constructor, which makes the values of members the file lacks.
+  template <class T, class... A>
+  static std::unique_ptr<T> LoadJson(const std::string& filePath, A&&... newArgs) {
     std::optional<std::string> text = ReadTextLogged(filePath);
     if (!text) return nullptr;
-    return Parse<T>(*text);
+    return Parse<T>(*text, std::forward<A>(newArgs)...);
   }
 
   // The object read from [json], or null after the warning "Failed parsing json : " + message.
@@ -130,12 +132,12 @@ class JSONUtils {
     }
   }
 
-  // Reads [json] into a fresh T; throws on any error.
-  template <class T>
-  static std::unique_ptr<T> Parse(std::string_view json) {
+  // Reads [json] into a fresh T (made from [newArgs]); throws on any error.
+  template <class T, class... A>
+  static std::unique_ptr<T> Parse(std::string_view json, A&&... newArgs) {
     nlohmann::json document = nlohmann::json::parse(json);
     if (!document.is_object()) throw JsonFormatError("the document is not a JSON object");
-    auto result = std::make_unique<T>();
+    auto result = std::make_unique<T>(std::forward<A>(newArgs)...);
     result->ReadJson(document);
     return result;
   }

@@ -12,4 +12,11 @@ struct PermanentBonus {
   PermanentBonus() = default;
   PermanentBonus(std::string name_, float value_) : name(std::move(name_)), value(value_) {}
   bool operator==(const PermanentBonus&) const = default;
+
+  // The record's fields, for the save file and the script binding (economy/save_fields.h).
+  template <class V>
+  static void Fields(V&& field) {
+    field("name", &PermanentBonus::name);
+    field("value", &PermanentBonus::value);
+  }
 };

@@ -1,5 +1,6 @@
 #include "economy/printer_scene_save.h"
 
+#include "economy/save_fields.h"
 #include "economy/save_ranges.h"
 
 #include <limits>
@@ -7,23 +8,13 @@
 void PrinterSceneSave::WriteJson(JsonWriter& w) const {
   w.BeginObject();
   WriteMembers(w);
-  w.Key("ObjectId");
-  w.Int(ObjectId);
-  w.Key("LayerId");
-  w.Int(LayerId);
-  w.Key("PrintHeight");
-  w.Float(PrintHeight);
-  w.Key("nbObjectsPrinted");
-  w.Int(nbObjectsPrinted);
+  save_fields::WriteMembers<PrinterSceneSave>(w, *this);
   w.EndObject();
 }
 
 void PrinterSceneSave::ReadJson(const nlohmann::json& o) {
   IdleSceneSave::ReadJson(o);
-  json_read::Int(o, "ObjectId", ObjectId);
-  json_read::Int(o, "LayerId", LayerId);
-  json_read::Float(o, "PrintHeight", PrintHeight);
-  json_read::Int(o, "nbObjectsPrinted", nbObjectsPrinted);
+  save_fields::ReadMembers<PrinterSceneSave>(o, *this);
 }
 
 bool PrinterSceneSave::operator==(const PrinterSceneSave& o) const {

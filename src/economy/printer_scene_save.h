@@ -10,6 +10,15 @@ class PrinterSceneSave : public IdleSceneSave {
   float PrintHeight = 0;     // the print head's height in that layer
   int nbObjectsPrinted = 0;  // objects completed
 
+  // This record's own fields (the base lists its own), for the save file and the binding.
+  template <class V>
+  static void Fields(V&& field) {
+    field("ObjectId", &PrinterSceneSave::ObjectId);
+    field("LayerId", &PrinterSceneSave::LayerId);
+    field("PrintHeight", &PrinterSceneSave::PrintHeight);
+    field("nbObjectsPrinted", &PrinterSceneSave::nbObjectsPrinted);
+  }
+
   void WriteJson(JsonWriter& writer) const override;
   void ReadJson(const nlohmann::json& object) override;
   void ClampToRanges(const std::string& prefix) override;

@@ -13,24 +13,41 @@ void UpgradableArea::OnPressed(engine::Vector2 screenPos) {
   fingerPos = screenPos;
 }
 
+namespace {
+
+// The tutorial, when one runs (a missing port means none can target an area).
+TutorialPort* RunningTutorial() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  if (manager == nullptr || !manager->IsTutorialRunning()) return nullptr;
+  return TutorialPort::Instance();
+}
+
+}  // namespace
+
+bool UpgradableArea::IsTutorialTarget() const {
+  TutorialPort* tutorial = RunningTutorial();
+  return tutorial != nullptr && !TutorialTarget.empty() && tutorial->IsAreaTargeted(TutorialTarget);
+}
+
 void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
   if (!_isDown) return;
   _isDown = false;
   IdleHud* hud = IdleHud::Instance();
   if (hud && hud->IsUpgradesPopupOpen()) return;
-  if ((screenPos - fingerPos).Magnitude() <= dotsPerInch * 0.1f && IsReadyToAppear()) {
+  const bool targeted = IsTutorialTarget();
+  const bool tap = (screenPos - fingerPos).Magnitude() <= dotsPerInch * 0.1f;
+  // The step that points here opens the popup even for a sloppy tap or unmet requirements.
+  if ((tap && IsReadyToAppear()) || targeted) {
     if (hud) hud->OpenUpgradesPopup(upgrades, alternativeUpgradeDisplays, Title);
+    // The tutorial advances when its step targets this area and names no upgrade.
     if (TutorialPort* tutorial = TutorialPort::Instance()) tutorial->OnAreaTapped(TutorialTarget);
   }
 }
 
 bool UpgradableArea::IsReadyToAppear() const {
+  // During a tutorial only the area its current step targets is ready.
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  // During a tutorial only the targeted area is ready.
-  if (manager && manager->IsTutorialRunning()) {
-    TutorialPort* tutorial = TutorialPort::Instance();
-    if (tutorial == nullptr || !tutorial->IsAreaTargeted(TutorialTarget)) return false;
-  }
+  if (manager && manager->IsTutorialRunning() && !IsTutorialTarget()) return false;
   for (const Requirement& r : requirementsToAppear) {
     if (!r.IsMet()) return false;
   }

@@ -35,4 +35,6 @@ class UpgradableArea {
 
  protected:
   virtual bool IsReadyToAppear() const;
+  // True while a tutorial runs whose current step targets this area (by TutorialTarget).
+  bool IsTutorialTarget() const;
 };

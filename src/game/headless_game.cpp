@@ -17,6 +17,8 @@
 #include "ui/idle_ui.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_complete.h"
+#include "ui/pop_up_log_in_bonus.h"
+#include "ui/pop_up_lottery.h"
 
 #include <chrono>
 
@@ -184,6 +186,7 @@ HeadlessGame::~HeadlessGame() {
 void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
+  if (options_.prepareWorld) options_.prepareWorld(*world_);
   IdleUI* hud = IdleUI::Create(*world_);
   parts_ = BuildPrinterScene(*world_, options_.resourceRoot / "models", &hud->Owner());
   auto manager = std::make_shared<Manager>();
@@ -192,6 +195,7 @@ void HeadlessGame::CreateManager() {
   manager->Scenes = BuildScenes(content);
   manager->BonusPrefabs = content.bonuses;
   manager->RowRewardSceneRatio = static_cast<float>(content.rowRewardRatio);
+  manager->Gains = Utils::Range(content.rowRewardStart, content.rowRewardEnd);
   manager->PrintController = parts_.controller;
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
@@ -201,6 +205,8 @@ void HeadlessGame::CreateManager() {
   object->AddComponent<IdleManagerHost>(std::move(manager));
   object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay);
   // The player services of the game scene (the manager's creation wrote the texts in effect).
+  PopUpLogInBonus::Create(*hud->PopUpRoot)->Init();
+  PopUpLottery::Create(*hud->PopUpRoot)->Init();
   if (!options_.timeSources.empty()) {
     auto* time = world_->CreateObject("InternetTime")->AddComponent<InternetTime>();
     time->Sources = options_.timeSources;
@@ -280,7 +286,7 @@ void HeadlessGame::Pause() {
   if (!manager_) return;
   world_->SetPaused(true);
   if (IdleManagerBase::IsGameInitialized()) {
-    if (IdleSceneSave* save = manager_->CurrentSceneSave()) save->Leave();
+    manager_->LeaveCurrentScene();
     manager_->SaveGame();
   }
 }

@@ -25,6 +25,7 @@
 #include "printing/game_manager.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct HeadlessGameOptions {
   bool offline = false;
   bool autoPlay = true;              // the stand-in player
   std::vector<std::string> console;  // debug console lines run after start-up
+  // Runs on every new world before the game's objects are made (the desktop window sets the
+  // screen here, so the HUD classifies the real one).
+  std::function<void(engine::World&)> prepareWorld;
   // The configuration: a text used as if just downloaded (no cache read or written), an
   // address replacing the manager's ConfigUrl, and the panel the save holds at start.
   std::optional<std::string> configText;

@@ -77,6 +77,10 @@ EconomyContent LoadEconomyContent(const std::filesystem::path& directory) {
 
   json printers = ReadJson(directory / "printers.json", r);
   content.rowRewardRatio = r.Number(printers, "rowRewardRatio", "", 1, 1000);
+  const json& reward = r.Member(printers, "rowReward", "");
+  if (!reward.is_object()) r.Fail("rowReward", "must be {\"start\", \"end\"}");
+  content.rowRewardStart = static_cast<float>(r.Number(reward, "start", "rowReward.", 0, 1e30));
+  content.rowRewardEnd = static_cast<float>(r.Number(reward, "end", "rowReward.", 0, 1e30));
   const json& list = r.List(printers, "printers");
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string at = At("printers", i);
@@ -93,6 +97,10 @@ EconomyContent LoadEconomyContent(const std::filesystem::path& directory) {
   }
 
   json upgrades = ReadJson(directory / "upgrades.json", r);
+  const json& xp = r.Member(upgrades, "experience", "");
+  if (!xp.is_object()) r.Fail("experience", "must be an object");
+  content.levelUpXPNeeded = r.Number(xp, "LevelUpXPNeeded", "experience.", 1, 1e30);
+  content.levelUpXPMultiply = r.Number(xp, "LevelUpXPMultiply", "experience.", 1, 100);
   const json& ulist = r.List(upgrades, "upgrades");
   if (ulist.size() < 3) r.Fail("upgrades", "needs the three printer upgrades");
   for (std::size_t i = 0; i < ulist.size(); ++i) {
@@ -130,6 +138,8 @@ EconomyContent LoadEconomyContent(const std::filesystem::path& directory) {
 }
 
 void ApplyEconomy(const EconomyContent& content, EconomySettings& settings) {
+  settings.LevelUpXPNeeded = content.levelUpXPNeeded;
+  settings.LevelUpXPMultiply = content.levelUpXPMultiply;
   settings.Upgrades.clear();
   for (const UpgradeData& data : content.upgrades) {
     UpgradeSetting upgrade;

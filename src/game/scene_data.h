@@ -48,12 +48,15 @@ struct EconomyContent {
   std::vector<SceneData> scenes;
   std::vector<BonusTemplate> bonuses;
   double rowRewardRatio = 1;
+  float rowRewardStart = 5, rowRewardEnd = 100000;  // the row reward over upgrade 2's curve
+  double levelUpXPNeeded = 200, levelUpXPMultiply = 1.5;
 };
 
 // Reads the three files of [directory]. Throws ContentError.
 EconomyContent LoadEconomyContent(const std::filesystem::path& directory);
 
-// Fills [settings].Upgrades from the upgrade table (the other fields are left as they are).
+// Fills [settings].Upgrades from the upgrade table and the experience curve (the other fields
+// are left as they are).
 void ApplyEconomy(const EconomyContent& content, EconomySettings& settings);
 // One PrinterScene template per printer row, in play order, SceneIndex = position.
 std::vector<std::shared_ptr<IdleScene>> BuildScenes(const EconomyContent& content);

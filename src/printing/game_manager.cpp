@@ -3,13 +3,14 @@
 #include "bignum/huge_power_cache.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/world.h"
+#include "printing/binding.h"
 #include "printing/print_controller.h"
 #include "printing/tap_button_script.h"
 
 #include <algorithm>
 #include <cmath>
 
-GameManager::GameManager() = default;
+GameManager::GameManager() { RegisterPrintingTypes(); }
 
 GameManager::~GameManager() {
   PrinterGamePort::Clear(&_port);
@@ -19,6 +20,7 @@ void GameManager::Awake() {
   NotificationTexts::InEffect() = NotificationTexts::PrinterGame();
   _startDelayWait = 0.01;
   IdleManagerBase::Awake();
+  _current = this;
   PrinterGamePort::SetInstance(&_port);
 }
 

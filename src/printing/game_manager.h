@@ -58,7 +58,9 @@ class GameManager : public IdleManager<PrinterSceneSave> {
   double _startDelayWait = 0;  // real seconds between the completion routine's checks
 
   // The running manager as this type, or null.
-  static GameManager* Current() { return dynamic_cast<GameManager*>(IdleManagerBase::Instance()); }
+  static GameManager* Current() {
+    return _current != nullptr && IdleManagerBase::Instance() == _current ? _current : nullptr;
+  }
 
   // --- speed and size queries ---
   float GetTapButtonSpeedMultiplier() const;
@@ -105,6 +107,9 @@ class GameManager : public IdleManager<PrinterSceneSave> {
     void NextLevel() override { gm->NextLevel(); }
   };
   PortAdapter _port{this};
+  // The last printer manager created; Current() answers it while it is the running manager, so
+  // the per-frame queries need one compare instead of a type check.
+  static inline GameManager* _current = nullptr;
   bool _completionPending = false;
   std::uint64_t _completionTicket = 0;  // a cancelled routine sees a newer ticket and stops
 };

@@ -63,7 +63,7 @@ bool Finite(float v) {
 }  // namespace
 
 GameManager* PrintController::GM() {
-  return dynamic_cast<GameManager*>(IdleManagerBase::Instance());
+  return GameManager::Current();
 }
 
 PrinterSceneSave* PrintController::PSave() {
@@ -515,6 +515,10 @@ void PrintController::Update() {
 }
 
 void PrintController::LateUpdate() {
+  AfterUpdates();
+}
+
+void PrintController::AfterUpdates() {
   engine::RenderValues& g = Globals();
   if (MainLight) {
     Vector3 f = MainLight->GetTransform().Forward();
@@ -523,12 +527,34 @@ void PrintController::LateUpdate() {
   g.SetGlobalTexture("_EnvCubeMap", EnvironmentCubeMap);
   if (!PrintingHeadMove) return;
   Vector3 p = PrintingHeadMove->GetTransform().Position();
-  PoseHead(p);
+  // Both probes before any node moves: the physics world then brings its colliders up to date
+  // once per frame instead of once per probe.
+  float lift = ObstacleLift(p);
+  bool emit = NozzleTouchesBed(p);
+  PoseHead(p, lift);
   if (_currentLayer) PlaceCutBoxes(p);
-  UpdateParticles(p);
+  if (TipParticles) TipParticles->rateOverTime = emit ? 30.0f : 0.0f;
+  if (MaterialsParticles) MaterialsParticles->rateOverTime = emit ? 40.0f : 0.0f;
 }
 
-void PrintController::PoseHead(Vector3 p) {
+float PrintController::ObstacleLift(Vector3 p) {
+  engine::RaycastHit hit;
+  if (PrintingHeadAvoid &&
+      GetWorld().Physics().Raycast({p.x, 15, p.z}, {0, -1, 0}, &hit, 100,
+                                   engine::Layers::MaskOf(print_layers::kAvoid)))
+    return std::max(0.0f, hit.point.y - p.y);
+  return 0;
+}
+
+bool PrintController::NozzleTouchesBed(Vector3 p) {
+  if (!_currentLayer || p.y >= currentY + 2 * SliceHeight()) return false;
+  return !GetWorld()
+              .Physics()
+              .OverlapSphere(p, 0.2f, engine::Layers::MaskOf(print_layers::kBedPlate))
+              .empty();
+}
+
+void PrintController::PoseHead(Vector3 p, float lift) {
   if (_currentLayer && PrintingHeadTilt) {
     const PrintLayer& l = *_currentLayer;
     PrintingHeadTilt->GetTransform().SetLocalEulerAngles(
@@ -541,11 +567,6 @@ void PrintController::PoseHead(Vector3 p) {
     ArmPivot->GetTransform().SetLocalEulerAngles({0, UpgradeAngle(yaw, target, 150), 0});
   }
   if (PrintingHeadAvoid) {
-    engine::RaycastHit hit;
-    float lift = 0;
-    if (GetWorld().Physics().Raycast({p.x, 15, p.z}, {0, -1, 0}, &hit, 100,
-                                     engine::Layers::MaskOf(print_layers::kAvoid)))
-      lift = std::max(0.0f, hit.point.y - p.y);
     float y = PrintingHeadAvoid->GetTransform().LocalPosition().y;
     PrintingHeadAvoid->GetTransform().SetLocalPosition({0, UpgradePos(y, lift, 10), 0});
   }
@@ -573,17 +594,6 @@ void PrintController::PlaceCutBoxes(Vector3 p) {
     CutBoxStride->GetTransform().SetLocalScale({w, h, s});
     CutBoxStride->GetTransform().SetLocalPosition({a - w * 0.5f, y1, a - d - halfStride});
   }
-}
-
-void PrintController::UpdateParticles(Vector3 p) {
-  bool emit = false;
-  if (_currentLayer && p.y < currentY + 2 * SliceHeight())
-    emit = !GetWorld()
-                .Physics()
-                .OverlapSphere(p, 0.2f, engine::Layers::MaskOf(print_layers::kBedPlate))
-                .empty();
-  if (TipParticles) TipParticles->rateOverTime = emit ? 30.0f : 0.0f;
-  if (MaterialsParticles) MaterialsParticles->rateOverTime = emit ? 40.0f : 0.0f;
 }
 
 void PrintController::ShowBonusLayer(bool shown) {

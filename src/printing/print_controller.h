@@ -121,6 +121,9 @@ class PrintController : public engine::Component {
   // Rows drawn (and paid) since creation; a diagnostic for tests and the headless summary.
   long long RowsPrinted() const { return rowsPrinted_; }
   bool IsPrinting() const { return _currentLayer != nullptr; }
+  // The work of every frame after all updates (LateUpdate): light values, head and arm pose,
+  // cut boxes, nozzle particles.
+  void AfterUpdates();
 
   void RemapReferences(const engine::ReferenceMap& map) override;
   std::shared_ptr<engine::Component> Clone() const override { return nullptr; }
@@ -139,9 +142,13 @@ class PrintController : public engine::Component {
   bool NothingToPrintAbove();
   void DrawRow();
   void EndRow();
-  void PoseHead(engine::Vector3 p);
+  void PoseHead(engine::Vector3 p, float lift);
+  // The height the nozzle block should rise to over "Avoid" objects under [p].
+  float ObstacleLift(engine::Vector3 p);
+  // Whether the nozzle particles emit: a layer prints, [p] is near the slice, and the nozzle
+  // touches the bed plate.
+  bool NozzleTouchesBed(engine::Vector3 p);
   void PlaceCutBoxes(engine::Vector3 p);
-  void UpdateParticles(engine::Vector3 p);
   void ShowBonusLayer(bool shown);
   void CancelMovesOf(const Node& node);
   engine::RenderValues& Globals();

@@ -9,8 +9,8 @@ bool EconomyLink::IsGameInitialized() {
 std::optional<std::string> EconomyLink::SavePanel() {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   IdleGameSaveBase* save = manager ? manager->GetSave() : nullptr;
-  if (save == nullptr || !save->ABTestPanel) return std::nullopt;
-  return *save->ABTestPanel;
+  if (save == nullptr) return std::nullopt;
+  return save->PanelOrDefault();
 }
 
 bool EconomyLink::SaveShowAds() {

@@ -468,7 +468,7 @@ void IdleUI::OnApplicationPause(bool paused) {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   if (manager == nullptr || !manager->IsInitialized()) return;
   if (paused) {
-    if (IdleSceneSave* scene = manager->CurrentSceneSave()) scene->Leave();
+    manager->LeaveCurrentScene();
     manager->SaveGame();
   } else {
     manager->DisplayAwayBonus();

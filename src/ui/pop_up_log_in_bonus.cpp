@@ -4,6 +4,8 @@
 #include "economy/idle_manager_base.h"
 #include "economy/tracking_port.h"
 #include "platform/engine/world.h"
+#include "ui/idle_ui.h"
+#include "ui/pop_up_bonus_hc.h"
 #include "ui/ui_builder.h"
 
 namespace {
@@ -36,6 +38,25 @@ LogInBonus* MakeLine(engine::SceneObject& parent, int i) {
 }
 
 }  // namespace
+
+PopUpLogInBonus::PopUpLogInBonus() {
+  LogInBonusPort::SetInstance(this);
+  ShowBonusHC = [](const BonusHCRequest& r) {
+    IdleUI* hud = IdleUI::Instance();
+    if (hud == nullptr || hud->PopUpBonusHC.Get() == nullptr) return;
+    hud->PopUpBonusHC->Show(r.bonus, static_cast<float>(r.multiplier), r.title, r.message,
+                            r.buttonText, r.trackingID, r.picture, r.closeToCollect);
+  };
+}
+
+PopUpLogInBonus::~PopUpLogInBonus() {
+  LogInBonusPort::Clear(this);
+}
+
+void PopUpLogInBonus::OpenPopup(bool afterWelcomeBack) {
+  Init();
+  Show(afterWelcomeBack);
+}
 
 PopUpLogInBonus* PopUpLogInBonus::Create(engine::SceneObject& parent, int lines) {
   engine::SceneObject* root = UiBuilder::Stretched(parent, "PopUpLogInBonus");

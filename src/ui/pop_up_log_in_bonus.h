@@ -10,12 +10,14 @@
 // key pays again.
 //
 // The popup reaches the manager through IdleManagerBase::Instance() and trusted time through
-// TrustedTimePort; without either nothing is collectable. The doubling offer and the diamond
-// burst belong to the HUD, which sets ShowBonusHC and PlayDiamondBurst when it creates the
-// popup; unset, they are skipped.
+// TrustedTimePort; without either nothing is collectable. The doubling offer goes to the HUD's
+// diamond bonus popup (ShowBonusHC, which tests replace); the diamond burst is the HUD's too
+// (PlayDiamondBurst, skipped when unset). Installed as the economy's LogInBonusPort while it
+// lives: the HUD's button and the welcome-back popup open it through there.
 #pragma once
 
 #include "base/date_time.h"
+#include "economy/game_ports.h"
 #include "economy/picture.h"
 #include "platform/engine/text.h"
 #include "ui/custom_button.h"
@@ -39,7 +41,7 @@ struct BonusHCRequest {
   bool closeToCollect = false;
 };
 
-class PopUpLogInBonus : public PopUp {
+class PopUpLogInBonus : public PopUp, public LogInBonusPort {
  public:
   std::vector<engine::Handle<LogInBonus>> Lines;
   Picture PopUpPicto;
@@ -49,6 +51,9 @@ class PopUpLogInBonus : public PopUp {
 
   std::function<void(const BonusHCRequest&)> ShowBonusHC;
   std::function<void(engine::SceneObject& at, int pieces)> PlayDiamondBurst;
+
+  PopUpLogInBonus();
+  ~PopUpLogInBonus() override;
 
   // Builds the popup with [lines] day lines (hidden until shown) under [parent].
   static PopUpLogInBonus* Create(engine::SceneObject& parent, int lines = 7);
@@ -61,6 +66,8 @@ class PopUpLogInBonus : public PopUp {
   void OnClaimButtonClicked();
   void OnCloseButtonClicked();
   void CloseWithBackButton() override;
+  // LogInBonusPort: the lines follow the cycle as configured now, then Show.
+  void OpenPopup(bool afterWelcomeBack) override;
 
   int CollectableIndex() const { return _collectableIndex; }
   int CollectableBonus() const { return _collectableBonus; }

@@ -297,3 +297,37 @@ TEST_F(EconomyBindingTest, ARangeHeldByValueIsPatchedInItsHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class M>
+struct MemberOwner;
+template <class F, class C>
+struct MemberOwner<F C::*> {
+  using type = C;
+};
+
+// The save records' one field list feeds the script binding: every field with a script form
+// is there under its file name, in the list's order (dates have no script type).
+TEST(SaveFieldBinding, ScriptsSeeEverySaveFieldOfTheListInItsOrder) {
+  RegisterEconomyTypes();
+  auto check = [](const char* typeName, auto fields) {
+    SCOPED_TRACE(typeName);
+    const qob::HostType* type = qob::TypeTable::Find(typeName);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> listed, bound;
+    fields([&](const char* name, auto member) {
+      using F = std::remove_cvref_t<
+          decltype(std::declval<typename MemberOwner<decltype(member)>::type&>().*member)>;
+      if (!std::is_same_v<F, base::DateTime>) listed.push_back(name);
+    });
+    for (const auto& field : type->DeclaredFields()) bound.push_back(field->name);
+    EXPECT_EQ(bound, listed);
+  };
+  check("IdleGameSaveBase", [](auto v) { IdleGameSaveBase::Fields(v); });
+  check("IdleSceneSave", [](auto v) { IdleSceneSave::Fields(v); });
+  check("PrinterSceneSave", [](auto v) { PrinterSceneSave::Fields(v); });
+  check("PermanentBonus", [](auto v) { PermanentBonus::Fields(v); });
+}
+
+}  // namespace

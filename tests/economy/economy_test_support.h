@@ -116,6 +116,16 @@ class RecordingHud : public IdleHud {
     welcomeBacks.back().gain += gain;
     return true;
   }
+  bool IsUpgradesPopupOpen() const override { return upgradesPopupOpen; }
+  void ShowGainEstimator(bool show) override { estimatorShown = show; }
+  void SetGainEstimatorTexts(const std::string& nominal, const std::string& actual) override {
+    estimatorTexts = {nominal, actual};
+  }
+  void OpenUpgradesPopup(const std::vector<int>& upgrades,
+                         const std::vector<AlternativeUpgradeDisplay>&,
+                         const std::string& title) override {
+    openedUpgrades.push_back({upgrades, title});
+  }
   void ShowSavingDisabled(const std::string& reason) override { savingDisabled.push_back(reason); }
 
   struct Pop {
@@ -148,6 +158,10 @@ class RecordingHud : public IdleHud {
   std::vector<WelcomeBack> welcomeBacks;
   std::vector<FriendlyBonusRequest> friendly;
   std::vector<std::string> savingDisabled;
+  bool upgradesPopupOpen = false;
+  bool estimatorShown = false;
+  std::pair<std::string, std::string> estimatorTexts;
+  std::vector<std::pair<std::vector<int>, std::string>> openedUpgrades;
 };
 
 class TestConfiguration : public ConfigurationPort {
@@ -159,6 +173,7 @@ class TestConfiguration : public ConfigurationPort {
     decidedFrom.push_back(previous);
     return panel.empty() ? previous : panel;
   }
+  void Dump(bool allPanels) override { dumps.push_back(allPanels); }
   void ApplyPanel(const std::string& p) override {
     applied.push_back(p);
     if (onApply) onApply(p);
@@ -169,6 +184,7 @@ class TestConfiguration : public ConfigurationPort {
   std::vector<std::string> decidedFrom;
   std::vector<std::string> applied;
   std::function<void(const std::string&)> onApply;
+  std::vector<bool> dumps;
 };
 
 class TestAds : public AdsPort {

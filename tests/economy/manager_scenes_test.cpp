@@ -192,7 +192,7 @@ TEST_F(ManagerScenesTest, PrestigeRestartsTheRunAndKeepsTheRest) {
 TEST_F(ManagerScenesTest, UpgradeEverythingMaxesEveryUnlockedScene) {
   Boot();
   manager->UnlockAllScenes();
-  manager->Save->GetSceneSave(1, false)->Init(nullptr);
+  manager->Save->GetSceneSave(1, false)->Init(manager->upgradesCount());
   // A level kept from a version that had a fourth upgrade has no maximum to take.
   manager->Save->GetSceneSave(2, false)->upgradesLevel = std::vector<int>{1, 2, 3, 7};
   EXPECT_TRUE(platform::DebugConsole::Instance().Execute("UpgradeEverything").ok);
@@ -223,6 +223,130 @@ TEST_F(ManagerScenesTest, ReadyIndicatorsLightWhenAnUpgradeIsAffordable) {
   manager->Save->CurrentTutorial = 1;
   Frame();
   EXPECT_FALSE(live.ReadyIndicator);
+}
+
+}  // namespace
+
+namespace {
+
+class TestTutorial : public TutorialPort {
+ public:
+  TestTutorial() { SetInstance(this); }
+  ~TestTutorial() override { Clear(this); }
+  bool IsAreaTargeted(const std::string& area) const override { return area == target; }
+  // As the tutorial does: a tap on the targeted area advances a step that names no upgrade.
+  void OnAreaTapped(const std::string& area) override {
+    if (area == target && upgradeTarget < 0) ++advanced;
+  }
+  std::string target;
+  int upgradeTarget = -1;
+  int advanced = 0;
+};
+
+class TappableAreaTest : public ManagerFixture {
+ protected:
+  UpgradableArea Area(std::string target) {
+    UpgradableArea area;
+    area.upgrades = {0, 2};
+    area.Title = "Nozzle";
+    area.TutorialTarget = std::move(target);
+    return area;
+  }
+};
+
+// Presses and releases on a tappable area, with and without a tutorial step pointing at it.
+TEST_F(TappableAreaTest, ATapOpensThePopupAndATutorialStepOpensItsAreaAnyway) {
+  Boot();
+  TestTutorial tutorial;
+  const float dpi = 400;  // a tap moves at most 40 pixels
+  struct Case {
+    const char* name;
+    bool tutorialRuns;
+    std::string stepTarget;
+    int stepUpgrade;
+    bool overUi;
+    float moved;
+    bool requirementMet;
+    bool opens;
+    int advances;
+  } const cases[] = {
+      {"a tap", false, "", -1, false, 10, true, true, 0},
+      {"a drag", false, "", -1, false, 41, true, false, 0},
+      {"a press on the HUD", false, "", -1, true, 0, true, false, 0},
+      {"unmet requirement", false, "", -1, false, 0, false, false, 0},
+      {"another area's step", true, "Other", -1, false, 0, true, false, 0},
+      {"its step, a drag", true, "Nozzle", 3, false, 80, true, true, 0},
+      {"its step, unmet requirement", true, "Nozzle", 3, false, 0, false, true, 0},
+      {"its step names no upgrade", true, "Nozzle", -1, false, 0, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->Save->CurrentTutorial = c.tutorialRuns ? 0 : -1;
+    tutorial.target = c.stepTarget;
+    tutorial.upgradeTarget = c.stepUpgrade;
+    tutorial.advanced = 0;
+    hud.pointerOverUi = c.overUi;
+    hud.openedUpgrades.clear();
+    UpgradableArea area = Area("Nozzle");
+    if (!c.requirementMet) area.requirementsToAppear.push_back(Requirement(1, 5));
+    area.OnPressed({100, 100});
+    hud.pointerOverUi = false;
+    area.OnReleased({100 + c.moved, 100}, dpi);
+    EXPECT_EQ(hud.openedUpgrades.size(), c.opens ? 1u : 0u);
+    if (c.opens && !hud.openedUpgrades.empty()) {
+      EXPECT_EQ(hud.openedUpgrades[0].first, (std::vector<int>{0, 2}));
+      EXPECT_EQ(hud.openedUpgrades[0].second, "Nozzle");
+    }
+    EXPECT_EQ(tutorial.advanced, c.advances);
+    EXPECT_FALSE(area._isDown);
+  }
+  // A release with an upgrades popup already open does nothing, not even for the tutorial.
+  hud.upgradesPopupOpen = true;
+  hud.openedUpgrades.clear();
+  UpgradableArea area = Area("Nozzle");
+  area.OnPressed({0, 0});
+  area.OnReleased({0, 0}, dpi);
+  EXPECT_TRUE(hud.openedUpgrades.empty());
+  EXPECT_EQ(tutorial.advanced, 1);  // from the last case above
+}
+
+class RecordingHost : public GameHostPort {
+ public:
+  RecordingHost() { SetInstance(this); }
+  ~RecordingHost() override { Clear(this); }
+  void SetTargetFrameRate(int fps) override { frameRate = fps; }
+  void SetNeverSleep(bool on) override { neverSleep = on; }
+  void SetMultiTouchEnabled(bool on) override { multiTouch = on; }
+  int frameRate = 0;
+  bool neverSleep = false;
+  std::optional<bool> multiTouch;
+};
+
+TEST_F(TappableAreaTest, TheScreenSettingsReachTheHostBeforeTheFirstFrame) {
+  RecordingHost host;
+  Create();
+  manager->MultiTouchEnabled = true;
+  manager->Start();
+  EXPECT_EQ(host.frameRate, 60);
+  EXPECT_TRUE(host.neverSleep);
+  EXPECT_EQ(host.multiTouch, true);
+  EXPECT_EQ(hud.log.front(), "ShowLoading");
+}
+
+TEST_F(TappableAreaTest, ANullOrEmptyPanelIsNoPanelForTracking) {
+  Boot();
+  for (std::optional<std::string> panel :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("NotSet")}) {
+    manager->Save->ABTestPanel = panel;
+    tracker.events.clear();
+    manager->TrackPanel();
+    EXPECT_TRUE(tracker.events.empty());
+    EXPECT_EQ(manager->Save->PanelOrDefault(), "NotSet");
+  }
+  manager->Save->ABTestPanel = "B";
+  manager->TrackPanel();
+  EXPECT_EQ(tracker.Names(), (std::vector<std::string>{"RefreshPanel", "JoinPanel"}));
 }
 
 }  // namespace

@@ -466,6 +466,20 @@ TEST_F(ManagerReloadTest, TheGainEstimatorShowsBothRates) {
   EXPECT_EQ(estimator.ActualGain, "Actual: 1k");
 }
 
+TEST_F(ManagerReloadTest, ShowGainsRunsTheEstimatorAndTheHudShowsItsTexts) {
+  Boot(-1);
+  ASSERT_TRUE(platform::DebugConsole::Instance().Execute("ShowGains true").ok);
+  EXPECT_TRUE(hud.estimatorShown);
+  manager->GainCurrency(HugeNumber(30000), -1, engine::Vector3{}, 1, false);
+  RunFor(10.5);
+  EXPECT_EQ(hud.estimatorTexts, (std::pair<std::string, std::string>{"Nominal: 1k", "Actual: 1k"}));
+  ASSERT_TRUE(platform::DebugConsole::Instance().Execute("ShowGains false").ok);
+  EXPECT_FALSE(hud.estimatorShown);
+  hud.estimatorTexts = {};
+  RunFor(1);
+  EXPECT_EQ(hud.estimatorTexts.first, "");  // hidden: no longer updated
+}
+
 }  // namespace
 
 namespace {
@@ -530,6 +544,58 @@ TEST_F(ConsoleRangesTest, ALongUpgradeCurveIsSummedWithoutALoopPerLevel) {
   manager->EconomySettings.Upgrades[0].MaxUpgrade = 4;
   EXPECT_EQ(manager->EconomySettings.Upgrades[0].GetCostSum(0, 1, 0),
             HugeNumber(10) + HugeNumber(10) + HugeNumber(12));
+}
+
+}  // namespace
+
+namespace {
+
+class ConsoleCommandsTest : public ManagerFixture {};
+
+// The console commands not covered elsewhere, through the console's own entry.
+TEST_F(ConsoleCommandsTest, DiagnosticAndToggleCommandsDoWhatTheySay) {
+  Boot(100);
+  platform::DebugConsole& console = platform::DebugConsole::Instance();
+  {
+    engine::LogCapture capture;
+    ASSERT_TRUE(console.Execute("GetTotalSceneCosts").ok);
+    ASSERT_EQ(capture.Texts().size(), 1u);
+    EXPECT_EQ(capture.Texts()[0], manager->EconomySettings.GetCostSum(0).ToString());
+  }
+  {
+    engine::LogCapture capture;
+    ASSERT_TRUE(console.Execute("ConfigBoilerPlate").ok);
+    ASSERT_EQ(capture.Texts().size(), 1u);
+    EXPECT_EQ(capture.Texts()[0], manager->ConfigBoilerPlateText());
+  }
+  {
+    engine::LogCapture capture;
+    ASSERT_TRUE(console.Execute("GetGainPerMinute 0.5").ok);
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"6k"}));  // 100 a second
+  }
+  ASSERT_TRUE(console.Execute("DumpConfig true").ok);
+  ASSERT_TRUE(console.Execute("DumpConfig false").ok);
+  EXPECT_EQ(config.dumps, (std::vector<bool>{true, false}));
+
+  manager->ReadyIndicators = {std::make_shared<ShownObject>(), std::make_shared<ShownObject>()};
+  ASSERT_TRUE(console.Execute("ToggleReadyIndicator false").ok);
+  for (const auto& indicator : manager->ReadyIndicators) EXPECT_FALSE(indicator->active);
+  ASSERT_TRUE(console.Execute("ToggleReadyIndicator true").ok);
+  for (const auto& indicator : manager->ReadyIndicators) EXPECT_TRUE(indicator->active);
+
+  hud.bonuses.clear();
+  ASSERT_TRUE(console.Execute("TriggerBonus CashBonus").ok);
+  ASSERT_EQ(hud.bonuses.size(), 1u);
+  EXPECT_EQ(hud.bonuses[0].trackingID, "CashBonus");
+  EXPECT_EQ(manager->LastBonusDuration(), 40);
+
+  // The script self-test runs from the shipped text resource.
+  engine::LogCapture capture;
+  ASSERT_TRUE(console.Execute("RunScriptTests").ok);
+  int passed = 0;
+  for (const std::string& line : capture.Texts())
+    if (line == "Test OK") ++passed;
+  EXPECT_GT(passed, 0);
 }
 
 }  // namespace

@@ -321,3 +321,58 @@ TEST_F(UntestedBranchesTest, ResetLogInBonusRestartsTheCycleAndSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+class SavesOneWayTest : public ManagerFixture {};
+
+// The save records take what they need from the manager as values; a file that lacks the
+// diamonds still gets the economy's base amount, and ResetSave starts with it too.
+TEST_F(SavesOneWayTest, NewAndOldSavesGetTheBaseDiamondsFromTheManager) {
+  WriteSave(R"({"Level":3})");
+  Create();
+  manager->EconomySettings.HardCurrencyBaseAmount = 70;
+  manager->Start();
+  EXPECT_EQ(manager->Save->Level, 3);
+  EXPECT_EQ(manager->Save->HardCurrencyBalance, 70);
+  ASSERT_TRUE(platform::DebugConsole::Instance().Execute("ResetSave").ok);
+  EXPECT_EQ(manager->Save->HardCurrencyBalance, 70);
+  EXPECT_NE(ReadSave().find("\"HardCurrencyBalance\":70,"), std::string::npos);
+}
+
+TEST_F(SavesOneWayTest, LeavingASceneStampsWhatTheManagerMeasured) {
+  Boot(100);
+  manager->Save->AddMultiplierTime(2);
+  manager->GainCurrency(HugeNumber(600), -1, engine::Vector3{0, 0, 0}, 1, false);
+  RunFor(10.5);
+  IdleSceneSave::Visit visit = manager->CurrentVisit();
+  manager->LeaveCurrentScene();
+  const IdleSceneSave& save = *manager->CurrentSceneSave();
+  EXPECT_EQ(save.LastVisit, EconomyUtcNow());
+  EXPECT_EQ(save.RemainingMultiplier, visit.remainingMultiplierSeconds);
+  EXPECT_NEAR(save.RemainingMultiplier, 120 - 10.5, 0.2);
+  EXPECT_EQ(save.baseNominalGain, manager->GetAverageNominalGains());
+  EXPECT_EQ(save.baseActualGain, manager->GetAverageActualGains());
+  EXPECT_FLOAT_EQ(manager->GetUpgradeRatio(0), 0);
+  manager->Upgrade(0, false);
+  EXPECT_FLOAT_EQ(manager->GetUpgradeRatio(0), 1.0f / 24);
+}
+
+}  // namespace
+
+namespace {
+
+class AsideNamesTest : public ManagerFixture {};
+
+TEST_F(AsideNamesTest, ASecondUnreadableSaveInTheSameSecondDoesNotReplaceTheFirstKeptAside) {
+  base::DateTime now = EconomyUtcNow();
+  std::string aside = fmt::format("save.json.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", now.Year(),
+                                  now.Month(), now.Day(), now.Hour(), now.Minute(), now.Second());
+  platform::Files::Instance().WriteData(aside, "first broken save");
+  WriteSave("second broken save");
+  Boot();
+  EXPECT_EQ(platform::Files::Instance().ReadData(aside), "first broken save");
+  EXPECT_EQ(platform::Files::Instance().ReadData(aside + "-1"), "second broken save");
+}
+
+}  // namespace

@@ -48,8 +48,9 @@ TEST(JsonWriterTest, NumbersKeepAPointOrAnExponent) {
 
 TEST_F(SaveFormatTest, ANewSaveWritesEveryMemberInItsForm) {
   Create();
-  manager->EconomySettings.HardCurrencyBaseAmount = 45;
-  Save save;
+  // The manager makes new saves with its economy's base diamonds; the record takes the count.
+  EXPECT_EQ(Save().HardCurrencyBalance, 30);
+  Save save(45);
   save.GetSceneSave(0, true);
   std::string text = JSONUtils::ToJson(save);
   EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -202,18 +203,18 @@ TEST_F(SaveFormatTest, InitSizesTheLevelsWithoutLosingAny) {
   Create();
   manager->EconomySettings.Upgrades.resize(5);
   PrinterSceneSave s;
-  s.Init(nullptr);
+  s.Init(manager->upgradesCount());
   EXPECT_EQ(s.upgradesLevel, (std::vector<int>{1, 1, 1, 1, 1}));
   s.upgradesLevel = std::vector<int>{3, 4, 5};
-  s.Init(nullptr);
+  s.Init(manager->upgradesCount());
   EXPECT_EQ(s.upgradesLevel, (std::vector<int>{3, 4, 5, 1, 1}));
   s.upgradesLevel = std::vector<int>{2, 2, 2, 2, 2, 2, 2};
-  s.Init(nullptr);
+  s.Init(manager->upgradesCount());
   EXPECT_EQ(s.upgradesLevel->size(), 7u);
   EXPECT_EQ(s.GetUpgradeLevel(9), 1);
-  EXPECT_FLOAT_EQ(s.GetUpgradeRatio(0, 1), 0);
-  EXPECT_FLOAT_EQ(s.GetUpgradeRatio(0, 25), 1);
-  EXPECT_FLOAT_EQ(s.GetUpgradeRatio(0, 13), 0.5f);
+  EXPECT_FLOAT_EQ(IdleSceneSave::RatioOfLevel(1, 25), 0);
+  EXPECT_FLOAT_EQ(IdleSceneSave::RatioOfLevel(25, 25), 1);
+  EXPECT_FLOAT_EQ(IdleSceneSave::RatioOfLevel(13, 25), 0.5f);
 }
 
 TEST_F(SaveFormatTest, PermanentBonusesOnlyGrow) {
@@ -265,11 +266,11 @@ TEST_F(SaveFormatTest, MultiplierTimersAddUp) {
 TEST_F(SaveFormatTest, AwayTimeIsWholeSecondsSinceTheLastVisit) {
   Create();
   PrinterSceneSave s;
-  s.Leave();
+  s.Leave({});
   EXPECT_EQ(s.GetAwayTime(), 0);
   clock_->AdvanceSeconds(3 * 3600);
   EXPECT_EQ(s.GetRemaingTime(7200), 0);
-  s.Leave();
+  s.Leave({});
   clock_->AdvanceSeconds(3600.75);
   EXPECT_EQ(s.GetAwayTime(), 3600);
   EXPECT_EQ(s.GetRemaingTime(7200), 3600);
@@ -287,6 +288,25 @@ TEST_F(SaveFormatTest, SavingDuringATutorialLeavesTheFileUntouched) {
   manager->Save->CurrentTutorial = -1;
   manager->SaveGame();
   EXPECT_NE(ReadSave().find("\"Level\":9,"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A save of every field kind (dates of each zone kind, fractions of a second, escapes, nulls,
+// a scene never entered) written by an earlier version: read and written again, byte for byte.
+TEST(SaveFileFormat, ASaveWrittenBeforeReadsAndWritesBackByteForByte) {
+  base::DateTime::SetLocalOffsetOverride(base::TimeSpan::FromHours(2));
+  const std::string before = Fixture("save_before_field_lists.json");
+  ASSERT_FALSE(before.empty());
+  std::unique_ptr<Save> save = JSONUtils::FromJson<Save>(before);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->Level, 48);
+  EXPECT_EQ(save->scenes.size(), 3u);
+  EXPECT_FALSE(save->scenes[2].upgradesLevel);
+  EXPECT_EQ(JSONUtils::ToJson(*save), before);
+  base::DateTime::SetLocalOffsetOverride(std::nullopt);
 }
 
 }  // namespace

@@ -98,8 +98,17 @@ TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {
 }
 
 TEST_F(HeadlessGameTest, AnHourPrintsModelsAndTheNextRunResumesWhereItStopped) {
+  // An hour saves at every new slice and purchase: memory-backed when the machine has it, so
+  // the test waits on the game rather than on the disk's syncs.
+  fs::path dir = dir_;
+  if (fs::is_directory("/dev/shm")) dir = fs::path("/dev/shm") / dir_.filename();
+  fs::remove_all(dir);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{dir};
   HeadlessGameOptions options;
-  options.dataDir = dir_;
+  options.dataDir = dir;
   nlohmann::json first;
   long long rows = 0;
   {
@@ -115,8 +124,7 @@ TEST_F(HeadlessGameTest, AnHourPrintsModelsAndTheNextRunResumesWhereItStopped) {
   EXPECT_GE(first["objectId"].get<int>(), 1);        // and the next one started
 
   // The save holds the print position; a new run starts the same model at that layer.
-  std::ifstream in(dir_ / "save.json");
-  nlohmann::json save = nlohmann::json::parse(in);
+  ASSERT_TRUE(fs::exists(dir / "save.json"));
   HeadlessGameOptions idle = options;
   idle.autoPlay = false;
   HeadlessGame second(idle);

@@ -43,6 +43,9 @@ TEST_F(PlayerServicesTest, TheSimulatedClockIsTrustedAndDueNotificationsAreLogge
   EXPECT_EQ(InternetTime::Instance(), nullptr);
   ASSERT_NE(NotificationManager::Instance(), nullptr);
   EXPECT_EQ(NotificationPort::Instance(), NotificationManager::Instance());
+  // The daily rewards' popups are there for the HUD to open.
+  EXPECT_NE(LogInBonusPort::Instance(), nullptr);
+  EXPECT_NE(LotteryPort::Instance(), nullptr);
   game.RunSeconds(20);
   EXPECT_FALSE(log.Contains("Notification: Printer Idle | Test"));
   game.RunSeconds(11);

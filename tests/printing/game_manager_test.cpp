@@ -13,10 +13,7 @@ class GameManagerTest : public PrintingTest {
     AddModel("A", {{{{2, 1, 2}, {0, 0.5f, 0}}}});
     AddModel("B", {{{{2, 1, 2}, {0, 0.5f, 0}}}});
     AddModel("C", {{{{2, 1, 2}, {0, 0.5f, 0}}}});
-    engine::SceneObject* button = world->CreateObject("TapButton");
-    tap = button->AddComponent<TapButtonScript>();
-    Boot();
-    gm->TapButton = tap;
+    tap = BootWithTapButton();
   }
   void SetLevel(int upgrade, int level) {
     std::vector<int>& levels = *gm->CurrentSceneSave()->upgradesLevel;

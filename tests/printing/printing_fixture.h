@@ -157,6 +157,14 @@ class PrintingTest : public ::testing::Test {
     Frame();
   }
 
+  // A bare tap button held by the manager, then the start-up frame.
+  TapButtonScript* BootWithTapButton() {
+    auto* tap = world->CreateObject("TapButton")->AddComponent<TapButtonScript>();
+    Boot();
+    gm->TapButton = tap;
+    return tap;
+  }
+
   void Frame(double seconds = kFrame) {
     clock_->AdvanceSeconds(seconds);
     world->Tick(seconds);

@@ -192,3 +192,18 @@ TEST_F(LogInBonusTest, LinesFollowTheCycleLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogInBonusTest, TheHudOpensItThroughTheLoginBonusPort) {
+  ASSERT_EQ(LogInBonusPort::Instance(), popup);
+  trusted.now = Local(12, 24, 20);
+  manager->EconomySettings.LogInBonusAmountHC = {1, 2, 3, 4, 5, 6, 7, 8};
+  LogInBonusPort::Instance()->OpenPopup(true);
+  EXPECT_TRUE(popup->IsShown());
+  EXPECT_TRUE(popup->IsAfterWelcomeBack());
+  EXPECT_EQ(popup->Lines.size(), 8u);  // the cycle as configured when it opens
+  EXPECT_EQ(popup->CollectableBonus(), 1);
+}
+
+}  // namespace
