@@ -252,14 +252,12 @@ void IdleUI::ShowSavingDisabled(const std::string& reason) {
 void IdleUI::ShowGainEstimator(bool show) {
   if (!GainEstimatorPanel) return;
   GainEstimatorPanel->SetActive(show);
-  _gainEstimator.Visible = show;
-  if (show) RefreshGainEstimator();
 }
 
-void IdleUI::RefreshGainEstimator() {
-  _gainEstimator.Update();
-  NominalGainText->text = _gainEstimator.NominalGain;
-  ActualGainText->text = _gainEstimator.ActualGain;
+void IdleUI::SetGainEstimatorTexts(const std::string& nominal, const std::string& actual) {
+  if (!GainEstimatorPanel) return;
+  NominalGainText->text = nominal;
+  ActualGainText->text = actual;
 }
 
 void IdleUI::ShowFriendlyBonus(const FriendlyBonusRequest& request) {
@@ -477,7 +475,6 @@ void IdleUI::OnApplicationPause(bool paused) {
 
 void IdleUI::Update() {
   if (_initialized && IdleManagerBase::IsGameInitialized()) RefreshFrame();
-  if (_gainEstimator.Visible) RefreshGainEstimator();
   if (GetWorld().GetInput().BackPressed()) HandleBackKey();
 }
 

@@ -22,7 +22,6 @@
 // Main thread only.
 #pragma once
 
-#include "economy/gain_estimator.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/component.h"
 #include "platform/engine/rect_transform.h"
@@ -148,9 +147,10 @@ class IdleUI : public engine::Component, public IdleHud {
   // The banner "SavingDisabled" over the header says why progress is not kept; it stays until
   // the HUD goes (the reason does not mend itself while the game runs).
   void ShowSavingDisabled(const std::string& reason) override;
-  // The "GainEstimator" panel under the header: both measured gain rates, refreshed every
-  // frame while shown.
+  // The "GainEstimator" panel under the header, with the two rate texts the manager writes
+  // every frame while it shows.
   void ShowGainEstimator(bool show) override;
+  void SetGainEstimatorTexts(const std::string& nominal, const std::string& actual) override;
   // A floating gain text at a 3D world position; colours are palette colour names.
   void PopPoints(HugeNumber points, engine::Vector3 worldPosition, const std::string& color,
                  const std::string& bevelColor) override;
@@ -275,7 +275,6 @@ class IdleUI : public engine::Component, public IdleHud {
   // Keeps [o] (hung on a top corner of the HUD) at its place below the safe area's top edge.
   void HangBelowSafeTop(engine::SceneObject& o);
   void RefreshFrame();
-  void RefreshGainEstimator();
   void RefreshUpgradeButtons(IdleManagerBase& manager, bool tutorial);
   void RefreshLevel(IdleManagerBase& manager, bool tutorial);
   void RefreshMultiplier(IdleManagerBase& manager);
@@ -303,7 +302,6 @@ class IdleUI : public engine::Component, public IdleHud {
   bool consoleRegistered_ = false;
   bool _PoppingObjectsShouldPop = true;
   std::vector<engine::Handle<PopUp>> _openedPopUps;
-  GainEstimator _gainEstimator;
   std::unique_ptr<ObjectPool> _poppingTextPool;
   std::unique_ptr<ObjectPool> _poppingCoinsPool;
 };
