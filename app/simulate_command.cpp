@@ -31,8 +31,6 @@
 #include <thread>
 #include <vector>
 
-std::filesystem::path AssetsDirectory();
-
 namespace {
 
 namespace fs = std::filesystem;
