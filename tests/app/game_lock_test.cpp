@@ -28,14 +28,7 @@ class RunningGame {
       ::close(in[0]);
       ::close(in[1]);
       ::close(null);
-      std::vector<char*> argv;
-      std::string binary = PI_APP_BINARY;
-      argv.push_back(binary.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(binary.c_str(), argv.data());
-      ::_exit(127);
+      app_test::ExecApp(args);
     }
     ::close(in[0]);
     stdin_ = in[1];
