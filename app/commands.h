@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct GameOptions {
 // game_command.cpp: the game itself (window, or --headless simulation).
 void AddGameOptions(CLI::App& app, GameOptions& options);
 int RunGame(const GameOptions& options);
+// The shipped text resources: $PRINTER_IDLE_ASSETS, else the checkout's assets/, else ./assets.
+std::filesystem::path AssetsDirectory();
+// The configuration options of [options] written into [headless]: 0, or the exit status (with a
+// message on stderr) when they cannot be used.
+struct HeadlessGameOptions;
+int ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless);
 
 // window_command.cpp: the window, and `--screenshot FILE.png [--size WxH]` (with --seconds and
 // --console of the game options).

@@ -4,6 +4,7 @@
 #include "game/headless_game.h"
 #include "game/printer_scene_builder.h"
 #include "game/scene_data.h"
+#include "platform/data_dir_lock.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
 
@@ -127,9 +128,10 @@ int ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless
 }
 
 // Exit status: 0 after a run whose last save was written, 2 for a data directory that cannot
-// hold a save, 3 when the run ended without its progress on disk (a failed last save, or an
-// unreadable save that could not be moved aside). The configuration options add 2 for an
-// unreadable --config file and 1 for cipher settings of the wrong form.
+// hold a save or that another running game holds, 3 when the run ended without its progress
+// on disk (a failed last save, or an unreadable save that could not be moved aside). The
+// configuration options add 2 for an unreadable --config file and 1 for cipher settings of the
+// wrong form.
 int RunGame(const GameOptions& options) {
   if (!options.headless) {
     std::cout << "printer-idle " << PI_VERSION
@@ -149,6 +151,13 @@ int RunGame(const GameOptions& options) {
   }
   if (std::optional<std::string> problem = DataDirectoryProblem(dataDir)) {
     std::cerr << "printer-idle: the data directory " << dataDir.string() << " " << *problem << "\n";
+    return 2;
+  }
+  // Held to the end of the run: a second game on this folder would interleave its saves.
+  std::string lockError;
+  std::optional<platform::DataDirLock> lock = platform::DataDirLock::TryAcquire(dataDir, lockError);
+  if (!lock) {
+    std::cerr << "printer-idle: " << lockError << "\n";
     return 2;
   }
   // The summary is the one line on stdout; the log goes to stderr.

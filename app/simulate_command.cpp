@@ -9,20 +9,24 @@
 // failed, 130 stopped by Ctrl-C (what was simulated is written).
 #include "commands.h"
 
+#include "config/config_manager.h"
 #include "game/simulation.h"
 #include "game/timeline_chart.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,8 +34,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-std::filesystem::path AssetsDirectory();
 
 namespace {
 
@@ -42,8 +44,10 @@ struct SimulateOptions {
   std::string config, panel, save, out = "simulation", player = "active";
   bool allPanels = false;
   uint64_t seed = 1;
-  int jobs = 0;
+  int jobs = 0;  // 0: the core count
   bool verbose = false;
+  bool quiet = false;      // a child of --all-panels: no progress bar
+  std::string configText;  // read once from --config
   int chartWidth = 1200, chartHeight = 700;
 };
 
@@ -80,8 +84,8 @@ fs::path MakeScratchFolder() {
 // A one-line progress bar on stderr, only when it is a terminal.
 class Progress {
  public:
-  Progress(std::string label, double total)
-      : label_(std::move(label)), total_(total), enabled_(::isatty(2) != 0) {}
+  Progress(std::string label, double total, bool wanted)
+      : label_(std::move(label)), total_(total), enabled_(wanted && ::isatty(2) != 0) {}
   void Update(double done) {
     if (!enabled_) return;
     int filled = static_cast<int>(30 * done / total_);
@@ -117,6 +121,24 @@ void PrintMilestones(const Timeline& t) {
   if (!t.Samples().empty()) std::printf(" final level %d\n", t.Samples().back().level);
 }
 
+// The milestones of several runs side by side: one row per panel, one column per printer unlock,
+// then the first prestige and the final level.
+void PrintTable(const std::vector<Timeline>& runs) {
+  size_t printers = 0;
+  for (const Timeline& t : runs) printers = std::max(printers, t.Milestones().unlocks.size());
+  std::printf("panel");
+  for (size_t i = 0; i < printers; ++i) std::printf("\tprinter %zu", i + 2);
+  std::printf("\tfirst prestige\tfinal level\n");
+  for (const Timeline& t : runs) {
+    const TimelineMilestones& m = t.Milestones();
+    std::printf("%s", t.Label().c_str());
+    for (size_t i = 0; i < printers; ++i)
+      std::printf("\t%s", i < m.unlocks.size() ? Hours(m.unlocks[i].second).c_str() : "-");
+    std::printf("\t%s", m.prestiges.empty() ? "-" : Hours(m.prestiges.front()).c_str());
+    std::printf("\t%d\n", t.Samples().empty() ? 0 : t.Samples().back().level);
+  }
+}
+
 // One run into [out]. Returns the exit status.
 int RunOne(const SimulateOptions& o, double seconds, const fs::path& out,
            const std::string& label) {
@@ -145,7 +167,9 @@ int RunOne(const SimulateOptions& o, double seconds, const fs::path& out,
   options.seed = o.seed;
   options.dataDir = scratch;
   options.resourceRoot = AssetsDirectory();
-  Progress progress(label, seconds);
+  if (!o.config.empty()) options.configText = o.configText;
+  if (!o.panel.empty()) options.panel = o.panel;
+  Progress progress(label, seconds, !o.quiet);
   options.onSample = [&](const TimelineSample& s) {
     csv << header.CsvRow(s);
     if (static_cast<long long>(s.seconds) % 3600 == 0) {
@@ -184,12 +208,137 @@ int RunOne(const SimulateOptions& o, double seconds, const fs::path& out,
   return finished ? 0 : 130;
 }
 
-int Simulate(const SimulateOptions& o) {
+// Reads and parses --config: the parser's messages on stderr as the config commands print them,
+// 1 when it reported an error; [panels] gets the panel names in text order.
+int CheckConfiguration(SimulateOptions& o, std::vector<std::string>& panels) {
+  try {
+    o.configText = platform::Files::ReadFile(o.config);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "printer-idle simulate: cannot read --config %s: %s\n", o.config.c_str(),
+                 e.what());
+    return 2;
+  }
+  bool failed = false;
+  {
+    engine::LogCapture capture;
+    engine::Log::SetConsoleEnabled(false);
+    try {
+      ConfigManager::ParseConfig(o.configText);
+    } catch (const std::exception& e) {  // a bad version text ends the parse
+      engine::Log::Error(e.what());
+    }
+    engine::Log::SetConsoleEnabled(true);
+    for (const engine::LogLine& line : capture.Lines()) {
+      if (line.level != engine::LogLevel::Error && line.level != engine::LogLevel::Warning)
+        continue;
+      bool error = line.level == engine::LogLevel::Error;
+      failed = failed || error;
+      std::fprintf(stderr, "[%s] %s\n", error ? "error" : "warning", line.text.c_str());
+    }
+  }
+  for (const auto& panel : ConfigManager::Panels()) panels.push_back(panel->Name);
+  return failed ? 1 : 0;
+}
+
+// Each panel in a child process of its own, [o].jobs at a time, into OUT/PANEL; then the
+// combined chart and the side-by-side table of the milestones.
+int RunAllPanels(const SimulateOptions& o, const std::vector<std::string>& panels) {
+  if (panels.empty()) {
+    std::fprintf(stderr, "printer-idle simulate: the configuration has no panel\n");
+    return 2;
+  }
+  int jobs =
+      o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::string> base = {"/proc/self/exe", "simulate", "--quiet",
+                                   "--config",       o.config,   "--player",
+                                   o.player,         "--seed",   std::to_string(o.seed)};
+  if (o.hours) base.insert(base.end(), {"--hours", fmt::format("{}", *o.hours)});
+  if (o.days) base.insert(base.end(), {"--days", fmt::format("{}", *o.days)});
+  if (!o.save.empty()) base.insert(base.end(), {"--save", o.save});
+  std::map<pid_t, std::string> running;
+  size_t next = 0;
+  int status = 0, done = 0;
+  while (next < panels.size() || !running.empty()) {
+    while (next < panels.size() && static_cast<int>(running.size()) < jobs && !interrupted) {
+      std::vector<std::string> args = base;
+      args.insert(args.end(),
+                  {"--panel", panels[next], "--out", (fs::path(o.out) / panels[next]).string()});
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+      }
+      if (pid < 0) {
+        std::fprintf(stderr, "printer-idle simulate: cannot start a run: %s\n",
+                     std::strerror(errno));
+        return 3;
+      }
+      running[pid] = panels[next++];
+    }
+    int childStatus = 0;
+    pid_t pid = ::waitpid(-1, &childStatus, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    int code = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
+    if (code != 0 && code != 130) status = 3;
+    if (code == 130 && status == 0) status = 130;
+    std::fprintf(stderr, "printer-idle simulate: panel %s %s (%d/%zu)\n", it->second.c_str(),
+                 code == 0 ? "done" : (code == 130 ? "stopped" : "failed"), ++done, panels.size());
+    running.erase(it);
+  }
+  if (interrupted && status == 0) status = 130;
+
+  std::vector<Timeline> timelines;
+  for (const std::string& panel : panels) {
+    try {
+      timelines.push_back(Timeline::FromCsv(
+          platform::Files::ReadFile(fs::path(o.out) / panel / "timeline.csv"), panel));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "printer-idle simulate: panel %s: %s\n", panel.c_str(), e.what());
+      status = status == 0 ? 3 : status;
+    }
+  }
+  std::vector<const Timeline*> runs;
+  for (const Timeline& t : timelines) runs.push_back(&t);
+  try {
+    TimelineChart chart(runs, o.chartWidth, o.chartHeight);
+    chart.WritePng(fs::path(o.out) / "chart.png");
+    chart.WriteSvg(fs::path(o.out) / "chart.svg");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "printer-idle simulate: %s\n", e.what());
+    return 3;
+  }
+  PrintTable(timelines);
+  return status;
+}
+
+int Simulate(SimulateOptions& o) {
   std::string error;
   std::optional<double> seconds = RequestedSeconds(o, error);
   if (!seconds || !ParsePlayerKind(o.player)) {
     std::fprintf(stderr, "printer-idle simulate: %s\n",
-                 seconds ? "--player must be idle, active or engaged" : error.c_str());
+                 seconds ? "--player must be idle or active" : error.c_str());
+    return 2;
+  }
+  std::vector<std::string> panels;
+  if (!o.config.empty()) {
+    if (int status = CheckConfiguration(o, panels); status != 0) return status;
+  } else if (o.allPanels || !o.panel.empty()) {
+    std::fprintf(stderr, "printer-idle simulate: --panel and --all-panels need --config\n");
+    return 2;
+  }
+  if (!o.panel.empty() && std::find(panels.begin(), panels.end(), o.panel) == panels.end()) {
+    std::fprintf(stderr, "printer-idle simulate: the configuration has no panel %s\n",
+                 o.panel.c_str());
     return 2;
   }
   if (std::string problem = OutputProblem(o.out); !problem.empty()) {
@@ -199,6 +348,7 @@ int Simulate(const SimulateOptions& o) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   ::sigaction(SIGINT, &action, nullptr);
+  if (o.allPanels) return RunAllPanels(o, panels);
   return RunOne(o, *seconds, o.out, o.panel.empty() ? "default" : o.panel);
 }
 
@@ -215,8 +365,8 @@ void AddSimulateCommands(CLI::App& app, int& exitCode) {
       sim->add_option("--days", days, "Simulated days")->capture_default_str();
   static CLI::Option* hoursOption =
       sim->add_option("--hours", hours, "Simulated hours, instead of days")->excludes(daysOption);
-  sim->add_option("--player", o.player, "Stand-in player: idle, active or engaged")
-      ->check(CLI::IsMember({"idle", "active", "engaged"}))
+  sim->add_option("--player", o.player, "Stand-in player: idle or active")
+      ->check(CLI::IsMember({"idle", "active"}))
       ->capture_default_str();
   sim->add_option("--seed", o.seed, "Seed of the game's random draws")->capture_default_str();
   sim->add_option("--save", o.save, "Start from this save (copied, never changed)")
@@ -224,6 +374,16 @@ void AddSimulateCommands(CLI::App& app, int& exitCode) {
   sim->add_option("--out", o.out, "Folder for timeline.csv, summary.json, chart.png and chart.svg")
       ->capture_default_str();
   sim->add_flag("--verbose", o.verbose, "Show the game's log on stderr");
+  sim->add_option("--config", o.config, "Configuration text played as if just downloaded")
+      ->check(CLI::ExistingFile);
+  CLI::Option* panel = sim->add_option("--panel", o.panel, "The A/B panel the save holds");
+  sim->add_flag("--all-panels", o.allPanels,
+                "Every panel of --config, each in its own process, into OUT/PANEL, with a "
+                "combined chart and table")
+      ->excludes(panel);
+  sim->add_option("--jobs", o.jobs, "Panels simulated at once (default: the core count)")
+      ->check(CLI::Range(1, 256));
+  sim->add_flag("--quiet", o.quiet, "No progress bar")->group("");
   sim->callback([&exitCode] {
     if (daysOption->count() > 0) o.days = days;
     if (hoursOption->count() > 0) o.hours = hours;

@@ -29,9 +29,6 @@
 #include <filesystem>
 #include <iostream>
 
-// game_command.cpp
-std::filesystem::path AssetsDirectory();
-bool ApplyConfigOptions(const GameOptions& options, HeadlessGameOptions& headless);
 
 void AddWindowOptions(CLI::App& app, WindowCommandOptions& options) {
   CLI::Option* screenshot = app.add_option(
@@ -209,7 +206,7 @@ int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window
     }
   } cleanup{scratch};
   HeadlessGameOptions host = GameHostOptions(options, true);
-  if (!ApplyConfigOptions(options, host)) return 2;
+  if (int status = ApplyConfigOptions(options, host); status != 0) return status;
   if (!scratch.empty()) host.dataDir = scratch;
   host.prepareWorld = [&](engine::World& world) { world.GetScreen().SetSize(width, height); };
   HeadlessGame game(std::move(host));
@@ -242,7 +239,7 @@ int RunInteractive(const GameOptions& options) {
   if (!window) return failed;
   engine::Log::Info("window: {}", window->Driver());
   HeadlessGameOptions host = GameHostOptions(options, false);
-  if (!ApplyConfigOptions(options, host)) return 2;
+  if (int status = ApplyConfigOptions(options, host); status != 0) return status;
   desktop::Window* w = window.get();
   host.prepareWorld = [w](engine::World& world) { w->UpdateScreen(world); };
   HeadlessGame game(std::move(host));

@@ -95,6 +95,21 @@ void BM_BoundMethodCall100k(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundMethodCall100k)->Unit(benchmark::kMillisecond);
 
+// The plain loop in a context that already holds 10,000 globals: a variable read should cost
+// what it costs in an empty one.
+std::string TenThousandGlobals() {
+  std::string setup;
+  for (int i = 0; i < 10000; ++i)
+    setup += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  return setup;
+}
+void BM_LoopAfter10000Globals(benchmark::State& state) {
+  static const std::string setup = TenThousandGlobals();
+  RunProgram(state, setup.c_str(),
+             "long s = 0; for (int i = 0; i < 100000; i++) { s = s + i; } $result = s;");
+}
+BENCHMARK(BM_LoopAfter10000Globals)->Unit(benchmark::kMillisecond);
+
 // 200 lines of the kind a configuration script holds: declarations, a function, branches,
 // loops and calls.
 std::string TwoHundredLines() {
@@ -334,10 +349,21 @@ void PrintPeerTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --no-peers leaves out the side-by-side table: under an instruction counter (callgrind)
+  // only the selected benchmarks should run.
+  bool peers = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-peers") {
+      peers = false;
+      std::copy(argv + i + 1, argv + argc + 1, argv + i);
+      --argc;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintPeerTable();
+  if (peers) PrintPeerTable();
   return 0;
 }

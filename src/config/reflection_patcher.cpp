@@ -1,5 +1,7 @@
 #include "config/reflection_patcher.h"
 
+#include "economy/idle_manager_host.h"
+#include "platform/engine/world.h"
 #include "platform/regex.h"
 
 #include <algorithm>
@@ -21,6 +23,22 @@ struct AliasPattern {
 std::optional<AliasPattern>& CompiledPattern() {
   static std::optional<AliasPattern> pattern;
   return pattern;
+}
+
+// What a substitute stands for at the head of a path. The idle manager is not a component of its
+// scene object but owned by the host component there, so a member path through that object's
+// name ("#alias Game GameManager", then Game.MinSecondsAway) would reach the object, which has
+// no such member. A substitute naming the object whose host holds the live manager therefore
+// stands for the manager itself; any other name is left to the script's own lookup.
+const std::string& HeadFor(const std::string& substitute) {
+  static const std::string kManager = "IdleManagerBase.Instance";
+  const IdleManagerBase* manager = IdleManagerBase::Instance();
+  const engine::World* world = engine::World::Current();
+  if (manager == nullptr || world == nullptr || substitute != manager->ObjectName)
+    return substitute;
+  const engine::SceneObject* object = world->Find(substitute);
+  const auto* host = object != nullptr ? object->GetComponent<IdleManagerHost>() : nullptr;
+  return host != nullptr && host->Manager() == manager ? kManager : substitute;
 }
 
 constexpr std::string_view regexHugeNumbers = "[0-9]+(.[0-9]+)?#[0-9]+";
@@ -145,13 +163,14 @@ std::string ReflectionPatcher::SubstitutesAliases(const std::string& str, bool h
       if (quotes % 2 == 1 || tooLong) return m.Value();  // inside a string literal
       auto it = aliases.substitutes.find(m.Value());
       if (it == aliases.substitutes.end()) return m.Value();
-      size += it->second.size();
+      const std::string& substitute = HeadFor(it->second);
+      size += substitute.size();
       if (size > kMaxRewriteBytes) {
         tooLong = true;
         return m.Value();
       }
       substituted = true;
-      return it->second;
+      return substitute;
     });
     if (tooLong)
       throw std::length_error("The aliases make the code longer than " +

@@ -11,10 +11,11 @@
 // there: later steps do not run and the manager stays uninitialised.
 //
 // Decisions of this implementation:
-//  - An unreadable "save.json" (not JSON, truncated, a member of the wrong type) starts a new
-//    save; the file is first copied beside itself as "save.json.corrupt-<UTC yyyyMMddTHHmmssZ>"
-//    and a warning names the copy, so the next save does not destroy it silently. The save file
-//    is always replaced atomically (temporary file, then rename).
+//  - An unreadable "save.json" (not JSON, truncated, a member of the wrong type) is first
+//    moved aside as "save.json.corrupt-<UTC yyyyMMddTHHmmssZ>" and a warning names it, so the
+//    next save does not destroy it silently; then the newest loadable backup (SaveBackups, kept
+//    after every successful save) comes back; only without one does a new save start. The save
+//    file is always replaced atomically (temporary file, then rename).
 //  - A failed write of the save is logged as an error and not retried; the next save writes the
 //    whole file again. The game goes on.
 //  - ScenesReorder keeps each template's own unlock cost and level when it moves; a piece that
@@ -103,7 +104,15 @@ class IdleManager : public IdleManagerBase {
         failure = e.what();
       }
     }
-    if (!failure.empty()) HandleUnreadableSave(failure);
+    if (!failure.empty())
+      HandleUnreadableSave(failure, [&loaded](const std::string& text) {
+        try {
+          loaded = JSONUtils::Parse<IdleGameSave<T>>(text);
+          return true;
+        } catch (const std::exception&) {
+          return false;  // the caller names the backup that does not load
+        }
+      });
     if (loaded) loaded->ClampToRanges();
     _newSave = loaded == nullptr;
     Save = loaded ? std::move(loaded) : std::make_unique<IdleGameSave<T>>(NewSaveDiamonds());
@@ -567,13 +576,16 @@ class IdleManager : public IdleManagerBase {
   // must reach the file); nothing while saving is disabled.
   void WriteSaveFile() {
     if (!Save || !SavingDisabledReason().empty()) return;
+    std::string text;
     try {
-      JSONUtils::SaveJson(*Save, SaveFile);
+      text = JSONUtils::ToJson(*Save);
+      platform::Files::Instance().WriteData(SaveFile, text);
     } catch (const std::exception& e) {
       ReportSaveResult(e.what());
       return;
     }
     ReportSaveResult("");
+    _backups.Keep(text);
   }
 
   bool _waitingForConfig = false;

@@ -793,34 +793,46 @@ void IdleManagerBase::ReportSaveResult(const std::string& error) {
   _lastSaveError = error;
 }
 
-void IdleManagerBase::HandleUnreadableSave(const std::string& reason) {
+bool IdleManagerBase::HandleUnreadableSave(const std::string& reason,
+                                           const std::function<bool(const std::string&)>& loads) {
   base::DateTime now = EconomyUtcNow();
   std::string aside =
       fmt::format("{}.corrupt-{:04}{:02}{:02}T{:02}{:02}{:02}Z", SaveFile, now.Year(), now.Month(),
                   now.Day(), now.Hour(), now.Minute(), now.Second());
-  std::error_code ec;
+  std::string error;
+  const platform::Files& files = platform::Files::Instance();
   try {
-    const platform::Files& files = platform::Files::Instance();
     // A rename would replace a file kept aside earlier in the same second: never lose one.
     const std::string stem = aside;
-    for (int n = 1; n < 100 && std::filesystem::exists(files.DataPath(aside), ec) &&
-                    std::filesystem::is_regular_file(files.DataPath(aside), ec);
-         ++n)
-      aside = stem + "-" + std::to_string(n);
-    std::filesystem::rename(files.DataPath(SaveFile), files.DataPath(aside), ec);
+    for (int n = 1; n < 100 && files.DataExists(aside); ++n) aside = stem + "-" + std::to_string(n);
+    files.RenameData(SaveFile, aside);
   } catch (const std::exception& e) {
-    ec = std::make_error_code(std::errc::invalid_argument);
-    aside = e.what();
+    error = e.what();
   }
-  if (!ec) {
+  if (!error.empty()) {
+    _savingDisabled = "the save file " + SaveFile + " could not be read (" + reason +
+                      ") nor moved aside (" + error + ")";
+    engine::Log::Error("Running without saving: " + _savingDisabled);
+    if (IdleHud* hud = IdleHud::Instance()) hud->ShowSavingDisabled(_savingDisabled);
+    return false;
+  }
+  std::optional<SaveBackups::Restored> restored = SaveBackups::NewestLoadable(loads);
+  if (!restored) {
     engine::Log::Warning("The save file " + SaveFile + " could not be read (" + reason +
                          "); starting a new game, the unreadable file is kept as " + aside);
-    return;
+    return false;
   }
-  _savingDisabled = "the save file " + SaveFile + " could not be read (" + reason +
-                    ") nor moved aside (" + ec.message() + ")";
-  engine::Log::Error("Running without saving: " + _savingDisabled);
-  if (IdleHud* hud = IdleHud::Instance()) hud->ShowSavingDisabled(_savingDisabled);
+  engine::Log::Warning("The save file " + SaveFile + " could not be read (" + reason +
+                       "); the unreadable file is kept as " + aside);
+  engine::Log::Warning("Restored the save from " + restored->file);
+  try {
+    files.WriteData(SaveFile, restored->text);
+    error.clear();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  ReportSaveResult(error);
+  return true;
 }
 
 void IdleManagerBase::OnApplicationPause(bool paused) {

@@ -35,11 +35,13 @@
 #include "economy/idle_scene.h"
 #include "economy/idle_scene_save.h"
 #include "economy/picture.h"
+#include "economy/save_backups.h"
 #include "platform/engine/math.h"
 #include "script/runtime/script_event.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -343,13 +345,20 @@ class IdleManagerBase {
   void ReportSaveResult(const std::string& error);
   // An unreadable save file: moved aside by a rename (which needs no read permission); when
   // even that fails, the game goes on without saving so the file is never written over.
-  void HandleUnreadableSave(const std::string& reason);
+  // Once it is aside, the newest backup that [loads] accepts becomes the save again (written
+  // back at once, so a crash before the next save does not lose it) and true is returned;
+  // false means a new game starts.
+  bool HandleUnreadableSave(const std::string& reason,
+                            const std::function<bool(const std::string&)>& loads);
   void MarkChanged() { _unsavedChanges = true; }
   // Saves when progress changed and kPeriodicSaveSeconds of play passed since the last save.
   void SaveIfDue();
 
   static IdleManagerBase* _instance;
   base::DateTime _startTime;
+  // This session's backup, rewritten after every successful save; the session is named by the
+  // start time of the manager, which later resumes move but the backup's name does not follow.
+  SaveBackups _backups{_startTime};
   bool _isInitialized = false;
   std::unique_ptr<IdleScene> _currentScene;
   float _lastBonusDuration = 0;

@@ -12,8 +12,14 @@
 #include "platform/engine/finger.h"
 #include "platform/engine/log.h"
 #include "platform/http_client.h"
+#include "printing/bonus_layer.h"
+#include "printing/circle_bonus.h"
+#include "services/fb_login_manager.h"
 #include "services/internet_time.h"
 #include "services/notification_manager.h"
+#include "services/tuto_bubble.h"
+#include "services/tutorial_data.h"
+#include "services/tutorial_manager.h"
 #include "ui/idle_ui.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_complete.h"
@@ -21,6 +27,8 @@
 #include "ui/pop_up_lottery.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -65,6 +73,50 @@ struct SimulatedTrustedTime : TrustedTimePort {
   }
 };
 
+// The shipped first-run tutorial, or none (with the reason logged) when its file is missing or
+// refused. Read after the HUD is built: its button targets are HUD paths.
+std::vector<std::shared_ptr<TutorialDialog>> LoadFirstRunTutorial(
+    engine::World& world, const std::filesystem::path& resourceRoot) {
+  const std::filesystem::path file = resourceRoot / "tutorials" / "first_run.json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    engine::Log::Warning("No tutorial: cannot read {}", file.string());
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return TutorialData::Parse(text.str(), file.string(), &world);
+  } catch (const TutorialDataError& e) {
+    engine::Log::Error(e.what());
+    return {};
+  }
+}
+
+// Starts the first-run tutorial once the manager has initialised, on a save that has not begun
+// to play: never passed, no tutorial running (a configuration script may have started another),
+// still at level 1 without a prestige. A save that quit during the tutorial was never written
+// with it (saving is off while a tutorial runs), so it is offered again at the next start; a
+// finished one is in TutoPassed and never replays.
+class FirstRunTutorial : public engine::Component {
+ public:
+  static constexpr int kTutorialIndex = 0;
+  std::string_view TypeName() const override { return "FirstRunTutorial"; }
+  void Update() override {
+    if (done_ || !IdleManagerBase::IsGameInitialized()) return;
+    done_ = true;
+    IdleGameSaveBase* save = IdleManagerBase::Instance()->GetSave();
+    TutorialManager* tutorial = TutorialManager::Instance();
+    if (save == nullptr || tutorial == nullptr || save->CurrentTutorial >= 0 ||
+        save->TutoPassed.count(kTutorialIndex) > 0 || save->Level > 1 || save->PrestigeCount > 0)
+      return;
+    tutorial->PlayTutorial(kTutorialIndex, 0);
+  }
+
+ private:
+  bool done_ = false;
+};
+
 // The stand-in player's purchases for one frame.
 void PlayFor(HeadlessGame::Manager& m);
 
@@ -91,6 +143,9 @@ class HeadlessDriver : public engine::Component {
   std::string_view TypeName() const override { return "HeadlessDriver"; }
   void Update() override {
     if (!*autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
+    // A running tutorial is tapped through, a step a frame, as the bubble's tap does.
+    if (TutorialManager* tutorial = TutorialManager::Instance(); tutorial && tutorial->InTutorial())
+      if (TutoBubble* bubble = tutorial->TutorialBubble.Get()) bubble->Next();
     PlayFor(*manager_);
     engine::Input& input = GetWorld().GetInput();
     if (pressed_) {
@@ -213,6 +268,9 @@ void HeadlessGame::CreateManager() {
   } else if (!simulatedTrustedTime_) {
     simulatedTrustedTime_ = std::make_unique<SimulatedTrustedTime>();
   }
+  auto* login = world_->CreateObject("FBLoginManager")->AddComponent<FBLoginManager>();
+  login->Configure(CloudSyncSettings::FromEnvironment());
+  CreateTutorial(*hud);
   auto* notifications =
       world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
   notifications->UpcomingPromos = [](int count, base::DateTime now) {
@@ -222,6 +280,16 @@ void HeadlessGame::CreateManager() {
           {std::vector<int>(p.percentBonus.begin(), p.percentBonus.end()), p.StartTime, p.EndTime});
     return promos;
   };
+}
+
+void HeadlessGame::CreateTutorial(IdleUI& hud) {
+  TutorialManager* tutorial = TutorialManager::Create(*world_);
+  tutorial->Tutorials = LoadFirstRunTutorial(*world_, options_.resourceRoot);
+  if (hud.LevelUpButton) tutorial->LevelUpButton = &hud.LevelUpButton->Owner();
+  if (hud.PopUpMultiSceneButton) tutorial->WorldButtonPos = &hud.PopUpMultiSceneButton->Owner();
+  if (parts_.bonusLayer != nullptr && parts_.bonusLayer->CircleBonus)
+    tutorial->CircleBonus = &parts_.bonusLayer->CircleBonus->Owner();
+  if (options_.firstRunTutorial) tutorial->Owner().AddComponent<FirstRunTutorial>();
 }
 
 void HeadlessGame::CreateConfiguration(IdleManagerBase& manager) {

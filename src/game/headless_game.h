@@ -8,7 +8,10 @@
 // it presses the level-up button when the level is full, buys the cheapest affordable upgrade
 // each frame, unlocks and enters the next printer as soon as it is buyable, presses each open
 // popup's plain collect (its close control or Get) through the pointer input, and taps the tap
-// button twice a second. It watches no videos. The save lands in the data directory; the run
+// button twice a second. It taps through a running tutorial, a step a frame, and watches no
+// videos. The game scene also holds the sign-in and cloud sync (configured from the
+// environment, off unless its settings switch it on) and the tutorial with the shipped first-run
+// tutorial, which a new save plays once. The save lands in the data directory; the run
 // ends as the app's pause does (stamp and save).
 #pragma once
 
@@ -49,7 +52,11 @@ struct HeadlessGameOptions {
   std::vector<std::string> timeSources;
   // Due notifications go to the desktop's notification service instead of the log.
   bool notify = false;
+  // A save that has not begun to play starts the shipped first-run tutorial.
+  bool firstRunTutorial = true;
 };
+
+class IdleUI;
 
 class HeadlessGame : public GameHostPort {
  public:
@@ -101,6 +108,8 @@ class HeadlessGame : public GameHostPort {
   // The configuration component, on its own object before the manager's so its start step
   // runs first. After a reload it takes the configuration this run already loaded.
   void CreateConfiguration(IdleManagerBase& manager);
+  // The tutorial over the HUD, with the shipped first-run tutorial.
+  void CreateTutorial(IdleUI& hud);
   void DestroyManager();
 
   HeadlessGameOptions options_;

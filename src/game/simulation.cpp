@@ -36,7 +36,6 @@ class CountingTracker : public TrackingPort {
 std::optional<PlayerKind> ParsePlayerKind(std::string_view word) {
   if (word == "idle") return PlayerKind::Idle;
   if (word == "active") return PlayerKind::Active;
-  if (word == "engaged") return PlayerKind::Engaged;
   return std::nullopt;
 }
 
@@ -46,8 +45,6 @@ const char* PlayerKindName(PlayerKind kind) {
       return "idle";
     case PlayerKind::Active:
       return "active";
-    case PlayerKind::Engaged:
-      return "engaged";
   }
   return "active";
 }
@@ -64,6 +61,8 @@ bool Simulation::Run() {
   game.resourceRoot = options_.resourceRoot;
   game.offline = true;
   game.console = options_.console;
+  game.configText = options_.configText;
+  game.panel = options_.panel;
   game_ = std::make_unique<HeadlessGame>(game);
   game_->Boot();
 

@@ -11,8 +11,6 @@
 //  - idle: opens the game twice a day (at 0 h and 12 h of each simulated day) for five minutes,
 //    playing as active does while open; otherwise the game is closed (paused, no frame runs) and
 //    the away gain is paid as the game pays it when it comes back.
-//  - engaged: active, and also takes every bonus offered and every rewarded video (the desktop
-//    video stand-in ends videos at once here).
 #pragma once
 
 #include "game/headless_game.h"
@@ -23,9 +21,9 @@
 #include <functional>
 #include <string>
 
-enum class PlayerKind { Idle, Active, Engaged };
+enum class PlayerKind { Idle, Active };
 
-// "idle", "active", "engaged"; nullopt for another word.
+// "idle", "active"; nullopt for another word.
 std::optional<PlayerKind> ParsePlayerKind(std::string_view word);
 const char* PlayerKindName(PlayerKind kind);
 
@@ -36,6 +34,9 @@ struct SimulationOptions {
   std::filesystem::path dataDir;  // where the simulated save lives (a scratch folder)
   std::filesystem::path resourceRoot = "assets";
   std::vector<std::string> console;  // debug console lines after start-up
+  // The configuration, used as if just downloaded (no cache), and the panel the save holds.
+  std::optional<std::string> configText;
+  std::optional<std::string> panel;
   // Called with each new sample (for writing the CSV as it grows); may be empty.
   std::function<void(const TimelineSample&)> onSample;
   // Asked once per simulated minute: true stops the run there (Ctrl-C).

@@ -103,6 +103,17 @@ void Files::CopyData(std::string_view from, std::string_view to) const {
   WriteFile(DataPath(to), ReadFile(DataPath(from)));
 }
 
+void Files::RenameData(std::string_view from, std::string_view to) const {
+  const fs::path source = DataPath(from);
+  const fs::path target = DataPath(to);
+  if (Sys().Rename(source.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    throw FileError("Cannot rename " + source.string() + " to " + target.string() + ": " +
+                    std::strerror(err));
+  }
+  SyncDirectory(target.parent_path());
+}
+
 bool Files::Exists(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);

@@ -59,6 +59,9 @@ class Files {
   bool RemoveData(std::string_view relative) const;
   // Copies [from] over [to] inside the data directory (keeping an unreadable save aside).
   void CopyData(std::string_view from, std::string_view to) const;
+  // Renames [from] to [to] inside the data directory, replacing [to]; needs no read access to
+  // the file. Throws FileError.
+  void RenameData(std::string_view from, std::string_view to) const;
 
   // The same on any path (tools, tests). WriteFile is the atomic replace.
   static bool Exists(const std::filesystem::path& path);

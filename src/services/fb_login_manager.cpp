@@ -179,6 +179,11 @@ bool FBLoginManager::IsPlayerSignedIn() const {
   return IdleManagerBase::IsGameInitialized() && save != nullptr && save->FBIDSignedIn;
 }
 
+std::string FBLoginManager::UserId() const {
+  const IdleGameSaveBase* save = Save();
+  return IsPlayerSignedIn() ? save->FBID.value_or("") : std::string();
+}
+
 void FBLoginManager::Login(FBLoginCallback callback) {
   platform::SocialSdk& sdk = platform::SocialSdk::Instance();
   sdk.LogInWithReadPermissions(

@@ -104,6 +104,10 @@ class FBLoginManager : public engine::Component, public CloudSyncPort {
 
   // CloudSyncPort.
   void RequestSave() override { AttemptSave(nullptr); }
+  // Sync is configured and switched on.
+  bool Enabled() const override { return syncEnabled_; }
+  // The linked account's id while the player is signed in, else empty.
+  std::string UserId() const override;
 
   void Start() override;
   void Update() override;

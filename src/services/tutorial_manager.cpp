@@ -157,6 +157,23 @@ bool TutorialManager::IsAreaTargeted(const std::string& areaName) const {
   return o != nullptr && o->Name() == areaName;
 }
 
+engine::SceneObject* TutorialManager::CurrentTargetObject() const {
+  return CurrentTutorialStep ? CurrentTutorialStep->TargetObject() : nullptr;
+}
+
+engine::SceneObject* TutorialManager::CurrentButtonTarget() const {
+  return CurrentTutorialStep ? CurrentTutorialStep->ButtonTarget.Get() : nullptr;
+}
+
+int TutorialManager::CurrentTargetUpgrade() const {
+  return CurrentTutorialStep ? CurrentTutorialStep->ValidUpgradeTarget() : -1;
+}
+
+int TutorialManager::CurrentTutorialIndex() const {
+  const IdleGameSaveBase* save = Save();
+  return TutorialStarted() ? save->CurrentTutorial : -1;
+}
+
 // --- every frame ---
 
 void TutorialManager::LateUpdate() {

@@ -74,7 +74,7 @@ class TutorialManager : public engine::Component, public TutorialPort {
   static bool TutorialStarted();
 
   bool PlayTutorial(int tutorialIndex, int step);
-  void NextTutoStep();
+  void NextTutoStep() override;
   void ShowTutorialStep(const std::shared_ptr<TutorialStep>& step);
   void GetAllUpgradables();
   void SetCustomTarget(engine::SceneObject* target, bool worldSpace);
@@ -85,6 +85,12 @@ class TutorialManager : public engine::Component, public TutorialPort {
   void OnAreaTapped(const std::string& areaName) override;
   bool IsAreaTargeted(const std::string& areaName) const override;
   bool IsStepOnScreen() const override { return CurrentTutorialStep != nullptr; }
+  // For the interface's gating: the step on screen's targets (none while no step is shown) and
+  // the running tutorial's index (-1 before the manager has initialised or when none runs).
+  engine::SceneObject* CurrentTargetObject() const override;
+  engine::SceneObject* CurrentButtonTarget() const override;
+  int CurrentTargetUpgrade() const override;
+  int CurrentTutorialIndex() const override;
 
   std::string_view TypeName() const override { return "TutorialManager"; }
 

@@ -21,6 +21,7 @@
 #include "ui/pop_up_ad.h"
 #include "ui/pop_up_bonus.h"
 #include "ui/pop_up_bonus_hc.h"
+#include "ui/pop_up_complete.h"
 #include "ui/pop_up_fast_forward.h"
 #include "ui/pop_up_fast_forward_bonus.h"
 #include "ui/pop_up_friendly_bonus_script.h"
@@ -49,10 +50,12 @@ engine::Color PaletteColorNamed(const std::string& name) {
 IdleUI::IdleUI() {
   _instance = this;
   IdleHud::SetInstance(this);
+  TutorialHudPort::SetInstance(this);
 }
 
 IdleUI::~IdleUI() {
   if (consoleRegistered_) platform::DebugConsole::Instance().Unregister(this);
+  TutorialHudPort::Clear(this);
   IdleHud::Clear(this);
   if (_instance == this) _instance = nullptr;
 }
@@ -104,6 +107,7 @@ void IdleUI::Awake() {
   platform::DebugConsole& console = platform::DebugConsole::Instance();
   console.Register(this, "TogglePopping", &IdleUI::TogglePopping, {"on"});
   console.Register(this, "ToggleCameraBonus", &IdleUI::ToggleCameraBonus, {"on"});
+  console.Register(this, "ToggleUI", &IdleUI::ToggleUI, {"on", "force"});
   console.Register(this, "ElevateBottomButtons", &IdleUI::ElevateBottomButtons,
                    {"distance", "adBanner"});
   consoleRegistered_ = true;
@@ -229,6 +233,33 @@ qob::ScriptValue IdleUI::ShowWelcomeBack(HugeNumber gain, const Picture& iconCur
                                          int multiplier) {
   PopUpWelcomeBack->Show(gain, iconCurrency, multiplier);
   return {};
+}
+
+bool IdleUI::AddToOpenWelcomeBack(HugeNumber gain) {
+  return PopUpWelcomeBack && PopUpWelcomeBack->AddGain(gain);
+}
+
+void IdleUI::ShowCompletePopUp(HugeNumber bonus, const Picture& iconCurrency,
+                               const std::string& trackingID) {
+  if (!PopUpComplete) PopUpComplete = ::PopUpComplete::Create(*PopUpRoot);
+  PopUpComplete->Show(bonus, iconCurrency, trackingID);
+}
+
+void IdleUI::ShowSavingDisabled(const std::string& reason) {
+  if (!SavingDisabledBanner) return;
+  SavingDisabledText->text = "Progress is not being saved: " + reason;
+  SavingDisabledBanner->SetActive(true);
+}
+
+void IdleUI::ShowGainEstimator(bool show) {
+  if (!GainEstimatorPanel) return;
+  GainEstimatorPanel->SetActive(show);
+}
+
+void IdleUI::SetGainEstimatorTexts(const std::string& nominal, const std::string& actual) {
+  if (!GainEstimatorPanel) return;
+  NominalGainText->text = nominal;
+  ActualGainText->text = actual;
 }
 
 void IdleUI::ShowFriendlyBonus(const FriendlyBonusRequest& request) {

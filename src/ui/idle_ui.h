@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include "economy/game_ports.h"
 #include "economy/idle_hud.h"
 #include "platform/engine/component.h"
 #include "platform/engine/rect_transform.h"
@@ -52,6 +53,7 @@ class PopUpMultiScene;
 class PopUpFastForward;
 class PopUpSettings;
 class PopUpMoreHardCurrency;
+class PopUpComplete;
 class PurchaseButton;
 class CustomButton;
 class AdButton;
@@ -65,7 +67,7 @@ class Image;
 
 class IdleManagerBase;
 
-class IdleUI : public engine::Component, public IdleHud {
+class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort {
  public:
   using ObjectPool = Pool<engine::Handle<engine::SceneObject>>;
 
@@ -124,6 +126,14 @@ class IdleUI : public engine::Component, public IdleHud {
   // first second after Initialize, or when [instant]).
   void UpdateTabsYPosition(bool instant);
 
+  // --- What the tutorial asks for (RefreshMultiSceneButton above answers it too) ---
+  bool IsWorldBuyable() const override { return WorldIsBuyable; }
+  bool IsMultiScenePopupOpen() const override;
+  engine::SceneObject* FirstUnlockButton() const override;
+  std::vector<engine::SceneObject*> UpgradeButtons() const override;
+  engine::SceneObject* UpgradesPopupButton(int upgradeIdx) const override;
+  void DestroyUpgradesPopup() override;
+
   // --- What the economy asks for ---
   void ShowMessage(const std::string& title, const std::string& description,
                    const std::string& acceptButton, const std::string& declineButton,
@@ -137,6 +147,19 @@ class IdleUI : public engine::Component, public IdleHud {
   qob::ScriptValue ShowWelcomeBack(HugeNumber gain, const Picture& iconCurrency,
                                    int multiplier) override;
   void ShowFriendlyBonus(const FriendlyBonusRequest& request) override;
+  // A second resume while the welcome-back popup still shows: the new gain joins its amount.
+  bool AddToOpenWelcomeBack(HugeNumber gain) override;
+  // The completion popup of a printed model, made under PopUpRoot at its first use (a game
+  // whose manager holds its own popup opens that one instead).
+  void ShowCompletePopUp(HugeNumber bonus, const Picture& iconCurrency,
+                         const std::string& trackingID) override;
+  // The banner "SavingDisabled" over the header says why progress is not kept; it stays until
+  // the HUD goes (the reason does not mend itself while the game runs).
+  void ShowSavingDisabled(const std::string& reason) override;
+  // The "GainEstimator" panel under the header, with the two rate texts the manager writes
+  // every frame while it shows.
+  void ShowGainEstimator(bool show) override;
+  void SetGainEstimatorTexts(const std::string& nominal, const std::string& actual) override;
   // A floating gain text at a 3D world position; colours are palette colour names.
   void PopPoints(HugeNumber points, engine::Vector3 worldPosition, const std::string& color,
                  const std::string& bevelColor) override;
@@ -183,6 +206,7 @@ class IdleUI : public engine::Component, public IdleHud {
   engine::Handle<::PopUpFastForward> PopUpFastForward;
   engine::Handle<::PopUpSettings> PopUpSettings;
   engine::Handle<::PopUpMoreHardCurrency> PopUpMoreHardCurrency;
+  engine::Handle<::PopUpComplete> PopUpComplete;  // made by ShowCompletePopUp
 
   // Header
   engine::Handle<engine::SceneObject> Header, Bottom, TopRightLayout, MultiplierLayout,
@@ -211,6 +235,9 @@ class IdleUI : public engine::Component, public IdleHud {
   std::vector<engine::Handle<PurchaseButton>> UpgradesPurchaseButton;
   std::vector<engine::Handle<engine::Image>> UpgradesPicto;
   std::vector<engine::Handle<engine::Text>> UpgradesLevel, UpgradesName;
+  // Diagnostics and warnings
+  engine::Handle<engine::SceneObject> SavingDisabledBanner, GainEstimatorPanel;
+  engine::Handle<engine::Text> SavingDisabledText, NominalGainText, ActualGainText;
   // Loading screen
   engine::Handle<engine::Image> LoadingBGImage, LoadingSplashImage;
   engine::Handle<engine::Text> LoadingText;

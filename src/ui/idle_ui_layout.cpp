@@ -180,6 +180,27 @@ void IdleUI::BuildHud() {
     UpgradesPurchaseButton.emplace_back(button);
   }
 
+  // Under the header's top row: why progress is not kept (an unreadable save), in the panels'
+  // colours so it reads on every palette; and the gain estimator, a diagnostic the console
+  // shows. Neither catches presses: the scene under them stays playable.
+  engine::SceneObject* unsaved =
+      UiBuilder::Element(*header, "SavingDisabled", {0, -170}, {1000, 120});
+  Hang(*unsaved, {0.5f, 1}, {0.5f, 1});
+  UiBuilder::PaletteImage(*unsaved, "panel", ColorId::UIBG, false);
+  SavingDisabledText = UiBuilder::Label(*unsaved, "Text", "", {0, 0}, {960, 110}, 34);
+  UiBuilder::Tint(SavingDisabledText->Owner(), ColorId::ClassicText);
+  unsaved->SetActive(false);
+  SavingDisabledBanner = unsaved;
+  engine::SceneObject* gains = UiBuilder::Element(*header, "GainEstimator", {0, -310}, {600, 140});
+  Hang(*gains, {0.5f, 1}, {0.5f, 1});
+  UiBuilder::PaletteImage(*gains, "panel", ColorId::ContainerBG, false);
+  NominalGainText = UiBuilder::Label(*gains, "NominalGain", "", {0, 32}, {580, 60}, 36);
+  ActualGainText = UiBuilder::Label(*gains, "ActualGain", "", {0, -32}, {580, 60}, 36);
+  UiBuilder::Tint(NominalGainText->Owner(), ColorId::ClassicText);
+  UiBuilder::Tint(ActualGainText->Owner(), ColorId::ClassicText);
+  gains->SetActive(false);
+  GainEstimatorPanel = gains;
+
   // The demonstration of the message box (hidden: a tool for designers).
   auto* info = MakeButton<CustomButton>(*header, "PopUpInfoButton", "?", {20, -900}, {120, 120});
   Hang(info->Owner(), {0, 1}, {0, 1});

@@ -47,7 +47,10 @@ void PopUpComplete::Show(HugeNumber bonus, const Picture& iconCurrency,
   GetButton->Init(ButtonCaption);
   const int multiplier = game ? game->CompleteAdMultiplier() : 3;
   GetX3Button->Init(ButtonCaption + " X" + std::to_string(multiplier), trackingID);
-  if (IdleUI* hud = IdleUI::Instance()) hud->ToggleUI(false, false);
+  if (IdleUI* hud = IdleUI::Instance()) {
+    hud->ToggleUI(false, false);
+    hud->DisableLevelUp = true;
+  }
   ShowPopUp();
 }
 
@@ -79,7 +82,10 @@ void PopUpComplete::Finish(bool plain) {
   TrackingManager::LogAppEvent("ObjectCompleted", static_cast<float>(count));
   if (RewardEconomy* economy = RewardEconomy::Instance()) economy->SaveGame();
   Close();
-  if (IdleUI* hud = IdleUI::Instance()) hud->ToggleUI(true, false);
+  if (IdleUI* hud = IdleUI::Instance()) {
+    hud->DisableLevelUp = false;
+    hud->ToggleUI(true, false);
+  }
   if (game) game->NextLevel();
   AfterReward(_trackingID, plain, true);
 }

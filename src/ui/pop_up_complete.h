@@ -1,7 +1,8 @@
 // The popup of a finished print: the completion bonus (shown times the prestige factor), a
 // plain "Get" and a video collect paying the printer game's CompleteAdButtonMultiplier times
-// the bonus. While it shows the HUD is off. Either collect counts the printed model, saves,
-// turns the HUD back on and starts the next model; the back key is the plain Get.
+// the bonus. While it shows the HUD is off and level-ups are held back (the HUD's
+// DisableLevelUp; the bar stays where the button would be). Either collect counts the printed
+// model, saves, turns the HUD back on and starts the next model; the back key is the plain Get.
 //
 // Invariant: its buttons act once per Show. A collect whose Close() is refused (a tutorial step
 // that keeps the popup) has still paid, so a second press pays nothing.

@@ -126,6 +126,13 @@ void PopUpWelcomeBack::Update() {
   BuyTimePrice->text = std::to_string(economy->GetNextOpenHoursPrice(openHours));
 }
 
+bool PopUpWelcomeBack::AddGain(HugeNumber gain) {
+  if (!IsShown()) return false;
+  _gain += gain;
+  AmountText->text = _gain.ToString();
+  return true;
+}
+
 void PopUpWelcomeBack::PayWithDiamonds() {
   RewardEconomy* economy = RewardEconomy::Instance();
   if (economy == nullptr || !IsShown()) return;

@@ -41,6 +41,9 @@ class PopUpWelcomeBack : public PopUp {
   void Collect(int multiplier, const std::string& source);
   void BuyTime();
   void CloseWithBackButton() override;
+  // A later away gain while this one is still unclaimed: adds [gain] to the amount shown and
+  // paid. Returns false when the popup is not open (nothing changes then).
+  bool AddGain(HugeNumber gain);
 
   HugeNumber Gain() const { return _gain; }
   bool DailyBonusPopUpWillOpen() const { return _dailyBonusPopUpWillOpen; }

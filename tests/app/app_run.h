@@ -19,6 +19,18 @@ struct RunResult {
   std::string out, err;
 };
 
+// In a forked child: becomes printer-idle with [args]; exits 127 when it cannot.
+[[noreturn]] inline void ExecApp(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string binary = PI_APP_BINARY;
+  argv.push_back(binary.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(binary.c_str(), argv.data());
+  ::_exit(127);
+}
+
 inline RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) std::abort();
@@ -28,14 +40,7 @@ inline RunResult Run(const std::vector<std::string>& args, const std::string& in
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    std::vector<char*> argv;
-    std::string binary = PI_APP_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
+    ExecApp(args);
   }
   ::close(in[0]);
   ::close(out[1]);

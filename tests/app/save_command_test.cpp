@@ -52,7 +52,9 @@ TEST_F(SaveCommandTest, ListExportImportRestoreRoundTrip) {
   auto listed = Save({"list"});
   EXPECT_TRUE(std::regex_match(
       listed.out, std::regex("0\tsave\\.json\tlevel 7, .*\n"
-                             "1\tbackups/save-[0-9]{8}T[0-9]{6}Z\\.json\tlevel 12, .*\n")))
+                             "1\tbackups/save-[0-9]{8}T[0-9]{6}Z\\.json\tlevel 12, .*\n"
+                             // the games' own session backups follow, older
+                             "([2-9]\tbackups/save-[0-9]{8}T[0-9]{6}Z\\.json\tlevel .*\n)*")))
       << listed.out;
 
   auto restored = Save({"restore", "1"});
@@ -64,6 +66,8 @@ TEST_F(SaveCommandTest, ListExportImportRestoreRoundTrip) {
 
 TEST_F(SaveCommandTest, RefusedInputLeavesTheSaveAlone) {
   PlayTo(5);
+  // As a save from before the game kept backups: none to restore.
+  std::filesystem::remove_all(dir_.path() / "backups");
   std::string before = SaveText();
   struct Case {
     std::vector<std::string> args;

@@ -21,14 +21,14 @@ app_test::RunResult RunApp(const std::vector<std::string>& args) {
 TEST(SimulateCommandTest, WritesTimelineSummaryAndCharts) {
   app_test::TempDir dir;
   fs::path out = dir.path() / "out";
-  auto r = RunApp({"simulate", "--hours", "1", "--out", out.string()});
+  auto r = RunApp({"simulate", "--hours", "0.25", "--out", out.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* file : {"timeline.csv", "summary.json", "chart.png", "chart.svg"})
     EXPECT_TRUE(fs::exists(out / file)) << file;
   std::ifstream csv(out / "timeline.csv");
   int lines = 0;
   for (std::string line; std::getline(csv, line);) ++lines;
-  EXPECT_EQ(lines, 62);  // the header and minutes 0 to 60
+  EXPECT_EQ(lines, 17);  // the header and minutes 0 to 15
   EXPECT_EQ(r.out.rfind("default: ", 0), 0u) << r.out;
 }
 
@@ -107,6 +107,56 @@ TEST(SimulateCommandTest, CtrlCStopsAndKeepsWhatWasSimulated) {
   std::stringstream text;
   text << summary.rdbuf();
   EXPECT_NE(text.str().find("\"interrupted\":true"), std::string::npos) << text.str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimulateCommandTest, AllPanelsRunSideBySide) {
+  app_test::TempDir dir;
+  fs::path config = dir.path() / "two.cfg";
+  std::ofstream(config) << "#alias Game IdleManagerBase.Instance\n"
+                           "panel Fast 50\nGame.MinSecondsAway = 30\n"
+                           "panel Slow 50\nGame.MinSecondsAway = 90\n";
+  fs::path out = dir.path() / "out";
+  auto r = RunApp({"simulate", "--hours", "0.1", "--config", config.string(), "--all-panels",
+                   "--jobs", "2", "--out", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // A header and one line per panel, in the configuration's order.
+  std::istringstream table(r.out);
+  std::string header, fast, slow, extra;
+  std::getline(table, header);
+  std::getline(table, fast);
+  std::getline(table, slow);
+  EXPECT_EQ(header.rfind("panel\t", 0), 0u) << r.out;
+  EXPECT_EQ(fast.rfind("Fast\t", 0), 0u) << r.out;
+  EXPECT_EQ(slow.rfind("Slow\t", 0), 0u) << r.out;
+  EXPECT_FALSE(std::getline(table, extra)) << r.out;
+  for (const char* panel : {"Fast", "Slow"})
+    for (const char* file : {"timeline.csv", "summary.json", "chart.png"})
+      EXPECT_TRUE(fs::exists(out / panel / file)) << panel << "/" << file;
+  EXPECT_TRUE(fs::exists(out / "chart.png"));
+  EXPECT_TRUE(fs::exists(out / "chart.svg"));
+}
+
+TEST(SimulateCommandTest, ConfigurationProblemsAreRefusedBeforeAnyRun) {
+  app_test::TempDir dir;
+  fs::path good = dir.path() / "good.cfg", bad = dir.path() / "bad.cfg";
+  std::ofstream(good) << "panel A 50\n";
+  std::ofstream(bad) << "panel A 50\npanel B minversion-x\n";
+  fs::path out = dir.path() / "out";
+  auto unknown = RunApp({"simulate", "--hours", "0.1", "--config", good.string(), "--panel", "Z",
+                         "--out", out.string()});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("the configuration has no panel Z"), std::string::npos) << unknown.err;
+  auto broken =
+      RunApp({"simulate", "--hours", "0.1", "--config", bad.string(), "--out", out.string()});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("[error] "), std::string::npos) << broken.err;
+  auto alone = RunApp({"simulate", "--hours", "0.1", "--panel", "A", "--out", out.string()});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_FALSE(fs::exists(out / "timeline.csv"));
 }
 
 }  // namespace

@@ -90,22 +90,28 @@ TEST_F(ScreenshotCommandTest, AnUnwritableFileFailsWithItsName) {
 namespace {
 
 TEST_F(ScreenshotCommandTest, TheWindowPlaysAndClosingItSavesAndQuitsCleanly) {
+  // The first-run tutorial holds every save back while it runs, so the window plays a save
+  // that a short headless run took through it.
+  const std::string data = "--data-dir '" + (dir / "data").string() + "'";
+  auto balance = [&] {
+    std::ifstream in(dir / "data" / "save.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string save = text.str();
+    const auto at = save.find("\"currencyBalance\"");
+    return at == std::string::npos ? std::string() : save.substr(at, save.find('}', at) - at);
+  };
+  ASSERT_EQ(Game("--headless --seconds 1 " + data).exit, 0);
+  const std::string before = balance();
+  ASSERT_NE(before, "");
   // SDL turns the terminate signal into the window's close request.
-  GameRun r =
-      Game("--data-dir '" + (dir / "data").string() + "'", "timeout --preserve-status -s TERM 4");
+  GameRun r = Game(data, "timeout --preserve-status -s TERM 4");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(r.err.find("window: "), std::string::npos) << r.err;
-  // The new game was saved with nothing; what the seconds of play earned is in the save only
-  // if closing saved it.
-  std::ifstream in(dir / "data" / "save.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string save = text.str();
-  const auto balance = save.find("\"currencyBalance\"");
-  ASSERT_NE(balance, std::string::npos) << save;
-  const std::string amount = save.substr(balance, save.find('}', balance) - balance);
-  EXPECT_EQ(amount.find("\"mantis\":0.0,"), std::string::npos) << amount;
-  EXPECT_NE(amount.find("\"mantis\":"), std::string::npos) << amount;
+  // What the seconds of play earned is in the save only if closing saved it.
+  const std::string after = balance();
+  EXPECT_NE(after.find("\"mantis\":"), std::string::npos) << after;
+  EXPECT_NE(after, before);
 }
 
 }  // namespace

@@ -45,6 +45,15 @@ class HeadlessConfigTest : public ::testing::Test {
     return options;
   }
 
+  // The starting configuration a run without one logs.
+  std::string LoggedBoilerPlate() {
+    HeadlessGameOptions options = Options();
+    options.configText.reset();
+    HeadlessGame game(options);
+    game.Boot();
+    return game.GameManager().ConfigBoilerPlateText();
+  }
+
   fs::path dir_;
 };
 
@@ -111,14 +120,7 @@ namespace {
 TEST_F(HeadlessConfigTest, TheBoilerPlatesPatchesAllApply) {
   // The starting configuration the game logs, with Game naming the manager itself: every
   // line is a patch of a live value, and writing the values back changes nothing.
-  std::string text;
-  {
-    HeadlessGameOptions options = Options();
-    options.configText.reset();
-    HeadlessGame game(options);
-    game.Boot();
-    text = game.GameManager().ConfigBoilerPlateText();
-  }
+  std::string text = LoggedBoilerPlate();
   const std::string head = "#alias Game   GameManager\n";
   ASSERT_TRUE(text.starts_with(head)) << text.substr(0, 80);
   text = "#alias Game IdleManagerBase.Instance\n" + text.substr(head.size());
@@ -132,6 +134,29 @@ TEST_F(HeadlessConfigTest, TheBoilerPlatesPatchesAllApply) {
     EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
   EXPECT_EQ(game.GameManager().ConfigBoilerPlateText(),
             "#alias Game   GameManager\n" + text.substr(text.find('\n') + 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeadlessConfigTest, GamePathsThroughTheManagersObjectNameReachTheLiveManager) {
+  // The boilerplate exactly as logged, its Game alias naming the manager's scene object, with
+  // one changed value after it: every line applies and the change lands on the manager.
+  std::string text = LoggedBoilerPlate();
+  ASSERT_TRUE(text.starts_with("#alias Game   GameManager\n")) << text.substr(0, 80);
+  HeadlessGameOptions options = Options();
+  options.configText = text + "Game.MinSecondsAway = 120\nEconomy.LevelUpXPMultiply = 1.75\n";
+  engine::LogCapture capture;
+  HeadlessGame game(options);
+  game.Boot();
+  for (const engine::LogLine& line : capture.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  EXPECT_EQ(game.GameManager().MinSecondsAway, 120);
+  EXPECT_DOUBLE_EQ(game.GameManager().EconomySettings.LevelUpXPMultiply, 1.75);
+  // Written back, the live values read as the text that set them.
+  EXPECT_NE(game.GameManager().ConfigBoilerPlateText().find("Game.MinSecondsAway = 120\n"),
+            std::string::npos);
 }
 
 }  // namespace

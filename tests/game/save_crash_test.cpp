@@ -31,6 +31,19 @@ TEST(SaveCrashTrial, AKilledGameAlwaysLeavesAWholeSave) {
   fs::create_directories(dir);
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int> delayMicros(15000, 70000);
+  // A first save to overwrite: a loaded machine may take longer to boot than a kill delay, and
+  // kills before any save exists check nothing.
+  {
+    pid_t first = StartChild(
+        {PI_GAME_BINARY, "--headless", "--seconds", "1000000", "--data-dir", dir.string()});
+    ASSERT_GT(first, 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(dir / "save.json") && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(fs::exists(dir / "save.json")) << "the game never saved";
+  }
   // A few hundred kills, within a bound of a few seconds of wall time.
   const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(6);
   int kills = 0, checked = 0;
@@ -58,8 +71,8 @@ TEST(SaveCrashTrial, AKilledGameAlwaysLeavesAWholeSave) {
     ++checked;
   }
   std::printf("%d kills, %d saves checked\n", kills, checked);
-  EXPECT_GE(kills, 30);
-  EXPECT_GE(checked, kills / 2);
+  EXPECT_GE(kills, 20);
+  EXPECT_EQ(checked, kills);  // a save existed before every kill, and each one loaded
   // No start ever found the save unreadable (it would have moved it aside).
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)

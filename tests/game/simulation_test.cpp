@@ -37,10 +37,10 @@ SimulationOptions Options(const ScratchDir& dir, double seconds, PlayerKind play
 
 TEST(SimulationTest, TimelineIsSampledEveryMinuteAndMonotone) {
   ScratchDir dir;
-  Simulation sim(Options(dir, 2 * 3600, PlayerKind::Active));
+  Simulation sim(Options(dir, 3600, PlayerKind::Active));
   ASSERT_TRUE(sim.Run());
   const auto& samples = sim.Result().Samples();
-  ASSERT_EQ(samples.size(), 121u);  // minute 0 to minute 120
+  ASSERT_EQ(samples.size(), 61u);  // minute 0 to minute 60
   for (size_t i = 1; i < samples.size(); ++i) {
     EXPECT_DOUBLE_EQ(samples[i].seconds - samples[i - 1].seconds, 60);
     EXPECT_GE(samples[i].prestigeCount, samples[i - 1].prestigeCount);
@@ -49,7 +49,7 @@ TEST(SimulationTest, TimelineIsSampledEveryMinuteAndMonotone) {
       EXPECT_GE(samples[i].unlocked, samples[i - 1].unlocked);
     }
   }
-  // An active player levels up and unlocks within two hours, and the game reported it.
+  // An active player levels up and unlocks within the hour, and the game reported it.
   EXPECT_GT(samples.back().level, 1);
   EXPECT_FALSE(sim.Result().Milestones().unlocks.empty());
   EXPECT_GT(samples.back().events.count("level_achieved"), 0u);

@@ -43,6 +43,11 @@ ScriptValue FunctionNode::Call(ScriptContext& context,
   return Call(context.RootContext(), paramsValues);
 }
 
+ScriptValue FunctionNode::CallFromScript(ExecutionContext& caller,
+                                         const std::vector<ScriptValue>& paramsValues) {
+  return Call(caller.scriptContext()->RootContext(), paramsValues);
+}
+
 ScriptValue FunctionNode::Call(ExecutionContext& context,
                                const std::vector<ScriptValue>& paramsValues) {
   RunLimits::Step();

@@ -257,7 +257,7 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
     // callee holds the function for the whole call, so a plain pointer is enough.
     ICallable* function = static_cast<ICallable*>(callee.RawPointer());
     try {
-      return function->Call(*context.scriptContext(), args);
+      return function->CallFromScript(context, args);
     } catch (const ScriptAbort&) {
       throw;
     } catch (...) {

@@ -152,7 +152,7 @@ ScriptValue IdentifierNode::_Set(const ScriptValue& value, ExecutionContext& con
     ExecutionContext& top = context.Top();
     v = top.FindLocal(_nameId);
     if (!v) {
-      top.DeclareVariable(LocalVariable(name, eval::Core().Object, value), _nameId);
+      top.DeclareVariable(LocalVariable(_nameId, eval::Core().Object, value), _nameId);
       return value;
     }
   } else {

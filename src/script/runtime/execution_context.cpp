@@ -8,8 +8,8 @@
 
 namespace qob {
 
-LocalVariable::LocalVariable(std::string identifier, const HostType* type, ScriptValue value)
-    : variableType(type), identifier(std::move(identifier)) {
+LocalVariable::LocalVariable(const std::string* name, const HostType* type, ScriptValue value)
+    : variableType(type), name(name) {
   SetValue(std::move(value));
 }
 
@@ -90,8 +90,8 @@ ExecutionContext::NameId ExecutionContext::FindName(std::string_view name) {
 
 LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId id) {
   ExecutionContext& target =
-      (!variable.identifier.empty() && variable.identifier[0] == '$') ? Top() : *this;
-  if (!id) id = InternName(variable.identifier);
+      (!variable.name->empty() && (*variable.name)[0] == '$') ? Top() : *this;
+  if (!id) id = variable.name;
   if (LocalVariable* existing = target.FindLocal(id)) {
     // Replaced in place: the position of a name in its context never changes.
     *existing = std::move(variable);
@@ -122,7 +122,7 @@ LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type
                                                  ScriptValue value) {
   ExecutionContext& target = (!id->empty() && (*id)[0] == '$') ? Top() : *this;
   if (LocalVariable* existing = target.FindLocal(id)) {
-    *existing = LocalVariable(*id, type, std::move(value));
+    *existing = LocalVariable(id, type, std::move(value));
     return existing;
   }
   if (!target._index && target._localVariables.size() < kIndexedFrom) {

@@ -27,7 +27,8 @@ class ScriptContext;
 class LocalVariable {
  public:
   // Stores type and name, then the value through SetValue (so a structure is copied in).
-  LocalVariable(std::string identifier, const HostType* type, ScriptValue value);
+  // [name] is an interned name (ExecutionContext::InternName), so declaring copies no text.
+  LocalVariable(const std::string* name, const HostType* type, ScriptValue value);
 
   // A structure value is copied into the variable's own storage; anything else is stored as is.
   void SetValue(ScriptValue val) {
@@ -39,7 +40,7 @@ class LocalVariable {
   }
 
   const HostType* variableType;  // the declared type; System.Object for "$" globals
-  std::string identifier;
+  const std::string* name;       // interned: lives for the process
   ScriptValue currentValue;
 
  private:
@@ -120,7 +121,7 @@ class ExecutionContext {
   struct Slot {
     Slot(NameId id, LocalVariable variable) : id(id), variable(std::move(variable)) {}
     Slot(NameId id, const HostType* type, ScriptValue value)
-        : id(id), variable(*id, type, std::move(value)) {}
+        : id(id), variable(id, type, std::move(value)) {}
     NameId id;
     LocalVariable variable;
   };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/runtime/execution_context.h"
 #include "script/runtime/host_type.h"
 #include "script/runtime/method_desc.h"
 #include "script/runtime/number_text.h"
@@ -21,6 +22,11 @@ std::string ScriptError::InnerMessage() const {
   } catch (...) {
     return "unknown error";
   }
+}
+
+ScriptValue ICallable::CallFromScript(ExecutionContext& caller,
+                                      const std::vector<ScriptValue>& paramsValues) {
+  return Call(*caller.scriptContext(), paramsValues);
 }
 
 std::string ICallable::ToString() const {

@@ -29,6 +29,7 @@ namespace qob {
 class HostType;
 class MethodDesc;
 class ScriptContext;
+class ExecutionContext;
 class ScriptValue;
 class ScriptArray;
 
@@ -65,6 +66,10 @@ class ICallable {
   virtual ~ICallable() = default;
   virtual ScriptValue Call(ScriptContext& context,
                            const std::vector<ScriptValue>& paramsValues) = 0;
+  // A call made by a running script from [caller]. Default: Call on the caller's script
+  // context. A script function overrides it to join the run already going on.
+  virtual ScriptValue CallFromScript(ExecutionContext& caller,
+                                     const std::vector<ScriptValue>& paramsValues);
   // Text form of the callable (a script function prints its signature).
   virtual std::string ToString() const;
   // Runtime type of a value holding this callable. Default: QobScript.FunctionNode.
