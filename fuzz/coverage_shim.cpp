@@ -35,7 +35,10 @@ struct Registration {
 
 extern "C" __attribute__((no_sanitize_address, no_sanitize_undefined)) void
 __sanitizer_cov_trace_pc() {
-  auto pc = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  // Relative to this function, so the same block gets the same slot in every run whatever the
+  // load address: a seeded run then mutates the same way each time.
+  auto pc = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) -
+            reinterpret_cast<uintptr_t>(&__sanitizer_cov_trace_pc);
   pc ^= pc >> 17;
   pc *= 0x9E3779B97F4A7C15ull;
   ++counters[(pc >> 48) & (kCounters - 1)];

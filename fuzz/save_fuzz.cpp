@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {
     return 0;  // refused: the loader keeps such a file aside
   }
+  save->ClampToRanges();  // as the game's loader does with every save it reads
   std::string written = JSONUtils::ToJson(*save);
   CheckInvariants(*save, written);
   std::unique_ptr<Save> again;
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception& e) {
     Fail(e.what(), written);
   }
+  again->ClampToRanges();
   if (JSONUtils::ToJson(*again) != written) Fail("the written save does not read back", written);
   return 0;
 }
