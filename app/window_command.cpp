@@ -4,6 +4,9 @@
 // simulated seconds as fast as --headless does, draws one frame off-screen and writes a PNG.
 #include "commands.h"
 
+#include "platform/data_dir_lock.h"
+#include "platform/files.h"
+
 #include "game/headless_game.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -28,7 +31,6 @@
 
 #include <filesystem>
 #include <iostream>
-
 
 void AddWindowOptions(CLI::App& app, WindowCommandOptions& options) {
   CLI::Option* screenshot = app.add_option(
@@ -234,6 +236,16 @@ int RunScreenshot(const GameOptions& options, const WindowCommandOptions& window
 }
 
 int RunInteractive(const GameOptions& options) {
+  // One game per data folder, as for --headless: a second window would interleave its saves.
+  std::filesystem::path dataDir = platform::Files::ResolveDataDirectory(
+      options.dataDir.empty() ? std::nullopt
+                              : std::optional<std::filesystem::path>(options.dataDir));
+  std::string lockError;
+  std::optional<platform::DataDirLock> lock = platform::DataDirLock::TryAcquire(dataDir, lockError);
+  if (!lock) {
+    std::cerr << "printer-idle: " << lockError << "\n";
+    return 2;
+  }
   int failed = 0;
   std::unique_ptr<desktop::Window> window = OpenWindow(desktop::WindowOptions{}, failed);
   if (!window) return failed;

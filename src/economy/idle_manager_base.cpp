@@ -585,6 +585,9 @@ bool IdleManagerBase::IsClaimHardCurrencyAvailable() {
   TrustedTimePort* trusted = TrustedTimePort::Instance();
   std::optional<base::DateTime> now = trusted ? trusted->Now() : std::nullopt;
   if (!now || save == nullptr) return false;
+  // A stamp after trusted now (a clock set back, an edited save) would otherwise lock the claim
+  // with "Next in 00:00:00" for as long as it stays ahead: it counts as claimable.
+  if (AsUtc(save->LastClaimHardCurrencyDate) > AsUtc(*now)) return true;
   return (AsUtc(*now) - AsUtc(save->LastClaimHardCurrencyDate)).TotalHours() >=
          EconomySettings.CooldownClaimHardCurrencyHours;
 }

@@ -381,6 +381,11 @@ TEST_F(ManagerEconomyTest, TimersWithoutTrustedTimeAreUnavailable) {
   manager->Save->LastClaimHardCurrencyDate = trusted.now.AddHours(-2);
   EXPECT_FALSE(manager->IsClaimHardCurrencyAvailable());
   EXPECT_EQ(manager->RemainingClaimHardCurrencyTime(), base::TimeSpan::FromHours(6));
+  // A stamp ahead of trusted now never locks the claim behind "Next in 00:00:00".
+  manager->Save->LastClaimHardCurrencyDate = trusted.now.AddHours(3);
+  EXPECT_TRUE(manager->IsClaimHardCurrencyAvailable());
+  EXPECT_EQ(manager->RemainingClaimHardCurrencyTime(), base::TimeSpan::Zero());
+  manager->Save->LastClaimHardCurrencyDate = trusted.now.AddHours(-2);
   manager->Save->LastCollectLogInBonus =
       base::DateTime(2025, 12, 31, 0, 0, 0, base::DateTimeKind::Local);
   EXPECT_TRUE(manager->IsLogInBonusAvailable());
