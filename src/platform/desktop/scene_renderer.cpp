@@ -82,9 +82,9 @@ void main() {
   float diffuse = max(dot(n, l), 0.0);
   vec3 h = normalize(l + toEye);
   float shininess = mix(8.0, 96.0, clamp(_Glossiness, 0.0, 1.0));
-  float spec = pow(max(dot(n, h), 0.0), shininess) * (0.08 + 0.5 * _Glossiness) * step(0.0, diffuse);
+  float specular = pow(max(dot(n, h), 0.0), shininess) * (0.08 + 0.5 * _Glossiness) * step(0.0, diffuse);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 rgb = albedo.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + _EmissionColor.rgb;
+  vec3 rgb = albedo.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + _EmissionColor.rgb;
   outColor = vec4(rgb, albedo.a);
 }
 )";
