@@ -251,6 +251,13 @@ void HeadlessGame::CreateManager() {
   manager->BonusPrefabs = content.bonuses;
   manager->RowRewardSceneRatio = static_cast<float>(content.rowRewardRatio);
   manager->Gains = Utils::Range(content.rowRewardStart, content.rowRewardEnd);
+  // The HUD's icons, by the names of the shipped sprites.
+  manager->HardCurrencyIcon = "diamond";
+  manager->SceneSelectionIcon = "scene_desk";
+  manager->FastForwardIcon = "fast_forward";
+  manager->LogInBonusIcon = "login_bonus";
+  manager->PrestigeIcon = "prestige";
+  manager->XPMultiplierIcon = "star";
   manager->PrintController = parts_.controller;
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
