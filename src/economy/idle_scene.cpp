@@ -63,10 +63,14 @@ void IdleScene::OnUpgradableUnlocked(Upgradable& upgradable) {
 
 void IdleScene::IncreaseUpgradeLevel(int upgradeIdx) {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (sceneSave == nullptr || manager == nullptr) return;
-  if (upgradeIdx < 0 || upgradeIdx >= manager->upgradesCount()) return;
+  if (manager == nullptr || upgradeIdx < 0 || upgradeIdx >= manager->upgradesCount()) return;
+  IncreaseUpgradeLevel(upgradeIdx, manager->GetMaxUpgrade(upgradeIdx));
+}
+
+void IdleScene::IncreaseUpgradeLevel(int upgradeIdx, int maxUpgrade) {
+  if (sceneSave == nullptr || upgradeIdx < 0) return;
   int level = sceneSave->GetUpgradeLevel(upgradeIdx);
-  if (level >= manager->GetMaxUpgrade(upgradeIdx)) return;
+  if (level >= maxUpgrade) return;
   // An index past the stored levels (a save from a shorter upgrade list) grows the array with
   // the level 1 the price was read for, so the purchase lands.
   if (!sceneSave->upgradesLevel) sceneSave->upgradesLevel.emplace();
@@ -91,9 +95,9 @@ HugeNumber IdleScene::GetBonusPerSecond(float) {
   return HugeNumber(100);
 }
 
-void IdleScene::Update() {
+void IdleScene::Update(IdleManagerBase& manager) {
   for (const auto& area : UpgradableAreas)
-    if (area) area->UpdateReadyIndicator();
+    if (area) area->UpdateReadyIndicator(manager);
 }
 
 int IdleScene::TotalUpgradesCount() const {

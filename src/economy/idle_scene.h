@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class IdleManagerBase;
 class IdleSceneSave;
 
 class IdleScene {
@@ -44,7 +45,10 @@ class IdleScene {
   // Shows the elements whose level range holds the scene's level; with [refreshJump], newly
   // shown elements jump.
   virtual void RefreshUpgradables(bool refreshJump);
-  virtual void IncreaseUpgradeLevel(int upgradeIdx);
+  // One level more, up to [maxUpgrade] (the manager passes the upgrade's MaxUpgrade).
+  virtual void IncreaseUpgradeLevel(int upgradeIdx, int maxUpgrade);
+  // The game's name: the same with the running manager's maximum (nothing without one).
+  void IncreaseUpgradeLevel(int upgradeIdx);
   // Hook for bonuses the manager hands to the scene; logs "Bonus <id> triggered".
   virtual void TriggerBonus(const std::string& bonusId);
   // Before the scene is destroyed or the game reloads: switches the speed effect off.
@@ -52,8 +56,8 @@ class IdleScene {
   // Gain per second that time-based rewards multiply (100 here).
   virtual HugeNumber GetBonusPerSecond();
   virtual HugeNumber GetBonusPerSecond(float upgradeRatio);
-  // Every frame: the areas' ready indicators.
-  virtual void Update();
+  // Every frame: the areas' ready indicators, from [manager]'s prices and current scene.
+  virtual void Update(IdleManagerBase& manager);
 
   int TotalUpgradesCount() const;
   int CurrentUpgradesCount() const;
