@@ -238,6 +238,14 @@ HeadlessGame::~HeadlessGame() {
   GameHostPort::Clear(this);
 }
 
+void HeadlessGame::SetTargetFrameRate(int framesPerSecond) {
+  if (world_) world_->GetScreen().targetFrameRate = framesPerSecond;
+}
+
+void HeadlessGame::SetNeverSleep(bool neverSleep) {
+  if (world_) world_->GetScreen().neverSleep = neverSleep;
+}
+
 void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
