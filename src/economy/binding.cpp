@@ -332,13 +332,13 @@ void RegisterScenes() {
               [](S& s) {
                 if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Update(*m);
               })
-      .Method("TotalUpgradesCount", &S::TotalUpgradesCount)
-      .Method("CurrentUpgradesCount", &S::CurrentUpgradesCount)
+      .Method("TotalUpgradesCount", static_cast<int (S::*)() const>(&S::TotalUpgradesCount))
+      .Method("CurrentUpgradesCount", static_cast<int (S::*)() const>(&S::CurrentUpgradesCount))
       .Method("CurrentUpgradesRatio", &S::CurrentUpgradesRatio)
-      .Method("IsUnlockable", &S::IsUnlockable)
-      .Method("IsUnlockableWithSkip", &S::IsUnlockableWithSkip)
-      .Method("IsBuyable", &S::IsBuyable)
-      .Method("GetIndexScene", &S::GetIndexScene);
+      .Method("IsUnlockable", static_cast<bool (S::*)() const>(&S::IsUnlockable))
+      .Method("IsUnlockableWithSkip", static_cast<bool (S::*)() const>(&S::IsUnlockableWithSkip))
+      .Method("IsBuyable", static_cast<bool (S::*)() const>(&S::IsBuyable))
+      .Method("GetIndexScene", static_cast<int (S::*)() const>(&S::GetIndexScene));
 
   bind::Class<PrinterScene>("PrinterScene").Base<S>().Constructor<>();
 }
