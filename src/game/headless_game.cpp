@@ -300,6 +300,7 @@ void HeadlessGame::CreateManager() {
 void HeadlessGame::CreateTutorial(IdleUI& hud) {
   TutorialManager* tutorial = TutorialManager::Create(*world_);
   tutorial->Tutorials = LoadFirstRunTutorial(*world_, options_.resourceRoot);
+  manager_->Tutorials = tutorial->Tutorials;  // the same dialogs, held with the game's settings
   if (hud.LevelUpButton) tutorial->LevelUpButton = &hud.LevelUpButton->Owner();
   if (hud.PopUpMultiSceneButton) tutorial->WorldButtonPos = &hud.PopUpMultiSceneButton->Owner();
   if (parts_.bonusLayer != nullptr && parts_.bonusLayer->CircleBonus)

@@ -76,7 +76,8 @@ TEST_F(HeadlessGameTest, ConsoleLinesRunAfterStartUp) {
 }
 
 // The frame rate and the never-sleeping screen the manager asks for before the first frame
-// reach the engine's screen; the flying bonus model carries its video pictogram.
+// reach the engine's screen; the flying bonus model carries its video pictogram; the manager
+// holds the tutorials.
 TEST_F(HeadlessGameTest, TheScreenSettingsReachTheScreenAndTheBonusModelHasItsPictogram) {
   HeadlessGameOptions options;
   options.dataDir = dir_;
@@ -90,6 +91,8 @@ TEST_F(HeadlessGameTest, TheScreenSettingsReachTheScreenAndTheBonusModelHasItsPi
   ASSERT_NE(picto, nullptr);
   ASSERT_NE(picto->GetComponent<PictoAd>(), nullptr);
   EXPECT_EQ(picto->GetComponent<PictoAd>()->PictoRenderers.size(), 2u);
+  // The manager holds the shipped tutorials with its settings.
+  EXPECT_FALSE(game.GameManager().Tutorials.empty());
 }
 
 TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {
