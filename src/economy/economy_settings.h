@@ -2,6 +2,9 @@
 // Every price, threshold and sum is computed from the fields on demand, never stored, because
 // the live configuration patches any field by name (Economy.SceneUpgradeRatio, ...).
 // An upgrade's position in Upgrades is its index everywhere (scene saves store levels by it).
+// Prices read this record's own SceneUpgradeRatio: for the manager's record that is the
+// manager's current ratio, and a record made apart (a script's, a test's) prices by its own
+// instead of by whichever manager happens to run.
 //
 // The shipped values are these initial ones; the game's content (src/game) fills the upgrade
 // list, and the configuration may overwrite anything.
