@@ -310,6 +310,44 @@ TEST_F(TappableAreaTest, ATapOpensThePopupAndATutorialStepOpensItsAreaAnyway) {
   EXPECT_EQ(tutorial.advanced, 1);  // from the last case above
 }
 
+// The ready indicator of an area during a tutorial and for upgrades that cannot be bought.
+TEST_F(TappableAreaTest, DuringATutorialOnlyTheTargetedAreaLightsItsIndicator) {
+  Create();
+  auto area = std::make_shared<UpgradableArea>(Area("Nozzle"));
+  area->upgrades = {1};
+  manager->Scenes[0]->UpgradableAreas.push_back(area);
+  manager->Start();
+  TestTutorial tutorial;
+  UpgradableArea& live = *manager->CurrentScene()->UpgradableAreas[0];
+  // Every price is affordable, so only the tutorial, the requirement and the level decide.
+  manager->CurrentSceneSave()->currencyBalance = HugeNumber(1.0, 10);
+  UpgradeSetting& upgrade = manager->EconomySettings.Upgrades[1];
+  struct Case {
+    const char* name;
+    bool tutorialRuns;
+    std::string stepTarget;
+    bool upgradeRequirementMet;
+    int level;
+    bool lit;
+  } const cases[] = {
+      {"no tutorial", false, "", true, 1, true},
+      {"another area's step", true, "Other", true, 1, false},
+      {"its step", true, "Nozzle", true, 1, true},
+      {"the upgrade is not shown yet", false, "", false, 1, false},
+      {"the upgrade is at its maximum", false, "", true, upgrade.MaxUpgrade, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->Save->CurrentTutorial = c.tutorialRuns ? 0 : -1;
+    tutorial.target = c.stepTarget;
+    upgrade.requirementsToAppear.reset();
+    if (!c.upgradeRequirementMet) upgrade.requirementsToAppear = std::vector<Requirement>{{0, 3}};
+    (*manager->CurrentSceneSave()->upgradesLevel)[1] = c.level;
+    Frame();
+    EXPECT_EQ(live.ReadyIndicator, c.lit);
+  }
+}
+
 class RecordingHost : public GameHostPort {
  public:
   RecordingHost() { SetInstance(this); }
