@@ -18,6 +18,8 @@
 #include "economy/binding.h"
 
 #include "economy/alternative_upgrade_display.h"
+#include "economy/away_bonus_offer.h"
+#include "economy/bonus_offer.h"
 #include "economy/bonus_template.h"
 #include "economy/economy_settings.h"
 #include "economy/fast_forward_settings.h"
@@ -100,7 +102,7 @@ void RegisterRecords() {
       .Constructor<>()
       .Factory([](const Requirement& other) { return Requirement(other); })
       .Constructor<int, int>()
-      .Method("IsMet", &Requirement::IsMet);
+      .Method("IsMet", static_cast<bool (Requirement::*)() const>(&Requirement::IsMet));
 
   bind::Class<UpgradeSetting>("UpgradeSetting")
       .Field("IsAdUpgrade", &UpgradeSetting::IsAdUpgrade)
@@ -113,9 +115,12 @@ void RegisterRecords() {
       .Field("Description", &UpgradeSetting::Description)
       .Field("requirementsToAppear", &UpgradeSetting::requirementsToAppear)
       .Constructor<>()
-      .Method("GetCost", &UpgradeSetting::GetCost)
-      .Method("GetCostSum", &UpgradeSetting::GetCostSum)
-      .Method("IsReadyToAppear", &UpgradeSetting::IsReadyToAppear);
+      .Method("GetCost",
+              static_cast<HugeNumber (UpgradeSetting::*)(int, int) const>(&UpgradeSetting::GetCost))
+      .Method("GetCostSum", static_cast<HugeNumber (UpgradeSetting::*)(float, float, int) const>(
+                                &UpgradeSetting::GetCostSum))
+      .Method("IsReadyToAppear",
+              static_cast<bool (UpgradeSetting::*)() const>(&UpgradeSetting::IsReadyToAppear));
 
   using E = EconomySettings;
   bind::Class<E>("EconomySettings")
@@ -153,6 +158,22 @@ void RegisterRecords() {
       .Field("alternativeIcon", &AlternativeUpgradeDisplay::alternativeIcon)
       .Field("alternativeName", &AlternativeUpgradeDisplay::alternativeName)
       .Constructor<>();
+
+  // What the bonus and welcome-back popups offered, handed to their script events.
+  bind::Class<BonusOffer>("BonusOffer")
+      .Field("Bonus", &BonusOffer::Bonus)
+      .Field("Title", &BonusOffer::Title)
+      .Field("Image", &BonusOffer::Image)
+      .Field("Message", &BonusOffer::Message)
+      .Field("CurrencyIcon", &BonusOffer::CurrencyIcon)
+      .Field("ButtonText", &BonusOffer::ButtonText)
+      .Field("TrackingID", &BonusOffer::TrackingID)
+      .Field("Multiplier", &BonusOffer::Multiplier);
+  bind::Class<AwayBonusOffer>("AwayBonusOffer")
+      .Field("Gain", &AwayBonusOffer::Gain)
+      .Field("CurrencyIcon", &AwayBonusOffer::CurrencyIcon)
+      .Field("CashBonusMultiplier", &AwayBonusOffer::CashBonusMultiplier)
+      .Field("AwaySeconds", &AwayBonusOffer::AwaySeconds);
 
   bind::Class<PermanentBonus> permanentBonus("PermanentBonus");
   BindFields<PermanentBonus>(permanentBonus);
@@ -284,7 +305,7 @@ void RegisterScenes() {
       .Constructor<>()
       .Method("OnPressed", &A::OnPressed)
       .Method("OnReleased", &A::OnReleased)
-      .Method("UpdateReadyIndicator", &A::UpdateReadyIndicator);
+      .Method("UpdateReadyIndicator", static_cast<void (A::*)()>(&A::UpdateReadyIndicator));
 
   using S = IdleScene;
   bind::Class<S>("IdleScene")
@@ -302,19 +323,22 @@ void RegisterScenes() {
       .Method("Clone", [](S& s) { return std::shared_ptr<S>(s.Clone()); })
       .Method("SetUpgradeLevel", &S::SetUpgradeLevel)
       .Method("RefreshUpgradables", &S::RefreshUpgradables)
-      .Method("IncreaseUpgradeLevel", &S::IncreaseUpgradeLevel)
+      .Method("IncreaseUpgradeLevel", static_cast<void (S::*)(int)>(&S::IncreaseUpgradeLevel))
       .Method("TriggerBonus", &S::TriggerBonus)
       .Method("Cleanup", &S::Cleanup)
       .Method("GetBonusPerSecond", static_cast<HugeNumber (S::*)()>(&S::GetBonusPerSecond))
       .Method("GetBonusPerSecond", static_cast<HugeNumber (S::*)(float)>(&S::GetBonusPerSecond))
-      .Method("Update", &S::Update)
-      .Method("TotalUpgradesCount", &S::TotalUpgradesCount)
-      .Method("CurrentUpgradesCount", &S::CurrentUpgradesCount)
+      .Method("Update",
+              [](S& s) {
+                if (IdleManagerBase* m = IdleManagerBase::Instance()) s.Update(*m);
+              })
+      .Method("TotalUpgradesCount", static_cast<int (S::*)() const>(&S::TotalUpgradesCount))
+      .Method("CurrentUpgradesCount", static_cast<int (S::*)() const>(&S::CurrentUpgradesCount))
       .Method("CurrentUpgradesRatio", &S::CurrentUpgradesRatio)
-      .Method("IsUnlockable", &S::IsUnlockable)
-      .Method("IsUnlockableWithSkip", &S::IsUnlockableWithSkip)
-      .Method("IsBuyable", &S::IsBuyable)
-      .Method("GetIndexScene", &S::GetIndexScene);
+      .Method("IsUnlockable", static_cast<bool (S::*)() const>(&S::IsUnlockable))
+      .Method("IsUnlockableWithSkip", static_cast<bool (S::*)() const>(&S::IsUnlockableWithSkip))
+      .Method("IsBuyable", static_cast<bool (S::*)() const>(&S::IsBuyable))
+      .Method("GetIndexScene", static_cast<int (S::*)() const>(&S::GetIndexScene));
 
   bind::Class<PrinterScene>("PrinterScene").Base<S>().Constructor<>();
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 HugeNumber EconomySettings::GetCost(int sceneIdx, int upgradeIdx, int level) const {
-  return Upgrades.at(static_cast<size_t>(upgradeIdx)).GetCost(level, sceneIdx);
+  return Upgrades.at(static_cast<size_t>(upgradeIdx)).GetCost(level, sceneIdx, SceneUpgradeRatio);
 }
 
 HugeNumber EconomySettings::GetLevelUpXPCost(int level) const {
@@ -14,13 +14,15 @@ HugeNumber EconomySettings::GetLevelUpXPCost(int level) const {
 
 HugeNumber EconomySettings::GetCostSum(int sceneIdx) const {
   HugeNumber sum;
-  for (const UpgradeSetting& upgrade : Upgrades) sum += upgrade.GetCostSum(0, 1, 0);
+  for (const UpgradeSetting& upgrade : Upgrades)
+    sum += upgrade.GetCostSum(0, 1, 0, SceneUpgradeRatio);
   return sum * HugePowerCache::Power(SceneUpgradeRatio, sceneIdx);
 }
 
 HugeNumber EconomySettings::GetCostSum(int sceneIdx, float upgradeRatio) const {
   HugeNumber sum;
-  for (const UpgradeSetting& upgrade : Upgrades) sum += upgrade.GetCostSum(0, upgradeRatio, 0);
+  for (const UpgradeSetting& upgrade : Upgrades)
+    sum += upgrade.GetCostSum(0, upgradeRatio, 0, SceneUpgradeRatio);
   return sum * HugePowerCache::Power(SceneUpgradeRatio, sceneIdx);
 }
 

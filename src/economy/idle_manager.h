@@ -185,7 +185,8 @@ class IdleManager : public IdleManagerBase {
 
   void Upgrade(int upgradeIdx, bool refreshUpgrades) override {
     if (!_currentScene) return;
-    _currentScene->IncreaseUpgradeLevel(upgradeIdx);
+    if (upgradeIdx >= 0 && upgradeIdx < upgradesCount())
+      _currentScene->IncreaseUpgradeLevel(upgradeIdx, GetMaxUpgrade(upgradeIdx));
     int level = CurrentSceneSave() ? CurrentSceneSave()->GetUpgradeLevel(upgradeIdx) : 1;
     std::string name = "Upgrade" + std::to_string(upgradeIdx);
     TrackingPort::Log(name, std::nullopt,

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/rounding.h"
 #include "economy/ads_port.h"
+#include "economy/away_bonus_offer.h"
 #include "economy/game_ports.h"
 #include "economy/idle_hud.h"
 #include "economy/tracking_port.h"
@@ -541,11 +542,11 @@ void IdleManagerBase::DisplayAwayBonus() {
     // A popup still open from an earlier resume takes the new gain on top of its own: its
     // unclaimed amount is never replaced by a later, smaller one.
     if (gain > HugeNumber() && !(hud && hud->AddToOpenWelcomeBack(gain))) {
+      AwayBonusOffer offer{gain, _currentScene->CurrencyIcon, EconomySettings.CashBonusMultiplier,
+                           away};
       qob::ScriptValue popup;
-      if (hud)
-        popup = hud->ShowWelcomeBack(gain, _currentScene->CurrencyIcon,
-                                     EconomySettings.CashBonusMultiplier);
-      qob::ScriptEvent::Fire(ScriptDisplayAwayBonus, {popup});
+      if (hud) popup = hud->ShowWelcomeBack(gain, offer.CurrencyIcon, offer.CashBonusMultiplier);
+      qob::ScriptEvent::Fire(ScriptDisplayAwayBonus, {popup.IsNull() ? offer.ToScript() : popup});
     }
   }
   sceneSave->Leave(CurrentVisit());
@@ -759,7 +760,7 @@ void IdleManagerBase::Update() {
   }
   if (!tapOnHud) FlushPopGroups();
   StepLevelUpWithTime();
-  if (_currentScene && _isInitialized) _currentScene->Update();
+  if (_currentScene && _isInitialized) _currentScene->Update(*this);
   if (_gainEstimator.Visible) {
     _gainEstimator.Show(GetAverageNominalGains(), GetAverageActualGains());
     if (hud) hud->SetGainEstimatorTexts(_gainEstimator.NominalGain, _gainEstimator.ActualGain);

@@ -19,8 +19,12 @@
 //  - The store page address, the configuration address and the attribution key are settings
 //    (AndroidPlayStoreURL, ConfigUrl, AttributionAPIKey) that the game's content or the app's
 //    settings fill at creation; the code holds no value for them.
-//  - Script event arguments that are game objects (scenes, popups) are passed as the values
-//    the HUD hands back, or null while the economy types have no script binding.
+//  - Script event arguments that are game objects are never null: scenes are passed as their
+//    templates; the welcome-back popup as the value the HUD hands back, or, when the HUD has no
+//    script form for it, as the economy's record of the offer (AwayBonusOffer).
+//  - Palette and Tutorials are held here for the layers that own their types (the interface
+//    and the tutorials), which fill and read them; the economy names the types without
+//    including them, so it still depends on nothing above it.
 #pragma once
 
 #include "base/date_time.h"
@@ -48,6 +52,9 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+class ColorPalette;
+class TutorialDialog;
 
 // Extra minutes of cash multiplier offered for an ad, by the minutes still left.
 struct MultiplierExtention {
@@ -110,6 +117,7 @@ class IdleManagerBase {
   int MinSecondsAway = 30;
   int MaxSecondsAway = 3600;
   ::EconomySettings EconomySettings;
+  std::shared_ptr<ColorPalette> Palette;  // none until the scene data sets one
   bool UseBarsInMultiScenePopup = false;
   Picture PopUpMultiplierImage;
   std::array<MultiplierExtention, 3> multiplierExtentions{MultiplierExtention(0, 0, 5),
@@ -170,6 +178,7 @@ class IdleManagerBase {
   bool OverrideCashBonus = false;
   float SpeedDuration = 10;
   float MaxSpeed = 6;
+  std::vector<std::shared_ptr<TutorialDialog>> Tutorials;
   bool AutoTutorialsOnUpgrades = false;
   int StopLevelTuto = 25;
   bool UsePrestige = true;

@@ -63,10 +63,14 @@ void IdleScene::OnUpgradableUnlocked(Upgradable& upgradable) {
 
 void IdleScene::IncreaseUpgradeLevel(int upgradeIdx) {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (sceneSave == nullptr || manager == nullptr) return;
-  if (upgradeIdx < 0 || upgradeIdx >= manager->upgradesCount()) return;
+  if (manager == nullptr || upgradeIdx < 0 || upgradeIdx >= manager->upgradesCount()) return;
+  IncreaseUpgradeLevel(upgradeIdx, manager->GetMaxUpgrade(upgradeIdx));
+}
+
+void IdleScene::IncreaseUpgradeLevel(int upgradeIdx, int maxUpgrade) {
+  if (sceneSave == nullptr || upgradeIdx < 0) return;
   int level = sceneSave->GetUpgradeLevel(upgradeIdx);
-  if (level >= manager->GetMaxUpgrade(upgradeIdx)) return;
+  if (level >= maxUpgrade) return;
   // An index past the stored levels (a save from a shorter upgrade list) grows the array with
   // the level 1 the price was read for, so the purchase lands.
   if (!sceneSave->upgradesLevel) sceneSave->upgradesLevel.emplace();
@@ -91,66 +95,96 @@ HugeNumber IdleScene::GetBonusPerSecond(float) {
   return HugeNumber(100);
 }
 
-void IdleScene::Update() {
+void IdleScene::Update(IdleManagerBase& manager) {
   for (const auto& area : UpgradableAreas)
-    if (area) area->UpdateReadyIndicator();
+    if (area) area->UpdateReadyIndicator(manager);
+}
+
+namespace {
+
+// The running manager's save, or null.
+IdleGameSaveBase* RunningSave() {
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return manager ? manager->GetSave() : nullptr;
+}
+
+}  // namespace
+
+int IdleScene::TotalUpgradesCount(const std::vector<UpgradeSetting>& upgrades) {
+  int total = 0;
+  for (const UpgradeSetting& u : upgrades) total += u.MaxUpgrade - 1;
+  return total;
 }
 
 int IdleScene::TotalUpgradesCount() const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return 0;
-  int total = 0;
-  for (const UpgradeSetting& u : manager->EconomySettings.Upgrades) total += u.MaxUpgrade - 1;
-  return total;
+  return manager ? TotalUpgradesCount(manager->EconomySettings.Upgrades) : 0;
 }
 
-IdleSceneSave* IdleScene::SaveOfIndex() const {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr || manager->GetSave() == nullptr) return nullptr;
-  return manager->GetSave()->GetSceneSave(SceneIndex, false);
+IdleSceneSave* IdleScene::SaveOfIndex(IdleGameSaveBase* save) const {
+  return save ? save->GetSceneSave(SceneIndex, false) : nullptr;
+}
+
+int IdleScene::CurrentUpgradesCount(IdleGameSaveBase* save) const {
+  IdleSceneSave* own = sceneSave ? sceneSave : SaveOfIndex(save);
+  if (own == nullptr || !own->upgradesLevel) return 0;
+  int count = 0;
+  for (int level : *own->upgradesLevel) count += std::max(0, level - 1);
+  return count;
 }
 
 int IdleScene::CurrentUpgradesCount() const {
-  IdleSceneSave* save = sceneSave ? sceneSave : SaveOfIndex();
-  if (save == nullptr || !save->upgradesLevel) return 0;
-  int count = 0;
-  for (int level : *save->upgradesLevel) count += std::max(0, level - 1);
-  return count;
+  return CurrentUpgradesCount(RunningSave());
 }
 
 float IdleScene::CurrentUpgradesRatio() const {
   return static_cast<float>(CurrentUpgradesCount()) / static_cast<float>(TotalUpgradesCount());
 }
 
+bool IdleScene::IsUnlockable(IdleGameSaveBase& save) const {
+  return save.Level >= UnlockAtLevel && SaveOfIndex(&save) == nullptr;
+}
+
 bool IdleScene::IsUnlockable() const {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr || manager->GetSave() == nullptr) return false;
-  return manager->GetSave()->Level >= UnlockAtLevel && SaveOfIndex() == nullptr;
+  IdleGameSaveBase* save = RunningSave();
+  return save && IsUnlockable(*save);
+}
+
+bool IdleScene::IsUnlockableWithSkip(IdleGameSaveBase& save, int skipLevels) const {
+  return save.Level >= UnlockAtLevel - skipLevels && SaveOfIndex(&save) == nullptr;
 }
 
 bool IdleScene::IsUnlockableWithSkip() const {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr || manager->GetSave() == nullptr) return false;
-  return manager->GetSave()->Level >= UnlockAtLevel - manager->SkipWorldWithAdLevelTrigger &&
-         SaveOfIndex() == nullptr;
+  IdleGameSaveBase* save = RunningSave();
+  return save &&
+         IsUnlockableWithSkip(*save, IdleManagerBase::Instance()->SkipWorldWithAdLevelTrigger);
+}
+
+bool IdleScene::IsBuyable(IdleGameSaveBase& save, int skipLevels, int indexScene,
+                          int refusedSkipIndex) const {
+  IdleSceneSave* previous = save.GetSceneSave(SceneIndex - 1, false);
+  if (previous == nullptr) return false;
+  bool unlockable = IsUnlockable(save) ||
+                    (IsUnlockableWithSkip(save, skipLevels) && indexScene != refusedSkipIndex);
+  return unlockable && previous->currencyBalance >= UnlockCost;
 }
 
 bool IdleScene::IsBuyable() const {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr || manager->GetSave() == nullptr) return false;
-  IdleSceneSave* previous = manager->GetSave()->GetSceneSave(SceneIndex - 1, false);
-  if (previous == nullptr) return false;
+  IdleGameSaveBase* save = RunningSave();
+  if (save == nullptr) return false;
   IdleHud* hud = IdleHud::Instance();
-  int refused = hud ? hud->RefusedSkipSceneIndex() : -1;
-  bool unlockable = IsUnlockable() || (IsUnlockableWithSkip() && GetIndexScene() != refused);
-  return unlockable && previous->currencyBalance >= UnlockCost;
+  return IsBuyable(*save, IdleManagerBase::Instance()->SkipWorldWithAdLevelTrigger, GetIndexScene(),
+                   hud ? hud->RefusedSkipSceneIndex() : -1);
+}
+
+int IdleScene::GetIndexScene(const std::vector<std::shared_ptr<IdleScene>>& scenes) const {
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    if (scenes[i].get() == Template()) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 int IdleScene::GetIndexScene() const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return -1;
-  for (size_t i = 0; i < manager->Scenes.size(); ++i) {
-    if (manager->Scenes[i].get() == Template()) return static_cast<int>(i);
-  }
-  return -1;
+  return manager ? GetIndexScene(manager->Scenes) : -1;
 }

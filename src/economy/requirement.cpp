@@ -1,12 +1,13 @@
 #include "economy/requirement.h"
 
 #include "economy/idle_manager_base.h"
-#include "economy/idle_scene.h"
+#include "economy/idle_scene_save.h"
+
+bool Requirement::IsMet(const IdleSceneSave* sceneSave) const {
+  return sceneSave != nullptr && sceneSave->GetUpgradeLevel(upgradeIdx) >= requiredLevel;
+}
 
 bool Requirement::IsMet() const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr) return false;
-  IdleSceneSave* save = manager->CurrentSceneSave();
-  if (save == nullptr) return false;
-  return save->GetUpgradeLevel(upgradeIdx) >= requiredLevel;
+  return IsMet(manager ? manager->CurrentSceneSave() : nullptr);
 }

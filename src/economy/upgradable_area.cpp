@@ -13,20 +13,15 @@ void UpgradableArea::OnPressed(engine::Vector2 screenPos) {
   fingerPos = screenPos;
 }
 
-namespace {
-
-// The tutorial, when one runs (a missing port means none can target an area).
-TutorialPort* RunningTutorial() {
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager == nullptr || !manager->IsTutorialRunning()) return nullptr;
-  return TutorialPort::Instance();
+bool UpgradableArea::IsTutorialTarget(bool tutorialRunning) const {
+  // A missing tutorial port means none can target an area.
+  TutorialPort* tutorial = tutorialRunning ? TutorialPort::Instance() : nullptr;
+  return tutorial != nullptr && !TutorialTarget.empty() && tutorial->IsAreaTargeted(TutorialTarget);
 }
 
-}  // namespace
-
 bool UpgradableArea::IsTutorialTarget() const {
-  TutorialPort* tutorial = RunningTutorial();
-  return tutorial != nullptr && !TutorialTarget.empty() && tutorial->IsAreaTargeted(TutorialTarget);
+  IdleManagerBase* manager = IdleManagerBase::Instance();
+  return IsTutorialTarget(manager != nullptr && manager->IsTutorialRunning());
 }
 
 void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
@@ -44,30 +39,32 @@ void UpgradableArea::OnReleased(engine::Vector2 screenPos, float dotsPerInch) {
   }
 }
 
-bool UpgradableArea::IsReadyToAppear() const {
-  // During a tutorial only the area its current step targets is ready.
-  IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (manager && manager->IsTutorialRunning() && !IsTutorialTarget()) return false;
+bool UpgradableArea::IsReadyToAppear(bool tutorialRunning, const IdleSceneSave* sceneSave) const {
+  if (tutorialRunning && !IsTutorialTarget(true)) return false;
   for (const Requirement& r : requirementsToAppear) {
-    if (!r.IsMet()) return false;
+    if (!r.IsMet(sceneSave)) return false;
   }
   return true;
 }
 
-void UpgradableArea::UpdateReadyIndicator() {
+bool UpgradableArea::IsReadyToAppear() const {
   IdleManagerBase* manager = IdleManagerBase::Instance();
-  if (!IdleManagerBase::IsGameInitialized() || manager == nullptr) return;
+  if (manager == nullptr) return IsReadyToAppear(false, nullptr);
+  return IsReadyToAppear(manager->IsTutorialRunning(), manager->CurrentSceneSave());
+}
+
+void UpgradableArea::UpdateReadyIndicator(IdleManagerBase& manager) {
+  if (!manager.IsInitialized()) return;
+  IdleSceneSave* save = manager.CurrentSceneSave();
   bool ready = false;
-  if (IsReadyToAppear()) {
-    IdleSceneSave* save = manager->CurrentSceneSave();
-    HugeNumber balance = manager->CurrentSceneBalance();
+  if (IsReadyToAppear(manager.IsTutorialRunning(), save)) {
+    HugeNumber balance = manager.CurrentSceneBalance();
     for (int index : upgrades) {
-      if (index < 0 || index >= manager->upgradesCount()) continue;
-      const UpgradeSetting& setting = manager->EconomySettings.Upgrades[static_cast<size_t>(index)];
+      if (index < 0 || index >= manager.upgradesCount()) continue;
+      const UpgradeSetting& setting = manager.EconomySettings.Upgrades[static_cast<size_t>(index)];
       int level = save ? save->GetUpgradeLevel(index) : 1;
-      if (level < manager->GetMaxUpgrade(index) &&
-          manager->GetUpgradeCost(index, level) <= balance &&
-          !manager->GetBlockingRequirement(index, level + 1) && setting.IsReadyToAppear() &&
+      if (level < manager.GetMaxUpgrade(index) && manager.GetUpgradeCost(index, level) <= balance &&
+          !manager.GetBlockingRequirement(index, level + 1) && setting.IsReadyToAppear(save) &&
           !setting.IsAdUpgrade) {
         ready = true;
         break;
@@ -75,4 +72,8 @@ void UpgradableArea::UpdateReadyIndicator() {
     }
   }
   ReadyIndicator = ready;
+}
+
+void UpgradableArea::UpdateReadyIndicator() {
+  if (IdleManagerBase* manager = IdleManagerBase::Instance()) UpdateReadyIndicator(*manager);
 }

@@ -1,5 +1,10 @@
 // A tappable area of a scene: a short press on it opens the upgrades popup for its group of
 // upgrades, and its ready indicator is lit while one of them can be bought.
+//
+// The area keeps no manager. Every frame the scene hands it the manager it belongs to, whose
+// prices, balance, blocking requirements and tutorial state decide the indicator; presses and
+// releases come from the input, and they and the game's argument-free names (scripts) ask the
+// running manager.
 #pragma once
 
 #include "economy/alternative_upgrade_display.h"
@@ -9,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class IdleManagerBase;
+class IdleSceneSave;
 
 class UpgradableArea {
  public:
@@ -29,12 +37,18 @@ class UpgradableArea {
   virtual void OnPressed(engine::Vector2 screenPos);
   // The release at [screenPos]; [dotsPerInch] of the screen decides what counts as a tap.
   virtual void OnReleased(engine::Vector2 screenPos, float dotsPerInch);
-  // Lights the indicator when an upgrade of the area can be bought now (once the game is
-  // initialised); the scene calls it every frame.
-  virtual void UpdateReadyIndicator();
+  // Lights the indicator when an upgrade of the area can be bought now in [manager]'s current
+  // scene (once it is initialised); the scene calls it every frame.
+  virtual void UpdateReadyIndicator(IdleManagerBase& manager);
+  // The same for the running manager (nothing without one).
+  void UpdateReadyIndicator();
 
  protected:
-  virtual bool IsReadyToAppear() const;
+  // During a tutorial ([tutorialRunning]) only the area its step targets is ready; then every
+  // requirement must be met in [sceneSave].
+  virtual bool IsReadyToAppear(bool tutorialRunning, const IdleSceneSave* sceneSave) const;
+  bool IsReadyToAppear() const;
   // True while a tutorial runs whose current step targets this area (by TutorialTarget).
+  bool IsTutorialTarget(bool tutorialRunning) const;
   bool IsTutorialTarget() const;
 };

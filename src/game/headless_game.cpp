@@ -238,6 +238,14 @@ HeadlessGame::~HeadlessGame() {
   GameHostPort::Clear(this);
 }
 
+void HeadlessGame::SetTargetFrameRate(int framesPerSecond) {
+  if (world_) world_->GetScreen().targetFrameRate = framesPerSecond;
+}
+
+void HeadlessGame::SetNeverSleep(bool neverSleep) {
+  if (world_) world_->GetScreen().neverSleep = neverSleep;
+}
+
 void HeadlessGame::CreateManager() {
   GameTime::Reset();
   world_ = std::make_unique<engine::World>();
@@ -292,6 +300,7 @@ void HeadlessGame::CreateManager() {
 void HeadlessGame::CreateTutorial(IdleUI& hud) {
   TutorialManager* tutorial = TutorialManager::Create(*world_);
   tutorial->Tutorials = LoadFirstRunTutorial(*world_, options_.resourceRoot);
+  manager_->Tutorials = tutorial->Tutorials;  // the same dialogs, held with the game's settings
   if (hud.LevelUpButton) tutorial->LevelUpButton = &hud.LevelUpButton->Owner();
   if (hud.PopUpMultiSceneButton) tutorial->WorldButtonPos = &hud.PopUpMultiSceneButton->Owner();
   if (parts_.bonusLayer != nullptr && parts_.bonusLayer->CircleBonus)

@@ -102,6 +102,12 @@ class HeadlessGame : public GameHostPort {
 
   // GameHostPort
   void ReloadGameScene() override { reloadRequested_ = true; }
+  // The manager's screen settings land on the world's screen (which a window reads) and here.
+  void SetTargetFrameRate(int framesPerSecond) override;
+  void SetNeverSleep(bool neverSleep) override;
+  void SetMultiTouchEnabled(bool enabled) override { multiTouchEnabled_ = enabled; }
+  // Whether a backend may feed fingers beyond the primary pointer.
+  bool MultiTouchEnabled() const { return multiTouchEnabled_; }
 
  private:
   void CreateManager();
@@ -123,5 +129,6 @@ class HeadlessGame : public GameHostPort {
   Manager* manager_ = nullptr;  // owned by its host component in world_
   PrinterSceneParts parts_;
   bool reloadRequested_ = false;
+  bool multiTouchEnabled_ = false;
   bool configurationCreated_ = false;
 };

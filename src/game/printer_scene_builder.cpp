@@ -13,6 +13,7 @@
 #include "printing/bonus_layer.h"
 #include "printing/bonus_object.h"
 #include "printing/circle_bonus.h"
+#include "printing/picto_ad.h"
 #include "printing/print_head.h"
 #include "printing/print_layers.h"
 #include "printing/speed_fx_script.h"
@@ -141,6 +142,7 @@ BonusLayer* BuildBonusLayer(engine::World& world) {
   body->mesh = engine::Mesh::Lathe({{0, -1}, {1.2f, -0.3f}, {1.2f, 0.3f}, {0, 1}}, 24);
   body->materials = {MakeMaterial("Standard", "BonusGold", {1, 0.8f, 0.2f, 1})};
   visual->AddComponent<BonusObject>();
+  PictoAd::AttachTo(*visual);
   SceneObject* streaks =
       Shape(world, "SpeedFX", o, {0, 0, 10}, engine::Mesh::Plane(40, 40),
             MakeMaterial("SpeedStreaks", "SpeedStreaks", engine::Color::White()));

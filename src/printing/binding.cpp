@@ -18,6 +18,7 @@
 #include "printing/fast_forward_fx.h"
 #include "printing/game_manager.h"
 #include "printing/japanese_sun.h"
+#include "printing/picto_ad.h"
 #include "printing/print_controller.h"
 #include "printing/print_head.h"
 #include "printing/print_layer.h"
@@ -166,6 +167,10 @@ void RegisterBonuses() {
       .Method("KillTween", &CashTween::KillTween);
 
   bind::Class<BonusABTest>("BonusABTest");
+
+  bind::Class<PictoAd>("PictoAd")
+      .Field("ClassicSprite", &PictoAd::ClassicSprite)
+      .Field("AlternativeSprite", &PictoAd::AlternativeSprite);
 }
 
 void RegisterManager() {

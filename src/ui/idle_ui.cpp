@@ -1,5 +1,6 @@
 #include "ui/idle_ui.h"
 
+#include "economy/bonus_offer.h"
 #include "economy/idle_manager_base.h"
 #include "economy/idle_scene_save.h"
 
@@ -220,7 +221,9 @@ void IdleUI::GiveBonus(HugeNumber bonus, const std::string& title, const Picture
   if (bonus < least) bonus = least;
   PopUpBonus->Show(bonus, title, image, message, iconCurrency, buttonText, trackingID, multiplier,
                    false);
-  qob::ScriptEvent::Fire(ScriptGiveBonus, {qob::ScriptValue()});
+  qob::ScriptEvent::Fire(ScriptGiveBonus, {BonusOffer{bonus, title, image, message, iconCurrency,
+                                                      buttonText, trackingID, multiplier}
+                                               .ToScript()});
 }
 
 void IdleUI::GiveFastForwardBonus(HugeNumber bonus, int time, const Picture& iconCurrency,

@@ -246,6 +246,24 @@ TEST_F(EconomyBindingTest, SceneEventsReceiveTheSceneTemplate) {
   EXPECT_EQ(manager->ISRegexPattern, "change:2");
 }
 
+// The welcome-back event hands a script the offer by its field names when the HUD gives no
+// popup of its own.
+TEST_F(EconomyBindingTest, TheAwayGainEventHandsScriptsTheOffer) {
+  Boot(100);
+  Outcome r =
+      Run("Game.ScriptDisplayAwayBonus = new ScriptEvent();\n"
+          "function onAway = (AwayBonusOffer offer) => {\n"
+          "  IdleManagerBase.Instance.ScenesReorder = offer.Gain.ToString() + \" \" +\n"
+          "      offer.AwaySeconds + \" x\" + offer.CashBonusMultiplier;\n"
+          "};\n"
+          "Game.ScriptDisplayAwayBonus.SetCallback(onAway);");
+  ASSERT_FALSE(r.failed) << r.Describe();
+  manager->CurrentSceneSave()->LastVisit = EconomyUtcNow().AddSeconds(-600);
+  manager->DisplayAwayBonus();
+  // 100/s for 600 s at 0.33.
+  EXPECT_EQ(manager->ScenesReorder, "19.8k 600 x3");
+}
+
 TEST_F(EconomyBindingTest, MistakesAreReportedWithExactTexts) {
   Create();
   struct Case {

@@ -100,6 +100,39 @@ TEST_F(EconomySettingsTest, RequirementsReadTheCurrentScene) {
   EXPECT_TRUE(u.IsReadyToAppear());
 }
 
+// The records answer about what they are given, with no manager running: requirements about
+// a scene save, prices with the scene ratio of the settings they belong to.
+TEST(EconomyRecordsTest, RecordsAnswerAboutWhatTheyAreGivenWithoutAManager) {
+  ASSERT_EQ(IdleManagerBase::Instance(), nullptr);
+  IdleSceneSave save;
+  save.upgradesLevel = std::vector<int>{3, 1};
+  struct Case {
+    Requirement r;
+    const IdleSceneSave* save;
+    bool met;
+  } cases[] = {
+      {{0, 3}, &save, true},  {{0, 4}, &save, false},   {{7, 1}, &save, true},
+      {{7, 2}, &save, false}, {{0, 1}, nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.r.IsMet(c.save), c.met) << c.r.upgradeIdx << " " << c.r.requiredLevel;
+
+  UpgradeSetting u;
+  u.requirementsToAppear = std::vector<Requirement>{{0, 3}};
+  EXPECT_TRUE(u.IsReadyToAppear(&save));
+  EXPECT_FALSE(u.IsReadyToAppear(nullptr));
+  EXPECT_FALSE(u.IsReadyToAppear());  // the game's form: no manager, no current scene
+
+  EconomySettings settings;
+  settings.Upgrades = {UpgradeSetting()};
+  settings.SceneUpgradeRatio = 3;
+  EXPECT_EQ(settings.GetCost(2, 0, 1), HugeNumber(90));  // 10 × 3², the settings' own ratio
+  EXPECT_EQ(settings.Upgrades[0].GetCost(1, 2, 4), HugeNumber(160));
+  // Without a manager the game's two-argument form keeps the initial ratio of 5.
+  EXPECT_EQ(settings.Upgrades[0].GetCost(1, 1), HugeNumber(50));
+  EXPECT_EQ(settings.GetCostSum(1), settings.Upgrades[0].GetCostSum(0, 1, 0) * HugeNumber(3));
+}
+
 TEST(RangeTest, GetValueClampsTheRatio) {
   Utils::Range r(1, 10);
   struct Case {

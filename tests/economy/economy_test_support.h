@@ -105,7 +105,7 @@ class RecordingHud : public IdleHud {
   }
   qob::ScriptValue ShowWelcomeBack(HugeNumber gain, const Picture&, int multiplier) override {
     welcomeBacks.push_back({gain, multiplier});
-    return {};
+    return welcomeBackPopup;
   }
   void ShowFriendlyBonus(const FriendlyBonusRequest& request) override {
     friendly.push_back(request);
@@ -146,6 +146,7 @@ class RecordingHud : public IdleHud {
   DeviceType deviceType = DeviceType::iPhone;
   bool popupOpen = false;
   bool welcomeBackOpen = false;
+  qob::ScriptValue welcomeBackPopup;  // what ShowWelcomeBack hands back (null: no script form)
   bool pointerOverUi = false;
   bool initialized = false;
   float tapScale = 0;

@@ -350,3 +350,56 @@ TEST_F(TappableAreaTest, ANullOrEmptyPanelIsNoPanelForTracking) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene answers about the save, upgrade list and scene list it is given, with no manager.
+TEST(SceneQueriesTest, ScenesAnswerAboutWhatTheyAreGivenWithoutAManager) {
+  ASSERT_EQ(IdleManagerBase::Instance(), nullptr);
+  auto first = std::make_shared<PrinterScene>();
+  auto second = std::make_shared<PrinterScene>();
+  second->SceneIndex = 1;
+  second->UnlockAtLevel = 6;
+  second->UnlockCost = HugeNumber(1000);
+  std::vector<std::shared_ptr<IdleScene>> scenes{first, second};
+  IdleGameSave<PrinterSceneSave> save;
+  save.GetSceneSave(0, true)->currencyBalance = HugeNumber(1500);
+
+  struct Case {
+    int level;
+    int refusedSkip;  // the scene whose early unlock the player refused
+    bool unlockable, withSkip, buyable;
+  } const cases[] = {
+      {1, -1, false, false, false},
+      {2, -1, false, true, true},
+      {2, 1, false, true, false},
+      {6, 1, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " refused " << c.refusedSkip);
+    save.Level = c.level;
+    EXPECT_EQ(second->IsUnlockable(save), c.unlockable);
+    EXPECT_EQ(second->IsUnlockableWithSkip(save, 4), c.withSkip);
+    EXPECT_EQ(second->IsBuyable(save, 4, second->GetIndexScene(scenes), c.refusedSkip), c.buyable);
+  }
+  save.GetSceneSave(0, false)->currencyBalance = HugeNumber(999);
+  EXPECT_FALSE(second->IsBuyable(save, 4, 1, -1));  // the previous scene cannot pay
+  EXPECT_FALSE(first->IsUnlockable(save));          // it has a save: unlocked already
+
+  EXPECT_EQ(second->GetIndexScene(scenes), 1);
+  EXPECT_EQ(second->Clone()->GetIndexScene(scenes), 1);  // a live copy is found by its template
+  EXPECT_EQ(PrinterScene().GetIndexScene(scenes), -1);
+
+  std::vector<UpgradeSetting> upgrades(3);
+  upgrades[2].MaxUpgrade = 5;
+  EXPECT_EQ(IdleScene::TotalUpgradesCount(upgrades), 24 + 24 + 4);
+  save.GetSceneSave(0, false)->upgradesLevel = std::vector<int>{3, 1, 2};
+  EXPECT_EQ(first->CurrentUpgradesCount(&save), 3);
+  EXPECT_EQ(second->CurrentUpgradesCount(&save), 0);
+  // The game's argument-free forms have nothing to ask without a manager.
+  EXPECT_FALSE(second->IsUnlockable());
+  EXPECT_EQ(first->CurrentUpgradesCount(), 0);
+  EXPECT_EQ(second->GetIndexScene(), -1);
+}
+
+}  // namespace

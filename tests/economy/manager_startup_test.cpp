@@ -1,6 +1,8 @@
 // The manager's start-up, its wait on the configuration, pause and resume, and unreadable saves.
+#include "economy/away_bonus_offer.h"
 #include "economy/gain_estimator.h"
 #include "economy_test_support.h"
+#include "script/runtime/bind.h"
 #include "script/runtime/script_context.h"
 
 namespace {
@@ -107,6 +109,34 @@ TEST_F(ManagerStartupTest, TheTutorialsPassedAreRecordedAtStart) {
   WriteSave(R"({"LastTutoPassed":2,"TutoPassed":[5]})");
   Boot();
   EXPECT_EQ(manager->Save->TutoPassed, (std::set<int>{0, 1, 2, 5}));
+}
+
+// The away-gain event always receives something: the HUD's popup when the HUD hands one back,
+// else the economy's record of what the popup offers, read as the popup shows it.
+TEST_F(ManagerStartupTest, TheAwayGainEventReceivesThePopupOrTheOfferNeverNull) {
+  Boot(100);
+  auto away = Listen(manager->ScriptDisplayAwayBonus);
+  IdleSceneSave& s = *manager->CurrentSceneSave();
+  s.RemainingMultiplier = 120;
+  s.LastVisit = EconomyUtcNow().AddSeconds(-600);
+  manager->DisplayAwayBonus();
+  ASSERT_EQ(hud.welcomeBacks.size(), 1u);
+  ASSERT_EQ(away->calls.size(), 1u);
+  ASSERT_EQ(away->calls[0].size(), 1u);
+  auto offer = qob::bind::Marshal<std::shared_ptr<AwayBonusOffer>>::FromScript(away->calls[0][0]);
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->Gain, hud.welcomeBacks[0].gain);
+  EXPECT_TRUE(Near(offer->Gain, 100 * (240 + 480) * double(0.33f)));
+  EXPECT_EQ(offer->CashBonusMultiplier, manager->EconomySettings.CashBonusMultiplier);
+  EXPECT_EQ(offer->CurrencyIcon, manager->CurrentScene()->CurrencyIcon);
+  EXPECT_FLOAT_EQ(offer->AwaySeconds, 600);
+
+  // A HUD whose popup has a script form hands it to the event instead.
+  hud.welcomeBackPopup = qob::ScriptValue::String("the popup");
+  s.LastVisit = EconomyUtcNow().AddSeconds(-600);
+  manager->DisplayAwayBonus();
+  ASSERT_EQ(away->calls.size(), 2u);
+  EXPECT_EQ(away->calls[1][0].ToString(), "the popup");
 }
 
 TEST_F(ManagerStartupTest, PauseAndResume) {

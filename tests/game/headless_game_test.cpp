@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "platform/engine/log.h"
+#include "platform/engine/scene_object.h"
+#include "printing/bonus_layer.h"
+#include "printing/picto_ad.h"
 
 namespace {
 
@@ -70,6 +73,26 @@ TEST_F(HeadlessGameTest, ConsoleLinesRunAfterStartUp) {
   nlohmann::json summary = Play(0, {"SetLevel 7", "SetHC 250"});
   EXPECT_GE(summary["level"].get<int>(), 7);
   EXPECT_EQ(summary["diamonds"].get<long long>(), 250);
+}
+
+// The frame rate and the never-sleeping screen the manager asks for before the first frame
+// reach the engine's screen; the flying bonus model carries its video pictogram; the manager
+// holds the tutorials.
+TEST_F(HeadlessGameTest, TheScreenSettingsReachTheScreenAndTheBonusModelHasItsPictogram) {
+  HeadlessGameOptions options;
+  options.dataDir = dir_;
+  HeadlessGame game(options);
+  game.Boot();
+  EXPECT_EQ(game.World().GetScreen().targetFrameRate, 60);
+  EXPECT_TRUE(game.World().GetScreen().neverSleep);
+  ASSERT_NE(game.Parts().bonusLayer, nullptr);
+  ASSERT_TRUE(game.Parts().bonusLayer->FlyingBonusVisual);
+  engine::SceneObject* picto = game.Parts().bonusLayer->FlyingBonusVisual->Find("PictoAd");
+  ASSERT_NE(picto, nullptr);
+  ASSERT_NE(picto->GetComponent<PictoAd>(), nullptr);
+  EXPECT_EQ(picto->GetComponent<PictoAd>()->PictoRenderers.size(), 2u);
+  // The manager holds the shipped tutorials with its settings.
+  EXPECT_FALSE(game.GameManager().Tutorials.empty());
 }
 
 TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {

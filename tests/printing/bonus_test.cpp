@@ -14,6 +14,7 @@
 #include "printing/circle_bonus.h"
 #include "printing/fast_forward_fx.h"
 #include "printing/japanese_sun.h"
+#include "printing/picto_ad.h"
 #include "printing/print_layers.h"
 #include "printing/speed_button.h"
 #include "printing/speed_fx_script.h"
@@ -407,6 +408,46 @@ TEST_F(PrintingTest, SunsTurnInRealTimeAndTheBonusFormFollowsBonus3D) {
     EXPECT_EQ(ab->Root2D->ActiveSelf(), !threeD);
     EXPECT_EQ(ab->Root3D->ActiveSelf(), threeD);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The video pictogram of the 3D flying bonus: which picture, and whether it shows at all.
+TEST_F(BonusTest, ThePictogramOfA3DBonusShowsOnlyForAnAdBonusWhenAskedAndPicksItsPicture) {
+  PictoAd* model = PictoAd::AttachTo(*layer->FlyingBonusVisual);
+  ASSERT_EQ(model->PictoRenderers.size(), 2u);
+  struct Case {
+    bool show, alternative, requireAd;
+  };
+  for (Case c : {Case{false, false, true}, Case{true, false, true}, Case{true, true, true},
+                 Case{true, false, false}, Case{true, true, false}, Case{false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "show " << c.show << " alternative " << c.alternative
+                                    << " requireAd " << c.requireAd);
+    gm->ShowPictoAdOn3DBonus = c.show;
+    gm->UseAlternativePictoAd = c.alternative;
+    gm->BonusPrefabs = {Bonus("CashBonus", c.requireAd)};
+    ASSERT_TRUE(layer->SpawnBonus(0, false));
+    Frame();
+    BonusObject* bonus = layer->FlyingBonus();
+    ASSERT_NE(bonus, nullptr);
+    auto* picto = bonus->Owner().Find("PictoAd")->GetComponent<PictoAd>();
+    ASSERT_NE(picto, nullptr);
+    ASSERT_EQ(picto->PictoRenderers.size(), 2u);
+    for (const auto& renderer : picto->PictoRenderers) {
+      ASSERT_TRUE(renderer);
+      // The copy's renderers, not the model's.
+      EXPECT_TRUE(renderer->Owner().IsChildOf(bonus->Owner()));
+      EXPECT_EQ(renderer->Enabled(), c.show && c.requireAd);
+    }
+    EXPECT_EQ(picto->PictoRenderers[1]->GetMaterial()->GetTexture(PictoAd::kSpriteTexture),
+              c.alternative ? "video_new" : "video");
+    world->Destroy(&bonus->Owner());
+    Frame();
+  }
+  // Each copy picked its picture on a material of its own: the model still shows the classic.
+  EXPECT_EQ(model->PictoRenderers[1]->GetMaterial()->GetTexture(PictoAd::kSpriteTexture), "video");
 }
 
 }  // namespace

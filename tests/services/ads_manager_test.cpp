@@ -4,6 +4,7 @@
 #include "services/ads_manager.h"
 
 #include "economy/idle_hud.h"
+#include "platform/clock.h"
 #include "platform/debug_console.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -169,6 +170,20 @@ TEST_F(AdsManagerTest, InterstitialsOnlyLogAndAnswerFalse) {
   EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_TRUE(video->shownPlacements.empty());
+}
+
+// The interstitial pacing stamp: at start or resume it is set so that the first interstitial
+// may come SecondsBeforeFirstInterstitial after now (30 s, with 60 s between interstitials: the
+// stamp lies 30 s back), otherwise to now.
+TEST_F(AdsManagerTest, ResettingTheInterstitialCoolDownStampsFromTheStartOrFromNow) {
+  auto clock = std::make_shared<platform::FakeClock>(
+      base::DateTime(2026, 12, 25, 1, 0, 0, base::DateTimeKind::Utc));
+  ScopedService<platform::Clock> clockSlot(clock);
+  ads->ResetInterstitialCoolDown(true);
+  EXPECT_EQ(ads->LastAdSeen(), base::DateTime(2026, 12, 25, 0, 59, 30, base::DateTimeKind::Utc));
+  clock->AdvanceSeconds(90);
+  ads->ResetInterstitialCoolDown(false);
+  EXPECT_EQ(ads->LastAdSeen(), base::DateTime(2026, 12, 25, 1, 1, 30, base::DateTimeKind::Utc));
 }
 
 TEST_F(AdsManagerTest, LoadedAdsAndConsoleCommandsLogTheirLines) {

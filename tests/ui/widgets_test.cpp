@@ -1,5 +1,6 @@
 // The game's buttons, the palette-driven colours, the floating gain texts and the desktop's
 // house-video overlay.
+#include "economy/bonus_offer.h"
 #include "ui/ad_button.h"
 #include "ui/color_palette.h"
 #include "ui/custom_button.h"
@@ -13,6 +14,7 @@
 #include "platform/debug_console.h"
 #include "platform/engine/canvas.h"
 #include "platform/haptics.h"
+#include "script/runtime/bind.h"
 #include "script/runtime/script_event.h"
 
 namespace {
@@ -388,8 +390,35 @@ TEST_F(HudTest, BonusAndFastForwardSlotsFireAfterTheirPopupsOpen) {
   hud->GiveBonus(HugeNumber(100.0), "Cash Bonus!", "", "", "cash", "Get X3", "CashBonus", 3);
   hud->GiveFastForwardBonus(HugeNumber(100.0), 60, "cash", 3);
   hud->Initialize();
-  EXPECT_EQ(callable->calls, (std::vector<size_t>{1, 1, 1}));  // each with the (null) popup
+  EXPECT_EQ(callable->calls, (std::vector<size_t>{1, 1, 1}));  // each with one argument
   EXPECT_TRUE(hud->IsInitialized());
+}
+
+// The bonus slot receives what the popup offers, as it shows it: the least bonus lifts 10 to 50.
+TEST_F(HudTest, TheBonusSlotReceivesTheOfferTheBonusPopupShows) {
+  struct Keep : qob::ICallable {
+    qob::ScriptValue Call(qob::ScriptContext&, const std::vector<qob::ScriptValue>& args) override {
+      received = args;
+      return {};
+    }
+    std::vector<qob::ScriptValue> received;
+  };
+  auto keep = std::make_shared<Keep>();
+  hud->ScriptGiveBonus = std::make_shared<qob::ScriptEvent>();
+  hud->ScriptGiveBonus->SetCallback(keep);
+  hud->GiveBonus(HugeNumber(10.0), "Level Up!", "levelup", "World level increased!", "cash",
+                 "Get X3", "LvlUp", 3);
+  ASSERT_EQ(keep->received.size(), 1u);
+  auto offer = qob::bind::Marshal<std::shared_ptr<BonusOffer>>::FromScript(keep->received[0]);
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->Bonus, HugeNumber(50.0));
+  EXPECT_EQ(offer->Title, "Level Up!");
+  EXPECT_EQ(offer->Image, "levelup");
+  EXPECT_EQ(offer->Message, "World level increased!");
+  EXPECT_EQ(offer->CurrencyIcon, "cash");
+  EXPECT_EQ(offer->ButtonText, "Get X3");
+  EXPECT_EQ(offer->TrackingID, "LvlUp");
+  EXPECT_EQ(offer->Multiplier, 3);
 }
 
 TEST_F(HudTest, TogglePoppingIsAConsoleCommand) {

@@ -1,0 +1,12 @@
+#include "economy/bonus_offer.h"
+
+#include "economy/binding.h"
+#include "script/runtime/bind.h"
+
+#include <memory>
+
+qob::ScriptValue BonusOffer::ToScript() const {
+  RegisterEconomyTypes();  // a HUD may fire its slot before any manager was made
+  return qob::bind::Marshal<std::shared_ptr<BonusOffer>>::ToScript(
+      std::make_shared<BonusOffer>(*this));
+}
