@@ -3,6 +3,7 @@
 #include "economy/idle_hud.h"
 #include "economy/printer_scene_save.h"
 #include "economy/tracking_port.h"
+#include "platform/file_system_calls.h"
 #include "platform/random.h"
 
 #include <cmath>
@@ -31,6 +32,21 @@ class CountingTracker : public TrackingPort {
   TrackingPort* next_;
 };
 
+// The simulated save lives in a scratch folder that is thrown away after the run: it needs the
+// atomic replace (a save read back mid-run must be whole) but not the trip to the disk that
+// makes a rename survive a power cut. Those syncs were most of a run's wall time, since the
+// game saves after every purchase.
+class ScratchFileCalls : public platform::FileSystemCalls {
+ public:
+  ScratchFileCalls() : previous_(Install(this)) {}
+  ~ScratchFileCalls() override { Install(previous_); }
+  int Sync(int) override { return 0; }
+  int SyncDirectory(const char*) override { return 0; }
+
+ private:
+  platform::FileSystemCalls* previous_;
+};
+
 }  // namespace
 
 std::optional<PlayerKind> ParsePlayerKind(std::string_view word) {
@@ -56,6 +72,7 @@ bool Simulation::Run() {
   platform::ScopedService<platform::Random> random(
       std::make_shared<platform::Random>(options_.seed));
   CountingTracker tracker(events_);
+  ScratchFileCalls scratchFiles;
   HeadlessGameOptions game;
   game.dataDir = options_.dataDir;
   game.resourceRoot = options_.resourceRoot;
