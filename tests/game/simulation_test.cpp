@@ -71,6 +71,38 @@ TEST(SimulationTest, IdlePlayerPlaysOnlyItsTwoSessionsADay) {
   EXPECT_GE(at(730).level, at(700).level);
 }
 
+// The same half hour played by the active and the engaged player: only the engaged one takes
+// the offers, and the offers are what set it ahead.
+TEST(SimulationTest, TheEngagedPlayerTakesEveryBonusAndVideoTheActiveOneLeaves) {
+  ScratchDir activeDir, engagedDir;
+  Simulation active(Options(activeDir, 1800, PlayerKind::Active));
+  Simulation engaged(Options(engagedDir, 1800, PlayerKind::Engaged));
+  ASSERT_TRUE(active.Run());
+  ASSERT_TRUE(engaged.Run());
+  const TimelineSample& a = active.Result().Samples().back();
+  const TimelineSample& e = engaged.Result().Samples().back();
+  auto count = [](const TimelineSample& s, const std::string& name) {
+    auto it = s.events.find(name);
+    return it == s.events.end() ? 0 : it->second;
+  };
+  // Flying and circle bonuses were shown to both; only the engaged player took them.
+  EXPECT_GT(count(a, "bonus_displayed"), 0);
+  EXPECT_EQ(count(a, "BonusClicked"), 0);
+  EXPECT_GT(count(e, "BonusClicked"), 0);
+  // Every video was watched to the end (the stand-in ends them at once) and paid as a video:
+  // level-up bonuses multiplied instead of collected plainly.
+  EXPECT_EQ(count(a, "RVWatched"), 0);
+  EXPECT_GT(count(e, "RVWatched"), 0);
+  EXPECT_EQ(count(e, "RVFailed"), 0);
+  EXPECT_EQ(count(a, "LvlUpMul"), 0);
+  EXPECT_GT(count(e, "LvlUpMul"), 0);
+  EXPECT_GT(count(a, "LvlUpClosed"), 0);
+  // More cash means more upgrades and more experience: at least as far in levels and printers.
+  EXPECT_GE(e.level, a.level);
+  EXPECT_GE(e.unlocked, a.unlocked);
+  EXPECT_GT(e.modelsPrinted, 0);
+}
+
 TEST(SimulationTest, AStopRequestEndsTheRunWithWhatWasSimulated) {
   ScratchDir dir;
   SimulationOptions o = Options(dir, 86400, PlayerKind::Active);
