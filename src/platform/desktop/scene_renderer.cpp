@@ -21,7 +21,7 @@ namespace desktop {
 
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -33,7 +33,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if MODE == 2
+flat out vec3 vStreak;  // a streak rectangle's column: seed, phase
+#endif
 void main() {
+#if MODE == 2
+  vStreak = aNormal;
+#endif
   vec4 world = uModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
@@ -49,7 +55,9 @@ void main() {
 //  MODE 0 lit: normals face the viewer, so open meshes and either winding light alike.
 //  MODE 1 print: the partly printed layer (see PrintedAt) with its cut faces, and the fresh
 //         look that "_FadeColor" fades out.
-//  MODE 2 streaks: the speed streaks of StreakField.
+//  MODE 2 streaks: the rectangles of StreakField where the speed streaks show, each carrying
+//         its column's seed and phase in place of a normal.
+//  MODE 3 streaks on a surface that is not flat: every fragment looks its column up.
 const char* kLitFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -155,6 +163,9 @@ vec3 CutNormal(vec3 p, float top) {
 
 void main() {
 #if MODE == 2
+  outColor = StreakOf(vUv, vStreak.x, vStreak.y, _Color, _Color2, _Fade);
+  if (outColor.a <= 0.001) discard;
+#elif MODE == 3
   outColor = Streak(vUv, _Color, _Color2, _Fade);
   if (outColor.a <= 0.001) discard;
 #else
@@ -180,9 +191,14 @@ void main() {
 }
 )";
 
+std::string Prelude(int mode) {
+  return "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
+}
+
 std::string LitFragment(int mode) {
-  std::string source = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
-  if (mode == 2)
+  std::string source = Prelude(mode);
+  if (mode == 2) source += "flat in vec3 vStreak;\n";
+  if (mode == 2 || mode == 3)
     source +=
         std::string("uniform vec4 _Color2;\nuniform float _Fade;\n") + StreakField::GlslSource();
   return source + kLitFragmentBody;
@@ -272,10 +288,10 @@ std::optional<std::array<glm::vec3, 3>> UvPlane(const engine::Mesh& mesh) {
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-  for (int mode = 0; mode < 3; ++mode) {
-    const char* names[3] = {"lit", "print", "streaks"};
-    programs_[mode] =
-        std::make_unique<GlProgram>(kLitVertex, LitFragment(mode).c_str(), names[mode]);
+  for (int mode = 0; mode < kModes; ++mode) {
+    const char* names[kModes] = {"lit", "print", "streaks", "streaks on a surface"};
+    programs_[mode] = std::make_unique<GlProgram>((Prelude(mode) + kLitVertex).c_str(),
+                                                  LitFragment(mode).c_str(), names[mode]);
   }
   particle_ = std::make_unique<GlProgram>(kParticleVertex, kParticleFragment, "particles");
   glGenVertexArrays(1, &particleVao_);
@@ -449,14 +465,17 @@ void SceneRenderer::ApplyValues(GlProgram& program, const engine::Material& mate
 
 std::size_t SceneRenderer::BuildStreaks(const GpuMesh& mesh, float fade) {
   const auto& [o, du, dv] = *mesh.uvPlane;
-  const glm::vec3 n = glm::normalize(glm::cross(du, dv));
   std::vector<MeshVertex> vertices;
-  for (const glm::vec4& r : streaks_.Visible(fade)) {
+  for (const StreakField::Piece& piece : streaks_.Visible(fade)) {
+    const glm::vec4 r = piece.uv;
     const glm::vec2 corners[4] = {{r.x, r.y}, {r.z, r.y}, {r.z, r.w}, {r.x, r.w}};
+    // The column's seed and phase ride in the normal's place: the streak program reads them
+    // once per rectangle instead of looking them up for every fragment.
+    const float seed = streaks_.Seeds()[piece.column], phase = streaks_.Phases()[piece.column];
     for (int k : {0, 1, 2, 0, 2, 3}) {
       const glm::vec3 p = o + du * corners[k].x + dv * corners[k].y;
       vertices.push_back(
-          {p.x, p.y, p.z, n.x, n.y, n.z, corners[k].x, corners[k].y, 255, 255, 255, 255});
+          {p.x, p.y, p.z, seed, phase, 0, corners[k].x, corners[k].y, 255, 255, 255, 255});
     }
   }
   glBindBuffer(GL_ARRAY_BUFFER, streakVbo_);
@@ -504,10 +523,11 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
           std::min<std::uint32_t>(subs[i].indexStart + subs[i].indexCount,
                                   static_cast<std::uint32_t>(r->mesh->indices.size()));
       if (end <= subs[i].indexStart) continue;
-      const int mode = ModeOf(*m, r->Owner().Layer(), world);
+      int mode = ModeOf(*m, r->Owner().Layer(), world);
       if (mode < 0) continue;
+      if (mode == 2 && !gpu.uvPlane) mode = 3;
       Draw d{r, m, &gpu, subs[i].indexStart, end - subs[i].indexStart, model, distance, mode};
-      (mode == 2 || m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
+      (mode >= 2 || m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
     }
   }
   // A camera with nothing to draw costs nothing.
@@ -542,7 +562,7 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
                                    : engine::Color(0.22f, 0.2f, 0.24f);
 
   // Camera-wide values, set on a program the first time this camera uses it.
-  bool prepared[3] = {false, false, false};
+  bool prepared[kModes] = {};
   auto use = [&](int mode) -> GlProgram& {
     GlProgram& p = *programs_[mode];
     p.Use();
@@ -563,7 +583,7 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
       glUniform1f(p.Uniform("uCutGloss"), hasCut ? GlossOf(*cut) : 0.3f);
       glUniform1f(p.Uniform("uCutFresh"), hasCut ? FreshOf(*cut) : 1.0f);
     }
-    if (mode == 2) {
+    if (mode == 3) {
       glUniform1fv(p.Uniform("uStreakSeed"), StreakField::kColumns, streaks_.Seeds().data());
       glUniform1fv(p.Uniform("uStreakPhase"), StreakField::kColumns, streaks_.Phases().data());
     }
@@ -588,7 +608,7 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, Sce
     glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
     glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-    if (d.mode == 2 && d.mesh->uvPlane) {
+    if (d.mode == 2) {
       // Only where a streak can show, not the whole surface.
       glBindVertexArray(streakVao_);
       const std::size_t n = BuildStreaks(*d.mesh, d.material->GetFloat("_Fade"));

@@ -88,7 +88,8 @@ class SceneRenderer {
                      std::uint32_t mask, SceneStats& stats);
   void ApplyValues(GlProgram& program, const engine::Material& material);
   static constexpr int kPrintableLayer = 8;
-  // How a material draws: -1 not at all, 0 lit, 1 printed so far, 2 streaks.
+  // How a material draws: -1 not at all, 0 lit, 1 printed so far, 2 streaks (3 when the
+  // surface is not flat, decided at upload).
   static int ModeOf(const engine::Material& material, int layer, engine::World& world);
   static bool IsPrintMaterial(const engine::Material& material);
   static float GlossOf(const engine::Material& material);
@@ -96,7 +97,8 @@ class SceneRenderer {
   static float FreshOf(const engine::Material& material);
   void ApplyGlobals(GlProgram& program, engine::World& world);
 
-  std::unique_ptr<GlProgram> programs_[3];  // by mode
+  static constexpr int kModes = 4;
+  std::unique_ptr<GlProgram> programs_[kModes];  // by mode
   std::unique_ptr<GlProgram> particle_;
   StreakField streaks_;
   GLuint streakVao_ = 0, streakVbo_ = 0;

@@ -13,15 +13,17 @@ static_assert(StreakField::kColumns == 48 && StreakField::kCore == 0.4f);
 const char* kStreakGlsl = R"(
 uniform float uStreakSeed[48];
 uniform float uStreakPhase[48];
-vec4 Streak(vec2 uv, vec4 color, vec4 color2, float fade) {
-  float cell = uv.x * 48.0;
-  int column = clamp(int(floor(cell)), 0, 47);
-  float seed = uStreakSeed[column];
-  float run = fract(uv.y * (1.0 + seed * 2.0) + uStreakPhase[column]);
+// The streak at [uv] of the column whose [seed] and [phase] are given.
+vec4 StreakOf(vec2 uv, float seed, float phase, vec4 color, vec4 color2, float fade) {
+  float run = fract(uv.y * (1.0 + seed * 2.0) + phase);
   float streak = seed * smoothstep(0.0, 0.6, run) * (1.0 - smoothstep(0.6, 1.0, run));
-  float thin = 1.0 - smoothstep(0.06, 0.2, abs(fract(cell) - 0.5));
+  float thin = 1.0 - smoothstep(0.06, 0.2, abs(fract(uv.x * 48.0) - 0.5));
   float a = smoothstep(fade, fade + 0.15, streak) * thin * 0.45 * color.a;
   return vec4(mix(color.rgb, color2.rgb, run), a);
+}
+vec4 Streak(vec2 uv, vec4 color, vec4 color2, float fade) {
+  int column = clamp(int(floor(uv.x * 48.0)), 0, 47);
+  return StreakOf(uv, uStreakSeed[column], uStreakPhase[column], color, color2, fade);
 }
 )";
 
@@ -61,8 +63,8 @@ void StreakField::SetTime(double seconds) {
   }
 }
 
-std::vector<glm::vec4> StreakField::Visible(float fade) const {
-  std::vector<glm::vec4> out;
+std::vector<StreakField::Piece> StreakField::Visible(float fade) const {
+  std::vector<Piece> out;
   for (int c = 0; c < kColumns; ++c) {
     const double seed = seeds_[c];
     if (seed <= 0) continue;
@@ -83,7 +85,7 @@ std::vector<glm::vec4> StreakField::Visible(float fade) const {
     for (double n = std::floor(phase - r1); n <= std::ceil(repeat + phase - r0); n += 1) {
       const double v0 = std::max(0.0, (n + r0 - phase) / repeat);
       const double v1 = std::min(1.0, (n + r1 - phase) / repeat);
-      if (v1 > v0) out.push_back({u0, static_cast<float>(v0), u1, static_cast<float>(v1)});
+      if (v1 > v0) out.push_back({c, {u0, static_cast<float>(v0), u1, static_cast<float>(v1)}});
     }
   }
   return out;

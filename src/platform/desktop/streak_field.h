@@ -29,14 +29,19 @@ class StreakField {
   const std::array<float, kColumns>& Seeds() const { return seeds_; }
   const std::array<float, kColumns>& Phases() const { return phases_; }
 
-  // Rectangles in texture space (u0, v0, u1, v1), within 0..1, outside which no streak shows
-  // at threshold [fade]; empty when nothing shows. A little larger than the lit part, so the
-  // shader's own smooth edges are never cut.
-  std::vector<glm::vec4> Visible(float fade) const;
+  struct Piece {
+    int column;
+    glm::vec4 uv;  // u0, v0, u1, v1
+  };
+  // Rectangles in texture space, within 0..1, outside which no streak shows at threshold
+  // [fade]; empty when nothing shows. A little larger than the lit part, so the shader's own
+  // smooth edges are never cut.
+  std::vector<Piece> Visible(float fade) const;
 
-  // The shader source of the streak model: declares the uniforms and
-  // `vec4 Streak(vec2 uv, vec4 color, vec4 color2, float fade)` (premultiplied by nothing:
-  // rgb and alpha).
+  // The shader source of the streak model: the uniforms and
+  // `vec4 StreakOf(vec2 uv, float seed, float phase, vec4 color, vec4 color2, float fade)`
+  // for a column whose values are known, `vec4 Streak(vec2 uv, vec4 color, vec4 color2,
+  // float fade)` looking them up by column (straight rgb and alpha).
   static const char* GlslSource();
 
  private:
