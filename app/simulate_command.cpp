@@ -326,7 +326,7 @@ int Simulate(SimulateOptions& o) {
   std::optional<double> seconds = RequestedSeconds(o, error);
   if (!seconds || !ParsePlayerKind(o.player)) {
     std::fprintf(stderr, "printer-idle simulate: %s\n",
-                 seconds ? "--player must be idle or active" : error.c_str());
+                 seconds ? "--player must be idle, active or engaged" : error.c_str());
     return 2;
   }
   std::vector<std::string> panels;
@@ -365,8 +365,8 @@ void AddSimulateCommands(CLI::App& app, int& exitCode) {
       sim->add_option("--days", days, "Simulated days")->capture_default_str();
   static CLI::Option* hoursOption =
       sim->add_option("--hours", hours, "Simulated hours, instead of days")->excludes(daysOption);
-  sim->add_option("--player", o.player, "Stand-in player: idle or active")
-      ->check(CLI::IsMember({"idle", "active"}))
+  sim->add_option("--player", o.player, "Stand-in player: idle, active or engaged")
+      ->check(CLI::IsMember({"idle", "active", "engaged"}))
       ->capture_default_str();
   sim->add_option("--seed", o.seed, "Seed of the game's random draws")->capture_default_str();
   sim->add_option("--save", o.save, "Start from this save (copied, never changed)")

@@ -2,7 +2,6 @@
 // run in a fresh context under the interpreter's step budget. Script errors are the expected
 // answer to bad input; only a crash, a sanitizer report, a hang or runaway memory is a finding.
 #include "platform/engine/log.h"
-#include "script/runtime/run_limits.h"
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
 
@@ -11,15 +10,9 @@
 #include <string>
 
 namespace {
-// A smaller step budget than the game's, so each input ends in milliseconds: the fuzzer hunts
-// crashes and unbounded memory, and the game's budget is the same code with a larger count.
-// (Text built a character at a time costs quadratic time within the game's budget; that is a
-// known slowness of text concatenation, kept out of the fuzzer's way here.)
+// The game's own step budget: an input that runs long under it would stall a start the same way.
 struct Setup {
-  Setup() {
-    engine::Log::SetConsoleEnabled(false);
-    qob::RunLimits::SetStepBudget(20'000);
-  }
+  Setup() { engine::Log::SetConsoleEnabled(false); }
 } setup;
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 namespace sync_server {
@@ -101,7 +102,10 @@ void SyncService::HandleSync(const httplib::Request& request, httplib::Response&
     return;
   }
   std::vector<Bonus> pushed;
-  if (!ParseBonuses(request.body, pushed)) {
+  const bool parsed = ParseBonuses(request.body, pushed);
+  const bool named = std::none_of(pushed.begin(), pushed.end(),
+                                  [](const Bonus& bonus) { return bonus.name.empty(); });
+  if (!parsed || !named) {
     Refuse(response, 400, "the body must be a list of {name, value}");
     log(400, "bad body");
     return;

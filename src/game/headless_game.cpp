@@ -13,19 +13,23 @@
 #include "platform/engine/log.h"
 #include "platform/http_client.h"
 #include "printing/bonus_layer.h"
+#include "printing/bonus_object.h"
 #include "printing/circle_bonus.h"
+#include "services/ads_manager.h"
 #include "services/fb_login_manager.h"
 #include "services/internet_time.h"
 #include "services/notification_manager.h"
 #include "services/tuto_bubble.h"
 #include "services/tutorial_data.h"
 #include "services/tutorial_manager.h"
+#include "ui/ad_button.h"
 #include "ui/idle_ui.h"
 #include "ui/pop_up.h"
 #include "ui/pop_up_complete.h"
 #include "ui/pop_up_log_in_bonus.h"
 #include "ui/pop_up_lottery.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -134,12 +138,21 @@ engine::SceneObject* PlainCollect(engine::SceneObject& popup) {
   return nullptr;
 }
 
+// The video button an open popup offers: a shown, clickable button that needs a video. Null
+// when the popup offers none (or only while no video is ready).
+AdButton* VideoOffer(engine::SceneObject& popup) {
+  for (AdButton* button : popup.GetComponentsInChildren<AdButton>())
+    if (button->RequireAd && button->IsClickable() && button->Owner().ActiveInHierarchy())
+      return button;
+  return nullptr;
+}
+
 // The stand-in player, after the manager's own step of each frame. Presses go through the
 // world's pointer input: down in one frame, up in the next.
 class HeadlessDriver : public engine::Component {
  public:
-  HeadlessDriver(HeadlessGame::Manager* manager, const bool* autoPlay)
-      : manager_(manager), autoPlay_(autoPlay) {}
+  HeadlessDriver(HeadlessGame::Manager* manager, const bool* autoPlay, bool takeOffers)
+      : manager_(manager), autoPlay_(autoPlay), takeOffers_(takeOffers) {}
   std::string_view TypeName() const override { return "HeadlessDriver"; }
   void Update() override {
     if (!*autoPlay_ || !IdleManagerBase::IsGameInitialized()) return;
@@ -163,7 +176,13 @@ class HeadlessDriver : public engine::Component {
  private:
   std::optional<engine::Vector2> NextPress() {
     engine::Finger finger(GetWorld());
-    if (IdleUI* hud = IdleUI::Instance())
+    IdleUI* hud = IdleUI::Instance();
+    if (takeOffers_) {
+      // Nothing is pressed while a video plays; the stand-in service ends it at the next frame.
+      if (AdsManager* ads = AdsManager::Instance(); ads && ads->IsInAd()) return std::nullopt;
+      if (auto at = NextOffer(finger, hud)) return at;
+    }
+    if (hud != nullptr)
       for (PopUp* popup : hud->OpenedPopUps())
         if (engine::SceneObject* button = PlainCollect(popup->Owner()))
           if (auto at = finger.CenterOf(button->Path())) return at;
@@ -175,8 +194,52 @@ class HeadlessDriver : public engine::Component {
     return std::nullopt;
   }
 
+  // The press that takes an offer: an open popup's video button (once per opening of that
+  // popup, so a popup that offers another video after the first is then collected plainly),
+  // the circle bonus, the flying bonus where the bonus camera shows it, the HUD's multiplier.
+  std::optional<engine::Vector2> NextOffer(const engine::Finger& finger, IdleUI* hud) {
+    std::erase_if(watched_, [hud](const engine::Handle<PopUp>& p) {
+      if (hud == nullptr || !p) return true;
+      auto open = hud->OpenedPopUps();
+      return std::find(open.begin(), open.end(), p.Get()) == open.end();
+    });
+    if (hud != nullptr)
+      for (PopUp* popup : hud->OpenedPopUps()) {
+        bool seen =
+            std::any_of(watched_.begin(), watched_.end(),
+                        [popup](const engine::Handle<PopUp>& p) { return p.Get() == popup; });
+        if (seen) continue;
+        if (AdButton* video = VideoOffer(popup->Owner())) {
+          if (auto at = finger.CenterOf(video->Owner().Path())) {
+            watched_.emplace_back(popup);
+            return at;
+          }
+        }
+      }
+    if (hud != nullptr && !hud->OpenedPopUps().empty()) return std::nullopt;
+    BonusLayer* layer = BonusLayer::Instance();
+    if (layer != nullptr && layer->CircleBonus && layer->CircleBonus->IsShown() &&
+        layer->CircleBonus->HotZone)
+      if (auto at = finger.CenterOf(layer->CircleBonus->HotZone->Owner().Path())) return at;
+    if (layer != nullptr && layer->BonusCamera)
+      if (BonusObject* flying = layer->FlyingBonus()) {
+        engine::Vector3 screen =
+            layer->BonusCamera->WorldToScreenPoint(flying->GetTransform().Position());
+        const engine::Screen& shown = GetWorld().GetScreen();
+        if (screen.x >= 0 && screen.y >= 0 && screen.x < static_cast<float>(shown.width) &&
+            screen.y < static_cast<float>(shown.height))
+          return engine::Vector2{screen.x, screen.y};
+      }
+    if (hud != nullptr && hud->MultiplierButton && hud->MultiplierButton->IsClickable() &&
+        hud->MultiplierButton->Owner().ActiveInHierarchy())
+      if (auto at = finger.CenterOf(hud->MultiplierButton->Owner().Path())) return at;
+    return std::nullopt;
+  }
+
   HeadlessGame::Manager* manager_;
   const bool* autoPlay_;  // the game's switch, so a simulation can hand the controls over
+  bool takeOffers_;
+  std::vector<engine::Handle<PopUp>> watched_;  // open popups whose video was taken
   bool pressed_ = false;
   engine::Vector2 pressAt_;
   double nextTap_ = 0;
@@ -273,7 +336,8 @@ void HeadlessGame::CreateManager() {
   CreateConfiguration(*manager);
   engine::SceneObject* object = world_->CreateObject(manager->ObjectName);
   object->AddComponent<IdleManagerHost>(std::move(manager));
-  object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay);
+  object->AddComponent<HeadlessDriver>(manager_, &options_.autoPlay, options_.takeOffers);
+  if (options_.rewardedVideos) world_->CreateObject("AdsManager")->AddComponent<AdsManager>();
   // The player services of the game scene (the manager's creation wrote the texts in effect).
   PopUpLogInBonus::Create(*hud->PopUpRoot)->Init();
   PopUpLottery::Create(*hud->PopUpRoot)->Init();

@@ -9,10 +9,10 @@
 // each frame, unlocks and enters the next printer as soon as it is buyable, presses each open
 // popup's plain collect (its close control or Get) through the pointer input, and taps the tap
 // button twice a second. It taps through a running tutorial, a step a frame, and watches no
-// videos. The game scene also holds the sign-in and cloud sync (configured from the
-// environment, off unless its settings switch it on) and the tutorial with the shipped first-run
-// tutorial, which a new save plays once. The save lands in the data directory; the run
-// ends as the app's pause does (stamp and save).
+// videos unless told to take every offer (takeOffers). The game scene also holds the sign-in and
+// cloud sync (configured from the environment, off unless its settings switch it on) and the
+// tutorial with the shipped first-run tutorial, which a new save plays once. The save lands in the
+// data directory; the run ends as the app's pause does (stamp and save).
 #pragma once
 
 #include "economy/game_ports.h"
@@ -54,6 +54,13 @@ struct HeadlessGameOptions {
   bool notify = false;
   // A save that has not begun to play starts the shipped first-run tutorial.
   bool firstRunTutorial = true;
+  // The ads manager in the game scene, over the rewarded-video service in its slot: offers
+  // that need a video then show one, as on a phone. Without it a video button pays at once.
+  bool rewardedVideos = false;
+  // The stand-in player also takes every offered bonus (flying and circle bonuses) and every
+  // rewarded video: a popup's video button rather than its plain collect (once per opening of
+  // that popup), and the HUD's multiplier offer whenever it is shown.
+  bool takeOffers = false;
 };
 
 class IdleUI;

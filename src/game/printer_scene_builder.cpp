@@ -17,6 +17,7 @@
 #include "printing/print_head.h"
 #include "printing/print_layers.h"
 #include "printing/speed_fx_script.h"
+#include "ui/idle_ui.h"
 #include "ui/ui_builder.h"
 
 namespace {
@@ -158,9 +159,12 @@ BonusLayer* BuildBonusLayer(engine::World& world) {
   return layer;
 }
 
-// The circular badge of the HUD, top left under the header.
+// The circular badge of the HUD, in the room the HUD's layout keeps for it.
 CircleBonus* BuildCircleBonus(SceneObject& hudRoot) {
-  SceneObject* o = UiBuilder::Element(hudRoot, "CircleBonus", {-380, 520}, {220, 220});
+  const IdleUI* hud = hudRoot.GetComponent<IdleUI>();
+  SceneObject* slot = hud ? hud->CircleBonusSlot.Get() : nullptr;
+  SceneObject* o = slot ? UiBuilder::Stretched(*slot, "CircleBonus")
+                        : UiBuilder::Element(hudRoot, "CircleBonus", {-380, 520}, {220, 220});
   auto* badge = o->AddComponent<CircleBonus>();
   SceneObject* root = UiBuilder::Stretched(*o, "Root");
   SceneObject* sun = UiBuilder::Stretched(*root, "JapaneseSun");

@@ -3,32 +3,54 @@
 #include "economy/idle_hud.h"
 #include "economy/printer_scene_save.h"
 #include "economy/tracking_port.h"
+#include "platform/app_info.h"
+#include "platform/file_system_calls.h"
 #include "platform/random.h"
+#include "platform/rewarded_video.h"
+#include "services/tracking_manager.h"
 
 #include <cmath>
 
 namespace {
 
-// Counts the analytics events by name and passes each on to the tracker installed before.
+// Counts the analytics events by name where every event of the game passes: the tracking
+// funnel, which the services report to directly and the economy through its port. The headless
+// game has no tracking component, so this port stands in for it (forwarding to the funnel as
+// that component does), and the funnel's observer does the counting.
 class CountingTracker : public TrackingPort {
  public:
-  explicit CountingTracker(std::map<std::string, int>& counts)
-      : counts_(counts), next_(TrackingPort::Instance()) {
+  explicit CountingTracker(std::map<std::string, int>& counts) : previous_(Instance()) {
     SetInstance(this);
+    TrackingManager::SetEventObserver(
+        [&counts](std::string_view name) { ++counts[std::string(name)]; });
   }
   ~CountingTracker() override {
+    TrackingManager::SetEventObserver(nullptr);
     Clear(this);
-    if (next_) SetInstance(next_);
+    if (previous_) SetInstance(previous_);
   }
   void LogAppEvent(std::string_view name, std::optional<float> value,
                    const TrackingParameters& parameters, TrackingChannel channel) override {
-    ++counts_[std::string(name)];
-    if (next_) next_->LogAppEvent(name, value, parameters, channel);
+    TrackingManager::LogAppEvent(name, value, parameters, channel);
   }
 
  private:
-  std::map<std::string, int>& counts_;
-  TrackingPort* next_;
+  TrackingPort* previous_;
+};
+
+// The simulated save lives in a scratch folder that is thrown away after the run: it needs the
+// atomic replace (a save read back mid-run must be whole) but not the trip to the disk that
+// makes a rename survive a power cut. Those syncs were most of a run's wall time, since the
+// game saves after every purchase.
+class ScratchFileCalls : public platform::FileSystemCalls {
+ public:
+  ScratchFileCalls() : previous_(Install(this)) {}
+  ~ScratchFileCalls() override { Install(previous_); }
+  int Sync(int) override { return 0; }
+  int SyncDirectory(const char*) override { return 0; }
+
+ private:
+  platform::FileSystemCalls* previous_;
 };
 
 }  // namespace
@@ -36,6 +58,7 @@ class CountingTracker : public TrackingPort {
 std::optional<PlayerKind> ParsePlayerKind(std::string_view word) {
   if (word == "idle") return PlayerKind::Idle;
   if (word == "active") return PlayerKind::Active;
+  if (word == "engaged") return PlayerKind::Engaged;
   return std::nullopt;
 }
 
@@ -45,6 +68,8 @@ const char* PlayerKindName(PlayerKind kind) {
       return "idle";
     case PlayerKind::Active:
       return "active";
+    case PlayerKind::Engaged:
+      return "engaged";
   }
   return "active";
 }
@@ -56,10 +81,25 @@ bool Simulation::Run() {
   platform::ScopedService<platform::Random> random(
       std::make_shared<platform::Random>(options_.seed));
   CountingTracker tracker(events_);
+  ScratchFileCalls scratchFiles;
+  const bool engaged = options_.player == PlayerKind::Engaged;
+  // Videos that end watched at once; installed before the game so its ads manager and the HUD's
+  // video overlay see it.
+  platform::ScopedService<platform::RewardedVideo> videos(
+      std::make_shared<platform::DesktopRewardedVideo>(
+          platform::ServiceSlot<platform::Clock>::Shared(), 0.0));
+  // A simulated player who agrees to rate the game opens no browser.
+  const platform::AppInfo& app = platform::AppInfo::Instance();
+  platform::ScopedService<platform::AppInfo> noBrowser(std::make_shared<platform::RecordingAppInfo>(
+      platform::AppInfo::Facts{app.Version(), app.ProductName(), app.PlatformWord()}));
   HeadlessGameOptions game;
+  game.rewardedVideos = engaged;
+  game.takeOffers = engaged;
+  // A video needs the internet; the configuration still comes only from the options (no
+  // address is set), and trusted time stays the simulated clock.
+  game.offline = !engaged;
   game.dataDir = options_.dataDir;
   game.resourceRoot = options_.resourceRoot;
-  game.offline = true;
   game.console = options_.console;
   game.configText = options_.configText;
   game.panel = options_.panel;

@@ -8,6 +8,11 @@
 //    prestiges when the manager allows it and the prestige on offer multiplies the current
 //    factor by at least kPrestigeFactor (the prestige popup's "Restart with +N%" is then
 //    N >= 100 × (kPrestigeFactor - 1)).
+//  - engaged: active, and takes every offer as well: each flying and circle bonus, each popup's
+//    video button (the level-up, completion and welcome-back multipliers, bonus confirmations)
+//    and the HUD's cash multiplier whenever it is offered. The game has its ads manager, over
+//    the desktop rewarded-video stand-in with no countdown, so every video ends watched at the
+//    next frame and pays as a watched video does.
 //  - idle: opens the game twice a day (at 0 h and 12 h of each simulated day) for five minutes,
 //    playing as active does while open; otherwise the game is closed (paused, no frame runs) and
 //    the away gain is paid as the game pays it when it comes back.
@@ -21,9 +26,9 @@
 #include <functional>
 #include <string>
 
-enum class PlayerKind { Idle, Active };
+enum class PlayerKind { Idle, Active, Engaged };
 
-// "idle", "active"; nullopt for another word.
+// "idle", "active", "engaged"; nullopt for another word.
 std::optional<PlayerKind> ParsePlayerKind(std::string_view word);
 const char* PlayerKindName(PlayerKind kind);
 

@@ -48,8 +48,11 @@ void BonusLayer::SetShown(bool shown) {
 }
 
 bool BonusLayer::Spawn(const BonusTemplate& bonus) {
-  if (FlyingBonus() != nullptr) {
-    engine::Log::Warning("Arleady a bonus on layer, aborting spawning another one");
+  if (BonusObject* flying = FlyingBonus()) {
+    if (refusalLoggedFor_.Get() != flying) {
+      engine::Log::Warning("Arleady a bonus on layer, aborting spawning another one");
+      refusalLoggedFor_ = engine::Handle<BonusObject>(flying);
+    }
     return false;
   }
   if (InTutorial() || !Layer || !FlyingBonusVisual) return false;

@@ -56,5 +56,8 @@ class BonusLayer : public engine::Component, public BonusLayerPort {
  private:
   bool Spawn(const BonusTemplate& bonus);
 
+  // The flying bonus a refusal was last logged for: the schedule retries every few seconds
+  // while a bonus flies, and one line per bonus says all the log needs to say.
+  engine::Handle<BonusObject> refusalLoggedFor_;
   static inline BonusLayer* _instance = nullptr;
 };

@@ -82,6 +82,8 @@ std::optional<SyncAnswer> SyncAnswer::Parse(std::string_view text) {
     const double v = value->get<double>();
     if (!std::isfinite(v) || v < 0 || v > FLT_MAX) return std::nullopt;
     const std::string n = name->get<std::string>();
+    // A nameless entry could only come from a faulty peer; the others are still good.
+    if (n.empty()) continue;
     const float f = static_cast<float>(v);
     if (auto it = index.find(n); it != index.end()) {
       float& kept = answer.save[it->second].value;

@@ -16,6 +16,11 @@ TrackingManager::PanelSource& PanelSourceSlot() {
   return source;
 }
 
+TrackingManager::EventObserver& EventObserverSlot() {
+  static TrackingManager::EventObserver observer;
+  return observer;
+}
+
 std::string ValueText(const platform::EventValue& value) {
   struct Visitor {
     std::string operator()(const std::string& s) const { return s; }
@@ -41,6 +46,10 @@ TrackingManager::~TrackingManager() {
 
 void TrackingManager::SetPanelSource(PanelSource source) {
   PanelSourceSlot() = source ? std::move(source) : PanelSource(&EconomyLink::SavePanel);
+}
+
+void TrackingManager::SetEventObserver(EventObserver observer) {
+  EventObserverSlot() = std::move(observer);
 }
 
 std::string TrackingManager::trim16(std::string_view eventName) {
@@ -73,6 +82,7 @@ std::map<std::string, std::string> TrackingManager::ConvertToDicoStringString(
 void TrackingManager::LogAppEvent(std::string_view eventName, std::optional<float> value,
                                   const TrackingParameters& parameters, TrackingChannel tc) {
   try {
+    if (const auto& observer = EventObserverSlot()) observer(eventName);
     TrackingParameters withPanel = parameters;
     if (const auto& source = PanelSourceSlot()) {
       if (std::optional<std::string> panel = source()) withPanel["panel"] = *panel;

@@ -53,6 +53,10 @@ class TrackingManager : public engine::Component {
   // null restores that source.
   using PanelSource = std::function<std::optional<std::string>()>;
   static void SetPanelSource(PanelSource source);
+  // Sees the name of every event reported, before the SDKs and whether or not a tracking
+  // component exists (the simulator counts them); empty: nobody. Must not throw.
+  using EventObserver = std::function<void(std::string_view eventName)>;
+  static void SetEventObserver(EventObserver observer);
   // The game manager's TrackPanel, run once tracking has started (by default the running
   // manager's; empty: nothing).
   std::function<void()> TrackPanel;

@@ -277,7 +277,7 @@ engine::SceneObject* IdleUI::MakePoppingText() {
   engine::SceneObject* o = UiBuilder::Element(*ParentPoppingTexts, "PoppingText", {}, {400, 120});
   auto* rt = UiBuilder::Rect(*o);
   rt->anchorMin = rt->anchorMax = {0, 0};
-  engine::Text* text = UiBuilder::Label(*o, "Text", "", {0, 0}, {400, 120}, 56);
+  engine::Text* text = UiBuilder::Label(*o, "Text", "", {0, 0}, {400, 120}, 64);
   text->Owner().AddComponent<engine::Shadow>();
   o->SetActive(false);
   return o;

@@ -182,6 +182,8 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
   void ElevateBottomButtons(float distance, bool adBanner);
   static constexpr const char* MAXLEVELUPGRADETEXT = "MAX";
   static constexpr float kTabHiddenX = -447;
+  // The left edge's group: the offer (150) and both countdown tabs at their lowest (−295, 110).
+  static constexpr float kLeftEdgeHeight = 420;
   // Minutes and seconds of [left], the minutes counted in full ("65:00" for 65 minutes).
   static std::string CountdownText(base::TimeSpan left);
   // Console command. [force]: the whole HUD canvas on or off. Otherwise the top-right layout and
@@ -211,6 +213,8 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
   // Header
   engine::Handle<engine::SceneObject> Header, Bottom, TopRightLayout, MultiplierLayout,
       BannerBackground, TapButtonSlot;
+  // Where the printer's circular bonus badge goes (the badge stretches over it).
+  engine::Handle<engine::SceneObject> CircleBonusSlot;
   engine::Handle<engine::Text> CurrencyBalanceText, HardCurrencyBalanceText, LevelUpText;
   std::vector<engine::Handle<engine::Image>> CurrencyIcons;
   engine::Handle<engine::Image> HardCurrencyIcon, LevelUpFill;

@@ -69,7 +69,7 @@ void IdleUI::BuildHud() {
   PopUpMoreHardCurrencyButton = diamonds;
   HardCurrencyIcon = Picto(diamonds->Owner(), "HardCurrencyIcon", {-150, 0}, {100, 100});
   HardCurrencyBalanceText =
-      UiBuilder::Label(diamonds->Owner(), "HardCurrencyBalanceText", "0", {20, 0}, {240, 120}, 60);
+      UiBuilder::Label(diamonds->Owner(), "HardCurrencyBalanceText", "0", {20, 0}, {240, 120}, 64);
   Picto(diamonds->Owner(), "Plus", {170, 0}, {70, 70}, "plus");
   LotteryAvailableSign = Sign(diamonds->Owner(), "LotteryAvailableSign");
   UiBuilder::Rect(*LotteryAvailableSign)->anchoredPosition = {195, 45};
@@ -83,7 +83,7 @@ void IdleUI::BuildHud() {
   UiBuilder::Tint(LevelUpFill->Owner(), ColorId::LevelBar);
   LevelUpFill->type = engine::ImageType::Filled;
   LevelUpFill->fillAmount = 0;
-  LevelUpText = UiBuilder::Label(*bar, "LevelUpText", "Level 1", {0, 0}, {740, 100}, 52);
+  LevelUpText = UiBuilder::Label(*bar, "LevelUpText", "Level 1", {0, 0}, {740, 100}, 48);
   UiBuilder::Tint(LevelUpText->Owner(), ColorId::ClassicText);
   auto* levelUp =
       MakeButton<CustomButton>(*header, "LevelUpButton", "Level Up!", {-80, -175}, {760, 120});
@@ -115,7 +115,8 @@ void IdleUI::BuildHud() {
   PopUpPrestigeButton = ColumnButton(*right, "PopUpPrestigeButton", -285, PopUpPrestigeIcon);
 
   // Left edge: the ×2 offer and the two countdowns sliding in from x −447.
-  engine::SceneObject* left = UiBuilder::Element(root, "MultiplierLayout", {0, -330}, {447, 480});
+  engine::SceneObject* left =
+      UiBuilder::Element(root, "MultiplierLayout", {0, -330}, {447, kLeftEdgeHeight});
   Hang(*left, {0, 1}, {0, 1});
   HangBelowSafeTop(*left);
   MultiplierLayout = left;
@@ -132,7 +133,7 @@ void IdleUI::BuildHud() {
   UiBuilder::PaletteImage(*cash, "tab", ColorId::BalanceBG, false);
   MultiplierCountdown = cash;
   Picto(*cash, "Icon", {-110, 0}, {80, 80}, "x2");
-  MultiplierCountdownText = UiBuilder::Label(*cash, "Text", "00:00", {40, 0}, {220, 100}, 52);
+  MultiplierCountdownText = UiBuilder::Label(*cash, "Text", "00:00", {40, 0}, {220, 100}, 48);
   cash->SetActive(false);
   engine::SceneObject* xp =
       UiBuilder::Element(*left, "XPMultiplierCountdown", {kTabHiddenX, 0}, {320, 110});
@@ -140,12 +141,21 @@ void IdleUI::BuildHud() {
   UiBuilder::PaletteImage(*xp, "tab", ColorId::BalanceBG, false);
   XPMultiplierCountdown = xp;
   XPMultiplierIcon = Picto(*xp, "Icon", {-110, 0}, {80, 80}, "xp");
-  XPMultiplierCountdownText = UiBuilder::Label(*xp, "Text", "00:00", {40, 0}, {220, 100}, 52);
+  XPMultiplierCountdownText = UiBuilder::Label(*xp, "Text", "00:00", {40, 0}, {220, 100}, 48);
   xp->SetActive(false);
 
   // The ×2 popup's button, in place of the layout when the game uses the popup.
   MultiplierPopUpButton = PopUpMultiplierButton::Create(root, {20, -330});
   HangBelowSafeTop(MultiplierPopUpButton->Owner());
+
+  // Room for the printer's circular bonus badge, under the left edge's tabs at their lowest
+  // (the offer and both countdowns shown) so a badge never hides a countdown; a direct child
+  // of the HUD, so ToggleUI hiding the tabs leaves the badge catchable.
+  engine::SceneObject* badge =
+      UiBuilder::Element(root, "CircleBonusSlot", {30, -330 - kLeftEdgeHeight - 20}, {220, 220});
+  Hang(*badge, {0, 1}, {0, 1});
+  HangBelowSafeTop(*badge);
+  CircleBonusSlot = badge;
 
   // Bottom: the upgrade row either side of the tap button's slot.
   engine::SceneObject* bottom = UiBuilder::Element(root, "Bottom", {0, 0}, {0, 460});
@@ -172,11 +182,19 @@ void IdleUI::BuildHud() {
     button->IsUpgrade = true;
     button->LabelText->Owner().SetActive(false);
     engine::SceneObject& b = button->Owner();
-    UpgradesPicto.emplace_back(Picto(b, "Icon", {-110, 30}, {90, 90}));
-    UpgradesName.emplace_back(UiBuilder::Label(b, "Name", "", {45, 50}, {220, 60}, 34));
-    UpgradesLevel.emplace_back(UiBuilder::Label(b, "Level", "Lvl 1", {45, 5}, {220, 50}, 34));
-    button->CurrencyImage = Picto(b, "CurrencyImage", {-110, -55}, {60, 60});
-    button->AmountText = UiBuilder::Label(b, "Price", "", {25, -55}, {250, 60}, 44);
+    // Three bands that never share a unit: the name (room for two lines, since designers
+    // write names like "Layer thickness") beside the icon, the level under it, the price at
+    // the bottom. Names and prices come from data, so they shrink to fit their box.
+    UpgradesPicto.emplace_back(Picto(b, "Icon", {-115, 42}, {76, 76}));
+    engine::Text* name = UiBuilder::Label(b, "Name", "", {40, 54}, {232, 72}, 30);
+    name->bestFit = true;
+    UpgradesName.emplace_back(name);
+    engine::Text* level = UiBuilder::Label(b, "Level", "Lvl 1", {40, -2}, {232, 36}, 30);
+    level->bestFit = true;
+    UpgradesLevel.emplace_back(level);
+    button->CurrencyImage = Picto(b, "CurrencyImage", {-115, -55}, {56, 56});
+    button->AmountText = UiBuilder::Label(b, "Price", "", {36, -55}, {236, 56}, 40);
+    button->AmountText->bestFit = true;
     UpgradesPurchaseButton.emplace_back(button);
   }
 
@@ -187,7 +205,7 @@ void IdleUI::BuildHud() {
       UiBuilder::Element(*header, "SavingDisabled", {0, -170}, {1000, 120});
   Hang(*unsaved, {0.5f, 1}, {0.5f, 1});
   UiBuilder::PaletteImage(*unsaved, "panel", ColorId::UIBG, false);
-  SavingDisabledText = UiBuilder::Label(*unsaved, "Text", "", {0, 0}, {960, 110}, 34);
+  SavingDisabledText = UiBuilder::Label(*unsaved, "Text", "", {0, 0}, {960, 110}, 36);
   UiBuilder::Tint(SavingDisabledText->Owner(), ColorId::ClassicText);
   unsaved->SetActive(false);
   SavingDisabledBanner = unsaved;

@@ -8,7 +8,7 @@ LotteryButton* LotteryButton::Create(engine::SceneObject& parent, const std::str
   engine::SceneObject* o = UiBuilder::Element(parent, name, {0, 0}, {240, 300});
   UiBuilder::AddImage(*o, "card_front", engine::Color::White(), false);
   auto* card = o->AddComponent<LotteryButton>();
-  card->AmountText = UiBuilder::Label(*o, "AmountText", "", {0, -40}, {220, 100}, 56);
+  card->AmountText = UiBuilder::Label(*o, "AmountText", "", {0, -40}, {220, 100}, 48);
   engine::SceneObject* icon = UiBuilder::Element(*o, "CurrencyImage", {0, 60}, {110, 110});
   card->CurrencyImage = UiBuilder::AddImage(*icon, "diamond", engine::Color::White(), false);
   engine::SceneObject* back = UiBuilder::Stretched(*o, "NotSelectedImage");

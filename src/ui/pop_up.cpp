@@ -6,6 +6,7 @@
 #include "platform/reachability.h"
 #include "services/ads_manager.h"
 #include "ui/custom_button.h"
+#include "ui/default_color.h"
 #include "ui/idle_ui.h"
 #include "ui/reward_economy.h"
 #include "ui/ui_builder.h"
@@ -85,8 +86,18 @@ engine::SceneObject* PopUp::MakeFrame(engine::SceneObject& popUpRoot, const std:
                                       engine::Vector2 panelSize) {
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, name);
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
-  engine::SceneObject* panel = UiBuilder::Element(*o, "Panel", {0, 0}, panelSize);
-  UiBuilder::PaletteImage(*panel, "panel", ColorId::UIBG, false);
+  AddPanel(*o, {0, 0}, panelSize);
   o->SetActive(false);
   return o;
+}
+
+engine::SceneObject* PopUp::AddPanel(engine::SceneObject& frame, engine::Vector2 centre,
+                                     engine::Vector2 size) {
+  engine::SceneObject* panel = UiBuilder::Element(frame, "Panel", centre, size);
+  panel->AddComponent<engine::Shadow>()->effectDistance = UiBuilder::kPanelBevel;
+  UiBuilder::PaletteImage(*panel, "panel", ColorId::UIBG, false);
+  panel->GetComponent<DefaultColor>()->ShadowColor = ColorId::BGBevel;
+  panel->GetComponent<DefaultColor>()->Refresh();
+  panel->SetAsFirstSibling();
+  return panel;
 }

@@ -47,6 +47,10 @@ class PopUp : public engine::Component {
   // popup object [name] under [popUpRoot], hidden.
   static engine::SceneObject* MakeFrame(engine::SceneObject& popUpRoot, const std::string& name,
                                         engine::Vector2 panelSize);
+  // The panel "Panel" of [frame] centred on [centre], behind everything [frame] holds, so
+  // texts and buttons never float on the dimmer.
+  static engine::SceneObject* AddPanel(engine::SceneObject& frame, engine::Vector2 centre,
+                                       engine::Vector2 size);
   // Writes VideoStatusText() into [status] (when set).
   static void WriteVideoStatus(const engine::Handle<engine::Text>& status);
 };

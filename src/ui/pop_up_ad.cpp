@@ -13,8 +13,8 @@ PopUpAd* PopUpAd::Create(engine::SceneObject& popUpRoot) {
       UiBuilder::AddImage(*UiBuilder::Element(accept->Owner(), "AdImage", {-170, 0}, {60, 60}),
                           "video", engine::Color::White(), false);
   p->AcceptButton = accept;
-  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -350}, {800, 60}, 32);
-  p->CloseButton = p->AddCloseButton(*o, {380, 440});
+  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -350}, {800, 60}, 30);
+  p->CloseButton = p->AddCloseButton(*o, {360, 410});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   engine::Handle<PopUpAd> self(p);
   accept->OnButtonClicked.AddListener([self] {

@@ -21,7 +21,10 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, "PopUpBonus");
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
   auto* p = o->AddComponent<PopUpBonus>();
-  p->Title = UiBuilder::Label(*o, "Title", "", {0, 650}, {900, 120}, 72);
+  AddPanel(*o, {0, 130}, {960, 1300});
+  // The title keeps clear of the close control in the panel's corner.
+  p->Title = UiBuilder::Label(*o, "Title", "", {0, 650}, {640, 120}, 72);
+  p->Title->bestFit = true;
   engine::SceneObject* picture = UiBuilder::Element(*o, "Picture", {0, 380}, {360, 360});
   p->Picture_ = UiBuilder::AddImage(*picture, "", engine::Color::White(), false);
   p->Message = UiBuilder::Label(*o, "Message", "", {0, 140}, {900, 120});
@@ -43,7 +46,7 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
   p->HCButtonPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
   hc->AmountText = p->HCButtonPrice;
 
-  p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {420, 820}, {140, 140});
+  p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {400, 700}, {140, 140});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -450}, {900, 80}, 36);
 

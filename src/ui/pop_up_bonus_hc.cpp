@@ -12,7 +12,7 @@
 PopUpBonusHC* PopUpBonusHC::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpBonusHC", {900, 1200});
   auto* p = o->AddComponent<PopUpBonusHC>();
-  p->Title = UiBuilder::Label(*o, "Title", "", {0, 500}, {800, 110}, 68);
+  p->Title = UiBuilder::Label(*o, "Title", "", {0, 500}, {800, 110}, 64);
   UiBuilder::Tint(p->Title->Owner(), ColorId::PopupTitle);
   p->Picture_ = UiBuilder::AddImage(*UiBuilder::Element(*o, "Picture", {0, 280}, {300, 300}), "",
                                     engine::Color::White(), false);
@@ -24,8 +24,8 @@ PopUpBonusHC* PopUpBonusHC::Create(engine::SceneObject& popUpRoot) {
                           "video", engine::Color::White(), false);
   p->CollectButton = collect;
   p->CollectLabel = collect->LabelText;
-  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -400}, {800, 60}, 32);
-  p->CloseButton = p->AddCloseButton(*o, {380, 540});
+  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -400}, {800, 60}, 30);
+  p->CloseButton = p->AddCloseButton(*o, {360, 510});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   engine::Handle<PopUpBonusHC> self(p);
   collect->OnButtonClicked.AddListener([self] {

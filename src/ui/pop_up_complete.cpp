@@ -9,7 +9,8 @@ PopUpComplete* PopUpComplete::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, "PopUpComplete");
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
   auto* p = o->AddComponent<PopUpComplete>();
-  UiBuilder::Label(*o, "Title", "Print complete!", {0, 650}, {900, 120}, 72);
+  AddPanel(*o, {0, 120}, {960, 1300});
+  UiBuilder::Label(*o, "Title", "Print complete!", {0, 650}, {900, 120}, 72)->bestFit = true;
   p->Amount = UiBuilder::Label(*o, "Amount", "", {40, 120}, {600, 120}, 80);
   engine::SceneObject* icon = UiBuilder::Element(*o, "CurrencyIcon", {-300, 120}, {100, 100});
   p->CurrencyIcon = UiBuilder::AddImage(*icon, "", engine::Color::White(), false);

@@ -10,7 +10,7 @@ FastForwardLine* FastForwardLine::Create(engine::SceneObject& parent, const std:
   UiBuilder::PaletteImage(*o, "line", ColorId::ContainerBG, false);
   auto* line = o->AddComponent<FastForwardLine>();
   line->IsAd = ad;
-  line->Description = UiBuilder::Label(*o, "Description", "", {-170, 0}, {460, 100}, 44);
+  line->Description = UiBuilder::Label(*o, "Description", "", {-170, 0}, {460, 100}, 40);
   engine::Handle<FastForwardLine> self(line);
   auto buy = [self] {
     if (FastForwardLine* l = self.Get()) l->Buy();
@@ -26,7 +26,7 @@ FastForwardLine* FastForwardLine::Create(engine::SceneObject& parent, const std:
   } else {
     auto* button = MakeButton<HCPurchaseButton>(*o, "ButtonBuy", "", {270, 0}, {260, 160});
     button->LabelText->Owner().SetActive(false);
-    button->AmountText = UiBuilder::Label(button->Owner(), "Price", "", {30, 0}, {180, 80}, 44);
+    button->AmountText = UiBuilder::Label(button->Owner(), "Price", "", {30, 0}, {180, 80}, 40);
     button->CurrencyImage = UiBuilder::AddImage(
         *UiBuilder::Element(button->Owner(), "CurrencyImage", {-90, 0}, {60, 60}), "",
         engine::Color::White(), false);
@@ -57,7 +57,7 @@ PopUpFastForward* PopUpFastForward::Create(engine::SceneObject& popUpRoot) {
   auto* p = o->AddComponent<PopUpFastForward>();
   UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Fast Forward", {0, 570}, {700, 110}, 64)->Owner(),
                   ColorId::PopupTitle);
-  p->AddCloseButton(*o, {380, 570});
+  p->AddCloseButton(*o, {360, 560});
   p->FreeLine = FastForwardLine::Create(*o, "FreeLine", 380, true);
   for (int i = 0; i < kLineCount; ++i)
     p->Lines.emplace_back(FastForwardLine::Create(*o, "Line" + std::to_string(i),

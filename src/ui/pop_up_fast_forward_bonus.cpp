@@ -14,6 +14,7 @@ PopUpFastForwardBonus* PopUpFastForwardBonus::Create(engine::SceneObject& popUpR
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, "PopUpFastForwardBonus");
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
   auto* p = o->AddComponent<PopUpFastForwardBonus>();
+  AddPanel(*o, {0, 130}, {960, 1200});
   engine::SceneObject* fade = UiBuilder::Stretched(*o, "FadeBackground");
   p->FadeBackground = UiBuilder::AddImage(*fade, "", engine::Color(1, 1, 1, 0), false);
   p->Title = UiBuilder::Label(*o, "Title", "Fast Forward!", {0, 650}, {900, 120}, 72);

@@ -13,7 +13,9 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   auto* p = o->AddComponent<PopUpFriendlyBonusScript>();
   engine::SceneObject* panel = UiBuilder::Stretched(*o, "PopUp");
   p->PopUpRoot = panel;
-  p->Title = UiBuilder::Label(*panel, "Title", "", {0, 650}, {900, 120}, 72);
+  AddPanel(*panel, {0, 80}, {960, 1500});
+  p->Title = UiBuilder::Label(*panel, "Title", "", {0, 650}, {640, 120}, 72);
+  p->Title->bestFit = true;
   engine::SceneObject* picture = UiBuilder::Element(*panel, "Picture", {0, 380}, {360, 360});
   p->Picture_ = UiBuilder::AddImage(*picture, "", engine::Color::White(), false);
   p->Message = UiBuilder::Label(*panel, "Message", "", {0, 140}, {900, 120});
@@ -33,7 +35,7 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
   hc->AmountText = p->HCCollectPrice;
   p->NoThanksButton = MakeButton<CustomButton>(*panel, "NoThanksButton", "No thanks", {0, -500});
-  p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {420, 820}, {140, 140});
+  p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {400, 760}, {140, 140});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*panel, "VideoStatus", "", {0, -650}, {900, 80}, 36);
   engine::SceneObject* lock =
@@ -43,6 +45,7 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
 
   engine::SceneObject* confirmation = UiBuilder::Stretched(*o, "Confirmation");
   p->ConfirmationRoot = confirmation;
+  AddPanel(*confirmation, {0, 100}, {960, 1000});
   p->ConfirmationTitle =
       UiBuilder::Label(*confirmation, "Title", "You Get", {0, 500}, {900, 120}, 72);
   p->ConfirmationMessage =

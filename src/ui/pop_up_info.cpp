@@ -7,6 +7,7 @@ PopUpInfo* PopUpInfo::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, "PopUpInfo");
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
   auto* info = o->AddComponent<PopUpInfo>();
+  PopUp::AddPanel(*o, {0, 100}, {960, 1000});
   info->Title = UiBuilder::Label(*o, "Title", "", {0, 500}, {900, 120}, 64);
   engine::SceneObject* picture = UiBuilder::Element(*o, "Picture", {0, 250}, {300, 300});
   info->Picture_ = UiBuilder::AddImage(*picture, "", engine::Color::White(), false);

@@ -68,7 +68,7 @@ PopUpLogInBonus* PopUpLogInBonus::Create(engine::SceneObject& parent, int lines)
   auto* popup = root->AddComponent<PopUpLogInBonus>();
   for (int i = 0; i < lines; ++i) popup->Lines.push_back(MakeLine(*list, i));
   popup->DescriptionText =
-      UiBuilder::Label(*panel, "DescriptionText", "", {0, -640}, {800, 140}, 44);
+      UiBuilder::Label(*panel, "DescriptionText", "", {0, -640}, {800, 140}, 40);
   popup->ClaimButton = MakeButton<CustomButton>(*panel, "ClaimButton", "Claim", {0, -640});
   engine::SceneObject* closeParent =
       UiBuilder::Element(*panel, "CloseButtonParent", {380, 720}, {140, 140});

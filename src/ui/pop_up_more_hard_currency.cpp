@@ -13,10 +13,10 @@ PopUpMoreHardCurrency* PopUpMoreHardCurrency::Create(engine::SceneObject& popUpR
   auto* p = o->AddComponent<PopUpMoreHardCurrency>();
   UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Diamonds", {0, 470}, {700, 110}, 64)->Owner(),
                   ColorId::PopupTitle);
-  p->AddCloseButton(*o, {380, 470});
+  p->AddCloseButton(*o, {360, 460});
   p->Picture_ = UiBuilder::AddImage(*UiBuilder::Element(*o, "Picture", {0, 200}, {300, 300}),
                                     "diamond_chest", engine::Color::White(), false);
-  p->Message = UiBuilder::Label(*o, "Message", "", {0, -20}, {800, 100}, 44);
+  p->Message = UiBuilder::Label(*o, "Message", "", {0, -20}, {800, 100}, 40);
   p->ClaimButton = MakeButton<AdButton>(*o, "ClaimButton", "Claim", {0, -220}, {420, 150});
   p->ClaimButton->AdImage = UiBuilder::AddImage(
       *UiBuilder::Element(p->ClaimButton->Owner(), "AdImage", {-170, 0}, {60, 60}), "video",

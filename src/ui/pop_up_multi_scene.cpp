@@ -9,7 +9,7 @@ PopUpMultiScene* PopUpMultiScene::Create(engine::SceneObject& popUpRoot) {
   auto* p = o->AddComponent<PopUpMultiScene>();
   UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Printers", {0, 570}, {700, 110}, 64)->Owner(),
                   ColorId::PopupTitle);
-  p->AddCloseButton(*o, {380, 570});
+  p->AddCloseButton(*o, {360, 560});
   p->BarRoot = UiBuilder::Element(*o, "BarRoot", {0, 460}, {760, 50});
   p->BarFill = UiBuilder::PaletteImage(*p->BarRoot, "bar_fill", ColorId::FillBarColor, false);
   p->BarFill->type = engine::ImageType::Filled;

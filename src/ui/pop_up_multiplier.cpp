@@ -22,11 +22,11 @@ IdleGameSaveBase* Save() {
 PopUpMultiplier* PopUpMultiplier::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = MakeFrame(popUpRoot, "PopUpMultiplier", {900, 1200});
   auto* p = o->AddComponent<PopUpMultiplier>();
-  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Gain x2", {0, 500}, {800, 110}, 68)->Owner(),
+  UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Gain x2", {0, 500}, {800, 110}, 64)->Owner(),
                   ColorId::PopupTitle);
   engine::SceneObject* pic = UiBuilder::Element(*o, "Picture", {0, 300}, {260, 260});
   p->Picture_ = UiBuilder::AddImage(*pic, "", engine::Color::White(), false);
-  p->RemainingTimeText = UiBuilder::Label(*o, "RemainingTime", "", {0, 120}, {600, 80}, 52);
+  p->RemainingTimeText = UiBuilder::Label(*o, "RemainingTime", "", {0, 120}, {600, 80}, 48);
   engine::SceneObject* bar = UiBuilder::Element(*o, "Bar", {0, 20}, {760, 70});
   UiBuilder::PaletteImage(*bar, "bar_bg", ColorId::FillBarBGColor, false);
   struct FillPart {
@@ -52,13 +52,13 @@ PopUpMultiplier* PopUpMultiplier::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* check = UiBuilder::Element(*o, "CheckPicture", {120, -360}, {70, 70});
   p->CheckPicture = UiBuilder::AddImage(*check, "check", engine::Color::White(), false);
   p->HCAmountText = UiBuilder::Label(*o, "HCAmount", "", {250, -360}, {160, 70}, 40);
-  p->DescriptionText = UiBuilder::Label(*o, "Description", "", {0, -440}, {800, 60}, 32);
-  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -520}, {800, 60}, 32);
-  p->AddCloseButton(*o, {380, 540});
+  p->DescriptionText = UiBuilder::Label(*o, "Description", "", {0, -440}, {800, 60}, 30);
+  p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -520}, {800, 60}, 30);
+  p->AddCloseButton(*o, {360, 510});
 
   engine::SceneObject* confirm = MakeFrame(*o, "Confirmation", {700, 600});
   UiBuilder::Tint(
-      UiBuilder::Label(*confirm, "Title", "Bonus Diamonds!", {0, 200}, {640, 100}, 56)->Owner(),
+      UiBuilder::Label(*confirm, "Title", "Bonus Diamonds!", {0, 200}, {640, 100}, 48)->Owner(),
       ColorId::PopupTitle);
   p->ConfirmationAmount = UiBuilder::Label(*confirm, "Amount", "", {0, 40}, {400, 100}, 64);
   auto* nice = MakeButton<CustomButton>(*confirm, "NiceButton", "Nice!", {0, -180});

@@ -17,8 +17,8 @@ PopUpMultiplierButton* PopUpMultiplierButton::Create(engine::SceneObject& parent
   auto* self = o.AddComponent<PopUpMultiplierButton>();
   self->Button = button;
   button->LabelText->Owner().SetActive(false);
-  self->StatusText = UiBuilder::Label(o, "Status", "Gain x2", {0, 40}, {260, 70}, 44);
-  self->TimerText = UiBuilder::Label(o, "Timer", "", {0, -40}, {260, 70}, 44);
+  self->StatusText = UiBuilder::Label(o, "Status", "Gain x2", {0, 40}, {260, 70}, 40);
+  self->TimerText = UiBuilder::Label(o, "Timer", "", {0, -40}, {260, 70}, 40);
   engine::SceneObject* pin = UiBuilder::Element(o, "NotificationPin", {120, 70}, {50, 50});
   UiBuilder::PaletteImage(*pin, "sign_dot", ColorId::NewBuyable, false);
   self->NotificationPin = pin;

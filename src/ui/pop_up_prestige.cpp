@@ -27,16 +27,16 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
   auto* p = o->AddComponent<PopUpPrestige>();
   engine::SceneObject* root = UiBuilder::Stretched(*o, "Root");
   p->Root = root;
-  p->Title = UiBuilder::Label(*root, "Title", "Prestige", {0, 540}, {800, 110}, 68);
+  p->Title = UiBuilder::Label(*root, "Title", "Prestige", {0, 540}, {800, 110}, 64);
   UiBuilder::Tint(p->Title->Owner(), ColorId::PopupTitle);
   engine::SceneObject* pic = UiBuilder::Element(*root, "Picture", {0, 320}, {300, 300});
   p->PopUpPrestigeImage = UiBuilder::AddImage(*pic, "", engine::Color::White(), false);
-  p->Explanation = UiBuilder::Label(*root, "Explanation", "", {0, 100}, {800, 160}, 38);
+  p->Explanation = UiBuilder::Label(*root, "Explanation", "", {0, 100}, {800, 160}, 36);
   engine::SceneObject* buttons = UiBuilder::Stretched(*root, "ButtonsRoot");
   p->ButtonsRoot = buttons;
   p->GetButton = MakeButton<CustomButton>(*buttons, "GetButton", "", {0, -150}, {640, 170});
   auto* hc = MakeButton<HCPurchaseButton>(*buttons, "HCButton", "", {0, -360}, {640, 170});
-  hc->AmountText = UiBuilder::Label(hc->Owner(), "Price", "", {220, 0}, {160, 80}, 44);
+  hc->AmountText = UiBuilder::Label(hc->Owner(), "Price", "", {220, 0}, {160, 80}, 40);
   hc->CurrencyImage =
       UiBuilder::AddImage(*UiBuilder::Element(hc->Owner(), "CurrencyImage", {290, 0}, {60, 60}), "",
                           engine::Color::White(), false);
@@ -51,8 +51,8 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
                                        "bar_fill", ColorId::FillBarColor, false);
   FillImage(p->BarFill.Get());
   FillImage(p->BarFill2.Get());
-  p->InactiveText = UiBuilder::Label(*root, "InactiveText", "", {0, -260}, {800, 80}, 44);
-  p->CloseButton = p->AddCloseButton(*root, {380, 590});
+  p->InactiveText = UiBuilder::Label(*root, "InactiveText", "", {0, -260}, {800, 80}, 40);
+  p->CloseButton = p->AddCloseButton(*root, {360, 560});
   engine::SceneObject* fade = UiBuilder::Stretched(*o, "Fade");
   p->FadeImage = UiBuilder::AddImage(*fade, "", engine::Color(1, 1, 0, 0), false);
   fade->SetActive(false);

@@ -13,7 +13,7 @@ PopUpSettings* PopUpSettings::Create(engine::SceneObject& popUpRoot) {
   auto* p = o->AddComponent<PopUpSettings>();
   UiBuilder::Tint(UiBuilder::Label(*o, "Title", "Settings", {0, 570}, {700, 110}, 64)->Owner(),
                   ColorId::PopupTitle);
-  p->AddCloseButton(*o, {380, 570});
+  p->AddCloseButton(*o, {360, 560});
   p->SoundButton = MakeButton<CustomButton>(*o, "SoundButton", "", {-200, 350}, {220, 220});
   p->SoundButton->LabelText->Owner().SetActive(false);
   p->SoundPicture = UiBuilder::AddImage(
@@ -34,7 +34,7 @@ PopUpSettings* PopUpSettings::Create(engine::SceneObject& popUpRoot) {
   toggle->OffImage = UiBuilder::Element(p->SignInButton->Owner(), "Off", {200, 0}, {60, 60});
   UiBuilder::AddImage(*toggle->OffImage, "toggle_off", engine::Color::White(), false);
   p->SignInToggle = toggle;
-  p->UserIdText = UiBuilder::Label(*social, "UserId", "", {0, -60}, {800, 60}, 34);
+  p->UserIdText = UiBuilder::Label(*social, "UserId", "", {0, -60}, {800, 60}, 36);
   p->RestoreButton =
       MakeButton<CustomButton>(*social, "RestoreButton", "Restore", {0, -200}, {500, 150});
   p->RestoreProgress =

@@ -9,7 +9,7 @@ PopUpUpgrades* PopUpUpgrades::Create(engine::SceneObject& popUpRoot) {
   auto* p = o->AddComponent<PopUpUpgrades>();
   p->Title = UiBuilder::Label(*o, "Title", "", {0, 570}, {700, 110}, 64);
   UiBuilder::Tint(p->Title->Owner(), ColorId::PopupTitle);
-  p->AddCloseButton(*o, {380, 570});
+  p->AddCloseButton(*o, {360, 560});
   p->Content = UiBuilder::VerticalList(*o, "ScrollView", {0, -60}, {860, 1100});
   return p;
 }

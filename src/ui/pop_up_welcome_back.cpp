@@ -34,6 +34,7 @@ PopUpWelcomeBack* PopUpWelcomeBack::Create(engine::SceneObject& popUpRoot) {
   engine::SceneObject* o = UiBuilder::Stretched(popUpRoot, "PopUpWelcomeBack");
   UiBuilder::AddImage(*o, "popup_fade", engine::Color(0, 0, 0, 0.6f), true);
   auto* p = o->AddComponent<PopUpWelcomeBack>();
+  AddPanel(*o, {0, 80}, {960, 1500});
   engine::SceneObject* picture = UiBuilder::Element(*o, "AwayPicture", {0, 600}, {300, 300});
   p->AwayPicture = UiBuilder::AddImage(*picture, "", engine::Color::White(), false);
   p->AwayText = UiBuilder::Label(*o, "AwayText", "", {0, 400}, {900, 100});
@@ -58,7 +59,7 @@ PopUpWelcomeBack* PopUpWelcomeBack::Create(engine::SceneObject& popUpRoot) {
   CustomButton* hc = MakeButton<CustomButton>(*o, "HCCollectButton", "", {220, -450});
   p->HCCollectButton = hc;
   p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
-  p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {420, 820}, {140, 140});
+  p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {400, 760}, {140, 140});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -600}, {900, 80}, 36);
 

@@ -15,13 +15,14 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
       UiBuilder::ListLine(content, "SceneLine" + std::to_string(index), y, {840, 220});
   auto* change = o->AddComponent<engine::Image>();
   change->sprite = "line";
+  o->AddComponent<engine::Shadow>()->effectDistance = UiBuilder::kButtonBevel;
   auto* line = o->AddComponent<SceneLinePopUp>();
   line->ButtonChangeScene = o->AddComponent<CustomButton>();
   line->SelectionOutline = UiBuilder::AddImage(*UiBuilder::Stretched(*o, "SelectionOutline"),
                                                "outline", engine::Color::White(), false);
   line->Icon = UiBuilder::AddImage(*UiBuilder::Element(*o, "Icon", {-330, 0}, {160, 160}), "",
                                    engine::Color::White(), false);
-  line->NameText = UiBuilder::Label(*o, "Name", "", {-40, 60}, {400, 60}, 42);
+  line->NameText = UiBuilder::Label(*o, "Name", "", {-40, 60}, {400, 60}, 40);
   line->GainText = UiBuilder::Label(*o, "Gain", "", {-40, 0}, {400, 60}, 36);
   line->LevelText = UiBuilder::Label(*o, "Level", "", {270, 0}, {260, 80}, 40);
   line->ProgressionBar = UiBuilder::Element(*o, "ProgressionBar", {-40, -60}, {400, 30});

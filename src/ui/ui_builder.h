@@ -14,6 +14,10 @@
 #include <string>
 
 struct UiBuilder {
+  // How far below its shape a button's and a panel's bevel shows, in canvas units.
+  static constexpr engine::Vector2 kButtonBevel{0, -10};
+  static constexpr engine::Vector2 kPanelBevel{0, -14};
+
   // A new element named [name] under [parent], centred on [position] (relative to the parent's
   // centre) with [size].
   static engine::SceneObject* Element(engine::SceneObject& parent, std::string name,
@@ -50,7 +54,7 @@ B* MakeButton(engine::SceneObject& parent, std::string name, std::string label,
               engine::Vector2 position, engine::Vector2 size = {360, 140}) {
   engine::SceneObject* o = UiBuilder::Element(parent, std::move(name), position, size);
   UiBuilder::AddImage(*o, "button", engine::Color::White(), true);
-  o->AddComponent<engine::Shadow>();
+  o->AddComponent<engine::Shadow>()->effectDistance = UiBuilder::kButtonBevel;
   engine::Text* text = UiBuilder::Label(*o, "Label", std::move(label), {0, 0}, size);
   B* button = o->AddComponent<B>();
   button->LabelText = text;

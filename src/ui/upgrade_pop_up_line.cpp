@@ -16,7 +16,7 @@ UpgradePopUpLine* UpgradePopUpLine::Create(engine::SceneObject& content, int upg
                                    engine::Color::White(), false);
   line->NameText = UiBuilder::Label(*o, "Name", "", {-60, 70}, {380, 60}, 40);
   line->DescriptionText = UiBuilder::Label(*o, "Description", "", {-60, 10}, {380, 60}, 30);
-  line->LevelText = UiBuilder::Label(*o, "Level", "", {-330, -80}, {160, 50}, 34);
+  line->LevelText = UiBuilder::Label(*o, "Level", "", {-330, -80}, {160, 50}, 36);
   engine::SceneObject* bar = UiBuilder::Element(*o, "FillBar", {-60, -60}, {380, 30});
   line->FillBarRoot = bar;
   for (auto [name, target] : {std::pair{"Fill2", &line->Fill2}, std::pair{"Fill", &line->Fill}}) {

@@ -1,5 +1,6 @@
 // The 3D scene as drawn: meshes where the camera projects them, lit from the light's side,
-// their material colours, transparent surfaces blended over what is behind them, particles.
+// their material and vertex colours, transparent surfaces blended over what is behind them,
+// the partly printed model and its cut faces, particles.
 #include "desktop_fixture.h"
 
 #include "platform/engine/camera.h"
@@ -13,6 +14,19 @@ namespace {
 
 using engine::Color;
 using engine::Vector3;
+
+// A unit quad in the XY plane facing -Z (the fixture's camera), centred at [at], with one
+// colour per corner (left bottom, right bottom, right top, left top) when [corners] is given.
+std::shared_ptr<engine::Mesh> Quad(Vector3 at, const std::vector<Color>& corners) {
+  auto m = std::make_shared<engine::Mesh>("Quad");
+  m->vertices = {at + Vector3(-0.5f, -0.5f, 0), at + Vector3(0.5f, -0.5f, 0),
+                 at + Vector3(0.5f, 0.5f, 0), at + Vector3(-0.5f, 0.5f, 0)};
+  m->normals.assign(4, Vector3(0, 0, -1));
+  m->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  m->indices = {0, 2, 1, 0, 3, 2};
+  m->colors = corners;
+  return m;
+}
 
 }  // namespace
 
@@ -116,6 +130,128 @@ TEST_F(SceneRenderTest, TheGamesShadersCutThePrintHideTheCutVolumesAndFadeTheStr
   model->Owner().SetLayer(9);
   Take3d();
   EXPECT_GT(Seen({-1.5f, 0.6f, -1}).r, 100);
+}
+
+TEST_F(SceneRenderTest, VertexColoursMultiplyTheMaterialColour) {
+  struct Strong {
+    bool r, g, b;
+  };
+  const Color red(0.9f, 0.1f, 0.1f), blue(0.1f, 0.2f, 0.9f), white = Color::White();
+  struct Case {
+    const char* what;
+    Color material;
+    std::vector<Color> corners;
+    // Which channels come out strong near the quad's left and right edges.
+    Strong left, right;
+  };
+  const Case cases[] = {
+      {"red vertices on a white material", white, {red, red, red, red}, {1, 0, 0}, {1, 0, 0}},
+      {"magenta vertices on a yellow material keep the red they share",
+       Color(1, 1, 0.1f),
+       {Color(1, 0.1f, 1), Color(1, 0.1f, 1), Color(1, 0.1f, 1), Color(1, 0.1f, 1)},
+       {1, 0, 0},
+       {1, 0, 0}},
+      {"no vertex colours: the material alone", Color(0.1f, 0.8f, 0.2f), {}, {0, 1, 0}, {0, 1, 0}},
+      {"each corner its own: red at the left, blue at the right",
+       white,
+       {red, blue, blue, red},
+       {1, 0, 0},
+       {0, 0, 1}},
+  };
+  // Two by two, in the middle of the portrait view.
+  auto centre = [](int i) { return Vector3(i % 2 ? 0.7f : -0.7f, i / 2 ? -0.7f : 0.7f, 0); };
+  int i = 0;
+  for (const Case& c : cases) {
+    engine::SceneObject* o = world->CreateObject(c.what);
+    auto* r = o->AddComponent<engine::MeshRenderer>();
+    r->mesh = Quad(centre(i++), c.corners);
+    auto m = std::make_shared<engine::Material>("Standard");
+    m->SetMainColor(c.material);
+    r->SetMaterial(m);
+  }
+  Take3d();
+  i = 0;
+  for (const Case& c : cases) {
+    const Vector3 at = centre(i++);
+    for (auto [dx, strong] : {std::pair{-0.4f, c.left}, std::pair{0.4f, c.right}}) {
+      const Rgba seen = Seen(at + Vector3(dx, 0, 0));
+      const int channels[3] = {seen.r, seen.g, seen.b}, want[3] = {strong.r, strong.g, strong.b};
+      for (int k = 0; k < 3; ++k)
+        if (want[k])
+          EXPECT_GT(channels[k], 120) << c.what << " at " << dx << " channel " << k;
+        else
+          EXPECT_LT(channels[k], 90) << c.what << " at " << dx << " channel " << k;
+    }
+  }
+}
+
+// A slab on the bed being printed: the rows beyond _ZComplete are done, the row below it is
+// drawn up to the head at _XProgress, nothing before it is printed yet.
+class PrintShaderTest : public SceneRenderTest {
+ protected:
+  void SetUp() override {
+    SceneRenderTest::SetUp();
+    if (IsSkipped()) return;
+    camera->GetTransform().SetPosition({0, 5, -6});
+    camera->GetTransform().SetRotation(engine::Quaternion::Euler(39.8f, 0, 0));
+    engine::MeshRenderer* r = Cube("Slab", {0, 0, 0}, 1, kLayer);
+    r->mesh = engine::Mesh::Box({4, 0.4f, 4});
+    slab = &*r->GetMaterial();
+    slab->shader = "Print";
+    r->Owner().SetLayer(8);
+    // The cut material lives on the cut volumes, which are not drawn themselves.
+    auto* cutBox = Cube("CutBoxLevel", {0, 3, 0}, 0.5f, kCut);
+    cutBox->GetMaterial()->shader = "PrintCut";
+    Set("_Level", -1);
+    Set("PrintHeight", 2);  // the slice holds the whole slab
+    Set("PrintStride", 1);
+    Set("_ZComplete", 0);
+    Set("_XProgress", 0.5f);
+  }
+  void Set(const char* name, float value) {
+    world->GlobalRenderValues().SetGlobalFloat(name, value);
+  }
+  static bool Background(Rgba c) { return std::abs(c.r - 26) <= 3 && std::abs(c.b - 26) <= 3; }
+  static bool Layer(Rgba c) { return c.r > c.b + 60 && c.r > c.g + 40; }
+  static bool CutFace(Rgba c) { return c.b > c.r + 40; }
+
+  static constexpr Color kLayer{0.85f, 0.15f, 0.1f, 1}, kCut{0.1f, 0.3f, 0.9f, 1};
+  engine::Material* slab = nullptr;
+};
+
+TEST_F(PrintShaderTest, AHalfDrawnRowShowsItsPrintedPartOnly) {
+  Take3d();
+  EXPECT_TRUE(Layer(Seen({0, 0.2f, 1}))) << "a finished row";
+  EXPECT_TRUE(Layer(Seen({1.5f, 0.2f, -0.5f}))) << "the row, behind the head";
+  EXPECT_TRUE(Background(Seen({-1.5f, 0.2f, -0.5f}))) << "the row, ahead of the head";
+  EXPECT_TRUE(Background(Seen({0, 0.2f, -1.6f}))) << "a row not started";
+  // Where the row is not drawn yet, the finished rows end in a cut face of the cut material.
+  EXPECT_TRUE(CutFace(Seen({-1.5f, 0, 0}))) << "the cut face";
+
+  // The row ends (the head reports -100): all of it is printed.
+  Set("_XProgress", -100);
+  Take3d();
+  EXPECT_TRUE(Layer(Seen({-1.5f, 0.2f, -0.5f})));
+  EXPECT_TRUE(Background(Seen({0, 0.2f, -1.6f})));
+
+  // Everything below the level is printed, whatever the rows say.
+  Set("_Level", 0.5f);
+  Set("_ZComplete", 3);
+  Take3d();
+  EXPECT_TRUE(Layer(Seen({0, 0.2f, -1.6f})));
+}
+
+TEST_F(PrintShaderTest, FreshPrintFadesToTheMaterialColour) {
+  slab->SetFloat("_FadeColor", 0);
+  Take3d();
+  const Rgba fresh = Seen({0, 0.2f, 1});
+  slab->SetFloat("_FadeColor", 1);
+  Take3d();
+  const Rgba done = Seen({0, 0.2f, 1});
+  // Fresh filament is paler: the channels the colour lacks are lifted.
+  EXPECT_GT(fresh.b, done.b + 10);
+  EXPECT_GT(fresh.g, done.g + 10);
+  EXPECT_TRUE(Layer(done));
 }
 
 TEST_F(SceneRenderTest, ParticlesAreDrawnWhereTheyAre) {

@@ -1,11 +1,18 @@
 #include "game/simulation.h"
 #include "game/timeline_chart.h"
 
+#include "economy/idle_game_save_base.h"
+#include "economy/idle_scene_save.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -69,6 +76,143 @@ TEST(SimulationTest, IdlePlayerPlaysOnlyItsTwoSessionsADay) {
   EXPECT_EQ(at(10).cash.ToPreciseString(), at(700).cash.ToPreciseString());
   EXPECT_EQ(at(10).events, at(700).events);
   EXPECT_GE(at(730).level, at(700).level);
+}
+
+// The built-in economy, read from its data files and worked out by hand from the formulas the
+// files and the game document (not by the game's own code):
+//  - the purchase leaving level L of an upgrade on printer s costs
+//    round((offset + baseCost x upgradeMultiply^(L-1)) x 5^s), round meaning a whole number below
+//    1000 and one decimal of the thousands mantissa above;
+//  - leaving player level L needs round(LevelUpXPNeeded x LevelUpXPMultiply^(L+1)) experience,
+//    and a level-up starts the next level at 0 experience;
+//  - an active player (no multiplier, no prestige in two hours) earns one point of experience
+//    per unit of cash gained, whatever paid it (rows, completion and level-up popups).
+struct HandEconomy {
+  struct Upgrade {
+    double baseCost, multiply, offset;
+  };
+  std::vector<Upgrade> upgrades;
+  double xpNeeded = 0, xpMultiply = 0;
+  std::vector<double> unlockCosts;  // per printer, in the previous printer's cash
+  std::vector<int> unlockLevels;
+
+  static double Rounded(double v) {
+    if (v < 1000) return std::round(v);
+    double thousands = std::floor(std::log(v) / std::log(1000.0) + 1e-12);
+    double unit = std::pow(1000.0, thousands);
+    return std::round(v / unit * 10) / 10 * unit;
+  }
+  double Price(int upgrade, int level, int printer) const {
+    const Upgrade& u = upgrades[static_cast<size_t>(upgrade)];
+    return Rounded((u.offset + u.baseCost * std::pow(u.multiply, level - 1)) *
+                   std::pow(5.0, printer));
+  }
+  double Threshold(int level) const { return Rounded(xpNeeded * std::pow(xpMultiply, level + 1)); }
+  static HandEconomy Load(const fs::path& dir) {
+    auto read = [&](const char* name) {
+      std::ifstream in(dir / name);
+      return nlohmann::json::parse(in);
+    };
+    HandEconomy e;
+    nlohmann::json upgrades = read("upgrades.json");
+    e.xpNeeded = upgrades["experience"]["LevelUpXPNeeded"];
+    e.xpMultiply = upgrades["experience"]["LevelUpXPMultiply"];
+    for (const auto& u : upgrades["upgrades"])
+      e.upgrades.push_back({u["baseCost"], u["upgradeMultiply"], u["offset"]});
+    nlohmann::json printers = read("printers.json");
+    for (const auto& p : printers["printers"]) {
+      double mantis = p["unlockCost"]["mantis"];
+      int exponent = p["unlockCost"]["exponent"];
+      e.unlockCosts.push_back(mantis * std::pow(1000.0, exponent));
+      e.unlockLevels.push_back(p["unlockAtLevel"]);
+    }
+    return e;
+  }
+};
+
+// Two hours of active play against the hand calculation. The cash the run earned is what is
+// left plus what the purchases cost by the price curve; that much experience pays for the
+// levels the run reached by the threshold curve. Frame timing is the tolerance: a level-up
+// happens in the frame after its threshold is crossed, and whatever a frame paid past the
+// threshold (a row, or a popup's bonus landing on a level nearly full) is lost with the reset.
+// That loss stays under 5% of the experience earned, so the hand calculation's level from the
+// earned experience is the run's level or at most one above it.
+TEST(SimulationTest, TwoActiveHoursReachTheLevelsTheEconomyGivesByHand) {
+  const HandEconomy hand = HandEconomy::Load(PI_SOURCE_DIR "/assets/economy");
+  ASSERT_EQ(hand.upgrades.size(), 3u);
+  ScratchDir dir;
+  Simulation sim(Options(dir, 2 * 3600, PlayerKind::Active));
+  ASSERT_TRUE(sim.Run());
+  IdleGameSaveBase* save = sim.Game().GameManager().GetSave();
+  ASSERT_NE(save, nullptr);
+  ASSERT_EQ(save->PrestigeCount, 0);
+
+  double earned = 0;
+  for (int printer = 0; printer < save->UnlockedScenesCount(); ++printer) {
+    IdleSceneSave* scene = save->GetSceneSave(printer, false);
+    ASSERT_NE(scene, nullptr);
+    earned += scene->currencyBalance.ToLossyDouble();
+    for (int u = 0; u < 3; ++u)
+      for (int level = 1; level < scene->GetUpgradeLevel(u); ++level)
+        earned += hand.Price(u, level, printer);
+    if (printer > 0) earned += hand.unlockCosts[static_cast<size_t>(printer)];
+  }
+  const int level = save->Level;
+  double spentOnLevels = 0;
+  for (int l = 1; l < level; ++l) spentOnLevels += hand.Threshold(l);
+  const double xp = save->Xp.ToLossyDouble();
+  // The experience the run holds and used never exceeds what it earned...
+  EXPECT_LE(spentOnLevels + xp, earned * (1 + 1e-9)) << "level " << level;
+  // ...and what was lost to frame timing is small.
+  EXPECT_LT(earned - spentOnLevels - xp, 0.05 * earned) << "level " << level;
+  int byHand = 1;
+  for (double budget = earned; budget >= hand.Threshold(byHand); ++byHand)
+    budget -= hand.Threshold(byHand);
+  EXPECT_GE(byHand, level);
+  EXPECT_LE(byHand, level + 1);
+  EXPECT_GT(level, 25);  // two hours of play reach well past the second printer's level
+
+  // Each printer opened only once the player had reached its level.
+  const auto& samples = sim.Result().Samples();
+  for (const auto& [printer, seconds] : sim.Result().Milestones().unlocks) {
+    auto at =
+        std::find_if(samples.begin(), samples.end(),
+                     [seconds = seconds](const TimelineSample& x) { return x.seconds == seconds; });
+    ASSERT_NE(at, samples.end());
+    EXPECT_GE(at->level, hand.unlockLevels[static_cast<size_t>(printer)]) << "printer " << printer;
+  }
+}
+
+// The same half hour played by the active and the engaged player: only the engaged one takes
+// the offers, and the offers are what set it ahead.
+TEST(SimulationTest, TheEngagedPlayerTakesEveryBonusAndVideoTheActiveOneLeaves) {
+  ScratchDir activeDir, engagedDir;
+  Simulation active(Options(activeDir, 1800, PlayerKind::Active));
+  Simulation engaged(Options(engagedDir, 1800, PlayerKind::Engaged));
+  ASSERT_TRUE(active.Run());
+  ASSERT_TRUE(engaged.Run());
+  const TimelineSample& a = active.Result().Samples().back();
+  const TimelineSample& e = engaged.Result().Samples().back();
+  auto count = [](const TimelineSample& s, const std::string& name) {
+    auto it = s.events.find(name);
+    return it == s.events.end() ? 0 : it->second;
+  };
+  // Flying and circle bonuses were shown to both; only the engaged player took them.
+  EXPECT_GT(count(a, "bonus_displayed"), 0);
+  EXPECT_EQ(count(a, "BonusClicked"), 0);
+  EXPECT_GT(count(e, "BonusClicked"), 0);
+  // Every video was watched to the end (the stand-in ends them at once) and paid as a video:
+  // level-up bonuses multiplied instead of collected plainly.
+  EXPECT_EQ(count(a, "RVWatched"), 0);
+  EXPECT_GT(count(e, "RVWatched"), 0);
+  EXPECT_EQ(count(e, "RVFailed"), 0);
+  EXPECT_EQ(count(a, "LvlUpMul"), 0);
+  EXPECT_GT(count(e, "LvlUpMul"), 0);
+  EXPECT_GT(count(a, "LvlUpClosed"), 0);
+  // More cash means more upgrades and more experience: at least as far in levels and printers.
+  EXPECT_GE(e.level, a.level);
+  EXPECT_GE(e.unlocked, a.unlocked);
+  EXPECT_GT(e.modelsPrinted, 0);
 }
 
 TEST(SimulationTest, AStopRequestEndsTheRunWithWhatWasSimulated) {

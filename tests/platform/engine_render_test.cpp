@@ -85,6 +85,36 @@ TEST(EngineMesh, BuildersMakeClosedCountedGeometry) {
   }
 }
 
+TEST(EngineMesh, AppendKeepsVertexColoursAndFillsTheMissingWithWhite) {
+  const engine::Color red(1, 0, 0, 1);
+  struct Case {
+    const char* what;
+    bool firstColoured, secondColoured;
+  };
+  const Case cases[] = {
+      {"neither coloured: no colour list", false, false},
+      {"only the appended part", false, true},
+      {"only the first part", true, false},
+      {"both", true, true},
+  };
+  for (const Case& c : cases) {
+    auto first = engine::Mesh::Box({1, 1, 1});
+    auto second = engine::Mesh::Box({1, 1, 1});
+    if (c.firstColoured) first->colors.assign(first->vertices.size(), red);
+    if (c.secondColoured) second->colors.assign(second->vertices.size(), red);
+    const std::size_t split = first->vertices.size();
+    first->Append(*second);
+    if (!c.firstColoured && !c.secondColoured) {
+      EXPECT_TRUE(first->colors.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(first->colors.size(), first->vertices.size()) << c.what;
+    EXPECT_EQ(first->colors.front().g, c.firstColoured ? 0 : 1) << c.what;
+    EXPECT_EQ(first->colors[split].g, c.secondColoured ? 0 : 1) << c.what;
+    EXPECT_EQ(first->colors.back().r, 1) << c.what;
+  }
+}
+
 TEST(EngineMaterial, CopiesAreIndependentAndRenderersShareSlots) {
   World world;
   auto shared = std::make_shared<engine::Material>("Print");

@@ -19,6 +19,7 @@
 #include "printing/speed_button.h"
 #include "printing/speed_fx_script.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -147,6 +148,26 @@ TEST_F(BonusTest, ALayerHoldsOneFlyingBonusAndNoneDuringTheTutorial) {
   EXPECT_FALSE(layer->SpawnBonus(0, false));
   EXPECT_FALSE(layer->SpawnBonus(0, true));
   EXPECT_EQ(layer->FlyingBonus(), nullptr);
+}
+
+TEST_F(BonusTest, ARefusedSpawnIsLoggedOncePerFlyingBonus) {
+  const std::string refused = "Arleady a bonus on layer, aborting spawning another one";
+  auto refusals = [&](const engine::LogCapture& log) {
+    auto texts = log.Texts();
+    return std::count(texts.begin(), texts.end(), refused);
+  };
+  engine::LogCapture log;
+  ASSERT_TRUE(layer->SpawnBonus(0, false));
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(layer->SpawnBonus(0, false));
+  EXPECT_EQ(refusals(log), 1);
+  // The next bonus that blocks the layer is reported again.
+  layer->FlyingBonus()->OnTapped();
+  Frame();
+  ASSERT_EQ(layer->FlyingBonus(), nullptr);
+  ASSERT_TRUE(layer->SpawnBonus(0, false));
+  EXPECT_FALSE(layer->SpawnBonus(0, false));
+  EXPECT_FALSE(layer->SpawnBonus(0, false));
+  EXPECT_EQ(refusals(log), 2);
 }
 
 TEST_F(BonusTest, AFlyingBonusCrossesInTakeBonusDurationOfRealTimeAndIsLost) {

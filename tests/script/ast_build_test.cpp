@@ -488,5 +488,90 @@ TEST_F(AstBuildTest, FindChildrenCollectsInTreeOrderWithoutDescending) {
       2u);
 }
 
+// The compiler parses and builds a top-level statement at a time and frees each as it goes;
+// what it builds and reports must be what building the whole parse tree gives, including
+// where the fast first pass gives up part way and the source is parsed again from there.
+TEST_F(AstBuildTest, StreamedBuildMatchesTheWholeTreeBuild) {
+  struct Outcome {
+    std::string tree;
+    std::string lines;  // the root's line, then each top-level node's
+    std::vector<std::string> errorNodes;
+    std::vector<std::string> diagnostics;
+    std::string buildError;
+  };
+  auto describe = [](const ASTNodePtr& root, Outcome& out) {
+    out.tree = Dump(root);
+    if (auto* list = dynamic_cast<StatementsListNode*>(root.get())) {
+      out.lines = std::to_string(list->_lineNumber);
+      for (const auto& n : list->statements) out.lines += " " + std::to_string(n->_lineNumber);
+    }
+  };
+  auto errorText = [](antlr4::tree::ErrorNode* e) {
+    return e->getText() + "@" + std::to_string(e->getSymbol()->getLine()) + ":" +
+           std::to_string(e->getSymbol()->getCharPositionInLine());
+  };
+  auto diagnosticTexts = [](const std::vector<SyntaxDiagnostic>& all) {
+    std::vector<std::string> out;
+    for (const auto& d : all) out.push_back(std::to_string(d.line) + ":" + d.message);
+    return out;
+  };
+  auto whole = [&](const std::string& source) {
+    Outcome out;
+    auto parsed = ScriptParser::Parse(source);
+    for (auto* e : BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(parsed->tree())) {
+      out.errorNodes.push_back(errorText(e));
+    }
+    out.diagnostics = diagnosticTexts(parsed->diagnostics());
+    try {
+      describe(ScriptParser::BuildSyntaxTree(parsed->tree()), out);
+    } catch (const ScriptError& e) {
+      out.buildError = e.what();
+    }
+    return out;
+  };
+  auto streamed = [&](const std::string& source) {
+    Outcome out;
+    BuiltScript built = ScriptParser::ParseAndBuild(
+        source, ScriptStartRule::StatementList,
+        [&](antlr4::tree::ErrorNode* e) { out.errorNodes.push_back(errorText(e)); });
+    out.diagnostics = diagnosticTexts(built.diagnostics);
+    if (built.buildFailure) {
+      try {
+        std::rethrow_exception(built.buildFailure);
+      } catch (const ScriptError& e) {
+        out.buildError = e.what();
+      }
+    } else {
+      describe(built.root, out);
+    }
+    return out;
+  };
+
+  const std::string sources[] = {
+      "int a = 1;\n\nint F(int x) { return x * 2; }\nfor (int i = 0; i < 3; i++) { a += F(i); }",
+      "x = 1;\ny = (2;\nz = 3;\nif (x > 1) { y = 2 }\nw = 4;",  // errors after clean statements
+      "#region Setup\nx = 1;\ny = 2;",  // the start rule drops the "#" itself
+      "x = 1; ) y = 2;",                // the parse ends without a report
+      "x = 1;\n#region late\ny = 2;",   // ends the parse after the first statement
+      "Foo f;\ny = (;\nz = 1;",         // a build failure, and an error after it
+      "a = 1;\nb = c ? d : ;\nswitch (a) { case 1: b = 2; break; default: break; }\nq = 5;",
+      "using Test.TestObject;\nTestObject o = new TestObject();\no.a = 3;",
+      "  \n\n  v = List<List<int>>();\nx = a >> 2;\nf = (int n) => n + 1;",
+      "while (",
+      ";;;",
+  };
+  for (const std::string& source : sources) {
+    Outcome expected = whole(source);
+    ScriptContext::ResetUsings();
+    Outcome got = streamed(source);
+    ScriptContext::ResetUsings();
+    EXPECT_EQ(got.tree, expected.tree) << source;
+    EXPECT_EQ(got.lines, expected.lines) << source;
+    EXPECT_EQ(got.errorNodes, expected.errorNodes) << source;
+    EXPECT_EQ(got.diagnostics, expected.diagnostics) << source;
+    EXPECT_EQ(got.buildError, expected.buildError) << source;
+  }
+}
+
 }  // namespace
 }  // namespace qob

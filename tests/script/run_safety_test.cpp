@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "script/ast/build_ast_visitor.h"
 #include "script/runtime/run_limits.h"
@@ -282,6 +283,95 @@ TEST_F(LimitTest, LongChainsAreRefusedWithTheirLine) {
   testing::RunResult sum = testing::Run("$result = " + Repeat("1 + ", 1500) + "1;");
   ASSERT_FALSE(sum.failed) << sum.error;
   EXPECT_EQ(sum.result, "1501");
+}
+
+// Text built a piece at a time, the shape the fuzzer found stalling a run for seconds: each
+// of these appends 200,000 pieces well inside the default budget and keeps its meaning.
+TEST_F(LimitTest, TextBuiltPieceByPieceFinishesWithEveryPiece) {
+  const ResultCase cases[] = {
+      {"compound",
+       "string s = \"\"; for (int i = 0; i < 200000; i++) { s += \"x\"; }\n"
+       "$result = s.Length;",
+       "200000"},
+      {"sum",
+       "string s = \"\"; for (int i = 0; i < 200000; i++) { s = s + \"ab\"; }\n"
+       "$result = s.Length + s.Substring(399996);",
+       "400000abab"},
+      {"global with numbers",
+       "$s = \"\"; for (int i = 0; i < 200000; i++) { $s += i % 10; }\n"
+       "$result = $s.Length + \" \" + $s.Substring(0, 12);",
+       "200000 012345678901"},
+      {"inside a function",
+       "string Build(int n) { string s = \"\"; for (int i = 0; i < n; i++) { s = s + \"y\"; }\n"
+       "return s; } $result = Build(200000).Length;",
+       "200000"},
+  };
+  for (const ResultCase& c : cases) {
+    testing::RunResult r = testing::Run(c.script);
+    EXPECT_FALSE(r.failed) << c.name << ": " << r.error;
+    EXPECT_EQ(r.result, c.result) << c.name;
+  }
+}
+
+// The text grows in the variable's own buffer: the variable keeps one text object through
+// every append, instead of receiving a fresh copy of the whole text each time.
+TEST_F(LimitTest, AppendingKeepsTheVariablesTextObject) {
+  const char* appends[] = {"s += \"x\";", "s = s + \"x\";", "$g += 'x';", "$g = $g + 1;"};
+  for (const char* append : appends) {
+    ScriptContext context;
+    std::string name = append[0] == '$' ? "$g" : "s";
+    testing::RunIn(context, "string s = \"\"; $g = \"\"; " + std::string(append));
+    // A weak reference leaves the text unshared, and unlike an address it cannot be fooled by
+    // the allocator handing a freed block out again.
+    std::weak_ptr<void> before = context.GetVariable(name).Ref();
+    testing::RunResult r =
+        testing::RunIn(context, "for (int i = 0; i < 1000; i++) { " + std::string(append) + " }");
+    ASSERT_FALSE(r.failed) << r.error;
+    EXPECT_FALSE(before.expired()) << append;
+    EXPECT_EQ(context.GetVariable(name).Ref(), before.lock()) << append;
+    EXPECT_EQ(context.GetVariable(name).AsString().size(), 1001u) << append;
+  }
+}
+
+// Appending in place never shows through another value: copies, literals and the text read
+// before a piece that reassigns the variable keep what they held.
+INSTANTIATE_TEST_SUITE_P(
+    TextAppends, FaultResultTest,
+    ::testing::Values(
+        ResultCase{"copy keeps its text",
+                   "string s = \"ab\"; string t = s; s += \"c\"; object o = s; s = s + \"d\";\n"
+                   "$result = s + \"|\" + t + \"|\" + o;",
+                   "abcd|ab|abc"},
+        ResultCase{"literal keeps its text",
+                   "$result = \"\"; for (int i = 0; i < 3; i++) { string s = \"a\"; s += \"b\"; "
+                   "s = s + \"c\"; $result = $result + s; }",
+                   "abcabcabc"},
+        ResultCase{"text added to itself",
+                   "string s = \"a\" + \"b\"; s = s + s; s += s; $result = s;", "abababab"},
+        ResultCase{"piece that reassigns the variable",
+                   "string s = \"a\" + \"\"; string G() { s = \"z\" + \"\"; return \"b\"; }\n"
+                   "s = s + G(); string first = s; s += G(); $result = first + \"|\" + s;",
+                   "ab|zb"},
+        ResultCase{"pieces of every kind",
+                   "string s = \"n\" + \"\"; s += 1; s += 2.5; s += true; s = s + 'c';\n"
+                   "object o = \"o\" + \"\"; o += 1; $result = s + \"|\" + o;",
+                   "n12.5Truec|o1"}),
+    CaseName);
+
+// A failing append leaves the variable as it was: a null piece, and a text kept in a number
+// variable (a foreach variable takes its elements unconverted) that the sum cannot go back to.
+TEST_F(LimitTest, AFailedAppendChangesNothing) {
+  const char* scripts[] = {
+      "string s = \"a\" + \"\"; $result = s; s += null;",
+      "string s = \"a\" + \"\"; $result = s; s = s + null;",
+      "List<string> l = new List<string> { \"a\" }; $result = \"a\";\n"
+      "foreach (int i in l) { i += \"b\"; $result = i; }",
+  };
+  for (const char* script : scripts) {
+    testing::RunResult r = testing::Run(script);
+    EXPECT_TRUE(r.failed) << script;
+    EXPECT_EQ(r.result, "a") << script;
+  }
 }
 
 // Each test block starts without a result.

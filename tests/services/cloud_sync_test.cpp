@@ -408,6 +408,14 @@ TEST(SyncAnswerTest, DuplicateNamesKeepTheLargerValue) {
   EXPECT_FALSE(SyncAnswer::Parse(R"({"changed":true})"));
 }
 
+// A nameless bonus has no place in the save; one such entry must not cost the player the rest.
+TEST(SyncAnswerTest, NamelessEntriesAreDropped) {
+  auto answer = SyncAnswer::Parse(R"({"save":[{"name":"","value":0.5},{"name":"A","value":2}]})");
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->save.size(), 1u);
+  EXPECT_EQ(answer->save[0], PermanentBonus("A", 2));
+}
+
 }  // namespace
 
 namespace {

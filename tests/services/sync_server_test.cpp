@@ -87,6 +87,8 @@ TEST(SyncServerTest, RequestsThatFailTheChecksAreRefusedAndStoreNothing) {
       {"not a list", "?gid=g1&uid=ann&c=" + Digest("{}", "ann", "g1"), "{}", 400},
       {"negative value", "?gid=g1&uid=ann&c=" + Digest(R"([{"name":"A","value":-1}])", "ann", "g1"),
        R"([{"name":"A","value":-1}])", 400},
+      {"nameless entry", "?gid=g1&uid=ann&c=" + Digest(R"([{"name":"","value":1}])", "ann", "g1"),
+       R"([{"name":"","value":1}])", 400},
       {"too large", "?gid=g1&uid=ann&c=" + Digest(big, "ann", "g1"), big, 413},
   };
   for (const Case& c : cases) EXPECT_EQ(Push(server, c.query, c.body).status, c.status) << c.name;

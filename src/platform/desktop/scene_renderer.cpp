@@ -11,12 +11,17 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
 
 namespace desktop {
 
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -28,7 +33,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if MODE == 2
+flat out vec3 vStreak;  // a streak rectangle's column: seed, phase
+#endif
 void main() {
+#if MODE == 2
+  vStreak = aNormal;
+#endif
   vec4 world = uModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
@@ -38,9 +49,16 @@ void main() {
 }
 )";
 
-// Hemisphere ambient plus one directional light with a Blinn-Phong highlight; normals face the
-// viewer, so open meshes and either winding light alike.
-const char* kLitFragment = R"(#version 330 core
+// Hemisphere ambient plus one directional light with a Blinn-Phong highlight. One source, three
+// programs (by MODE), so the plain lit surfaces, which are most of the screen, run a shader
+// without discard and keep the rasteriser's early depth test.
+//  MODE 0 lit: normals face the viewer, so open meshes and either winding light alike.
+//  MODE 1 print: the partly printed layer (see PrintedAt) with its cut faces, and the fresh
+//         look that "_FadeColor" fades out.
+//  MODE 2 streaks: the rectangles of StreakField where the speed streaks show, each carrying
+//         its column's seed and phase in place of a normal.
+//  MODE 3 streaks on a surface that is not flat: every fragment looks its column up.
+const char* kLitFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -53,41 +71,138 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform int uMode;      // 0 lit, 1 lit and cut above uClipY, 2 speed streaks
-uniform float uClipY;
-uniform float _Fade;
-uniform vec4 _Color2;
-uniform float UnscaledTime;
+uniform float uFresh;   // 1 - "_FadeColor" of a print material, 0 for every other
+uniform float PrintHeight;
 out vec4 outColor;
-void main() {
-  if (uMode == 2) {
-    // Streaks racing past: a column pattern scrolled by the time; _Fade is the threshold the
-    // pattern must pass, so 1.5 hides every streak and 0.2 shows most.
-    float column = floor(vUv.x * 48.0);
-    float seed = fract(sin(column * 12.9898) * 43758.5453);
-    float run = fract(vUv.y * (1.0 + seed * 2.0) - UnscaledTime * (1.5 + seed * 2.5) + seed);
-    float streak = seed * smoothstep(0.0, 0.6, run) * (1.0 - smoothstep(0.6, 1.0, run));
-    float thin = 1.0 - smoothstep(0.06, 0.2, abs(fract(vUv.x * 48.0) - 0.5));
-    float a = smoothstep(_Fade, _Fade + 0.15, streak) * thin * 0.45 * _Color.a;
-    if (a <= 0.001) discard;
-    outColor = vec4(mix(_Color.rgb, _Color2.rgb, run), a);
-    return;
-  }
-  if (uMode == 1 && vWorld.y > uClipY) discard;
-  vec3 n = normalize(vNormal);
-  vec3 toEye = normalize(uCameraPos - vWorld);
-  if (dot(n, toEye) < 0.0) n = -n;
-  vec4 albedo = _Color * vColor;
+
+vec3 Shade(vec3 n, vec3 toEye, vec3 albedo, float gloss) {
   vec3 l = -normalize(uLightDir);
   float diffuse = max(dot(n, l), 0.0);
   vec3 h = normalize(l + toEye);
-  float shininess = mix(8.0, 96.0, clamp(_Glossiness, 0.0, 1.0));
-  float specular = pow(max(dot(n, h), 0.0), shininess) * (0.08 + 0.5 * _Glossiness) * step(0.0, diffuse);
+  float shininess = mix(8.0, 96.0, clamp(gloss, 0.0, 1.0));
+  float specular = pow(max(dot(n, h), 0.0), shininess) * (0.08 + 0.5 * gloss) * step(0.0, diffuse);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 rgb = albedo.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + _EmissionColor.rgb;
+  return albedo * (ambient + uLightColor * diffuse) + uLightColor * specular;
+}
+
+// Freshly laid filament is a little paler and shows its slices as faint grooves; a fade of 1
+// leaves the material's own colour.
+vec3 Fresh(vec3 albedo, float fresh, float y) {
+  vec3 c = mix(albedo, vec3(1.0), 0.18 * fresh);
+  if (PrintHeight > 0.001) {
+    float ridge = abs(fract(y / PrintHeight) - 0.5) * 2.0;
+    c *= 1.0 - 0.12 * fresh * smoothstep(0.75, 1.0, ridge);
+  }
+  return c;
+}
+
+#if MODE == 1
+uniform float _Level;
+uniform float _ZComplete;
+uniform float _XProgress;
+uniform float PrintStride;
+uniform vec4 uCutColor;
+uniform float uCutGloss;
+uniform float uCutFresh;
+
+// What of the layer is printed: everything below _Level; in the slice above it (PrintHeight
+// high) the rows beyond _ZComplete; on the row being drawn (PrintStride deep, below
+// _ZComplete) the part beyond _XProgress, which the head leaves behind as it moves to -X.
+bool Printed(vec3 p, float top) {
+  if (p.y < _Level) return true;
+  if (p.y >= top) return false;
+  return p.z > _ZComplete || (p.z > _ZComplete - PrintStride && p.x > _XProgress);
+}
+
+// Where the ray from the eye along [d] enters the half-space [axis] < [bound] (sign -1 for
+// axis > bound): the entry distance, or -1e30 when the eye is inside, 1e30 when never.
+void Enter(float eye, float d, float bound, float sign, vec3 normal, inout float t, inout vec3 n,
+           inout float leave) {
+  float e = sign * (eye - bound), dd = sign * d;
+  if (e < 0.0) {                    // inside from the start; leaves if moving out
+    if (dd > 0.0) leave = min(leave, -e / dd);
+    return;
+  }
+  if (dd >= 0.0) { t = 1e30; return; }
+  float at = -e / dd;
+  if (at > t) { t = at; n = normal; }
+}
+
+// The printed volume is three boxes; a back face seen through the cut shows the face of the
+// box the view ray entered last before reaching it: the cut face, flat, facing the eye.
+vec3 CutNormal(vec3 p, float top) {
+  vec3 d = p - uCameraPos;
+  float t[3], leave[3];
+  vec3 n[3];
+  bool holds[3];
+  for (int i = 0; i < 3; ++i) { t[i] = -1e30; leave[i] = 1e30; n[i] = vec3(0.0, 1.0, 0.0); }
+  Enter(uCameraPos.y, d.y, _Level, 1.0, vec3(0.0, 1.0, 0.0), t[0], n[0], leave[0]);
+  Enter(uCameraPos.y, d.y, top, 1.0, vec3(0.0, 1.0, 0.0), t[1], n[1], leave[1]);
+  Enter(uCameraPos.z, d.z, _ZComplete, -1.0, vec3(0.0, 0.0, -1.0), t[1], n[1], leave[1]);
+  Enter(uCameraPos.y, d.y, top, 1.0, vec3(0.0, 1.0, 0.0), t[2], n[2], leave[2]);
+  Enter(uCameraPos.z, d.z, _ZComplete - PrintStride, -1.0, vec3(0.0, 0.0, -1.0), t[2], n[2], leave[2]);
+  Enter(uCameraPos.z, d.z, _ZComplete, 1.0, vec3(0.0, 0.0, 1.0), t[2], n[2], leave[2]);
+  Enter(uCameraPos.x, d.x, _XProgress, -1.0, vec3(-1.0, 0.0, 0.0), t[2], n[2], leave[2]);
+  holds[0] = p.y < _Level;
+  holds[1] = p.y < top && p.z > _ZComplete;
+  holds[2] = holds[1] == false && p.y < top && p.z > _ZComplete - PrintStride && p.x > _XProgress;
+  float best = 1e30;
+  vec3 normal = vec3(0.0, 1.0, 0.0);
+  for (int i = 0; i < 3; ++i)
+    if (holds[i] && t[i] < best) { best = t[i]; normal = n[i]; }
+  // A box the ray passed into before, and stayed in up to there, shows instead.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 3; ++i)
+      if (!holds[i] && t[i] < best && leave[i] >= best && t[i] < leave[i]) {
+        best = t[i];
+        normal = n[i];
+      }
+  return normal;
+}
+#endif
+
+void main() {
+#if MODE == 2
+  outColor = StreakOf(vUv, vStreak.x, vStreak.y, _Color, _Color2, _Fade);
+  if (outColor.a <= 0.001) discard;
+#elif MODE == 3
+  outColor = Streak(vUv, _Color, _Color2, _Fade);
+  if (outColor.a <= 0.001) discard;
+#else
+  vec3 n = normalize(vNormal);
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  bool back = dot(n, toEye) < 0.0;
+#if MODE == 1
+  float top = _Level + PrintHeight;
+  if (!Printed(vWorld, top)) discard;
+  if (back) {
+    vec3 cut = CutNormal(vWorld, top);
+    vec3 base = uCutColor.r < 0.0 ? _Color.rgb : uCutColor.rgb;
+    vec3 albedo = Fresh(base * vColor.rgb, uCutFresh, vWorld.y);
+    outColor = vec4(Shade(cut, toEye, albedo, uCutGloss), 1.0);
+    return;
+  }
+#endif
+  if (back) n = -n;
+  vec4 albedo = _Color * vColor;
+  vec3 rgb = Shade(n, toEye, Fresh(albedo.rgb, uFresh, vWorld.y), _Glossiness) + _EmissionColor.rgb;
   outColor = vec4(rgb, albedo.a);
+#endif
 }
 )";
+
+std::string Prelude(int mode) {
+  return "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
+}
+
+std::string LitFragment(int mode) {
+  std::string source = Prelude(mode);
+  if (mode == 2) source += "flat in vec3 vStreak;\n";
+  if (mode == 2 || mode == 3)
+    source +=
+        std::string("uniform vec4 _Color2;\nuniform float _Fade;\n") + StreakField::GlslSource();
+  return source + kLitFragmentBody;
+}
 
 const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -117,6 +232,7 @@ void main() {
 
 struct MeshVertex {
   float px, py, pz, nx, ny, nz, u, v;
+  std::uint8_t r, g, b, a;
 };
 
 struct ParticleVertex {
@@ -128,10 +244,55 @@ glm::vec4 ToVec(engine::Color c) {
   return {c.r, c.g, c.b, c.a};
 }
 
+std::uint8_t Channel(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Binds the mesh vertex layout to the bound VAO and array buffer.
+void MeshLayout() {
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, r)));
+}
+
+// The texture space of [mesh] as a plane, when its positions are an affine function of its
+// texture coordinates (a quad or a grid, as the streak surfaces are): the position at uv
+// (0, 0) and the steps along u and v.
+std::optional<std::array<glm::vec3, 3>> UvPlane(const engine::Mesh& mesh) {
+  const auto& pos = mesh.vertices;
+  if (pos.empty() || mesh.uv.size() != pos.size()) return std::nullopt;
+  auto find = [&](float u, float v) -> const engine::Vector3* {
+    for (std::size_t i = 0; i < pos.size(); ++i)
+      if (std::abs(mesh.uv[i].x - u) < 1e-4f && std::abs(mesh.uv[i].y - v) < 1e-4f) return &pos[i];
+    return nullptr;
+  };
+  const engine::Vector3 *p00 = find(0, 0), *p10 = find(1, 0), *p01 = find(0, 1);
+  if (!p00 || !p10 || !p01) return std::nullopt;
+  const glm::vec3 o = p00->glm(), du = p10->glm() - o, dv = p01->glm() - o;
+  const float tolerance = 1e-3f * (glm::length(du) + glm::length(dv));
+  for (std::size_t i = 0; i < pos.size(); ++i)
+    if (glm::length(o + du * mesh.uv[i].x + dv * mesh.uv[i].y - pos[i].glm()) > tolerance)
+      return std::nullopt;
+  return std::array<glm::vec3, 3>{o, du, dv};
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-  lit_ = std::make_unique<GlProgram>(kLitVertex, kLitFragment, "lit");
+  for (int mode = 0; mode < kModes; ++mode) {
+    const char* names[kModes] = {"lit", "print", "streaks", "streaks on a surface"};
+    programs_[mode] = std::make_unique<GlProgram>((Prelude(mode) + kLitVertex).c_str(),
+                                                  LitFragment(mode).c_str(), names[mode]);
+  }
   particle_ = std::make_unique<GlProgram>(kParticleVertex, kParticleFragment, "particles");
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -144,6 +305,11 @@ SceneRenderer::SceneRenderer() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+  glGenVertexArrays(1, &streakVao_);
+  glGenBuffers(1, &streakVbo_);
+  glBindVertexArray(streakVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streakVbo_);
+  MeshLayout();
   glBindVertexArray(0);
 }
 
@@ -157,6 +323,8 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [key, m] : meshes_) Release(m);
   glDeleteBuffers(1, &particleVbo_);
   glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &streakVbo_);
+  glDeleteVertexArrays(1, &streakVao_);
 }
 
 SceneRenderer::GpuMesh& SceneRenderer::Upload(const std::shared_ptr<engine::Mesh>& mesh) {
@@ -170,6 +338,7 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const std::shared_ptr<engine::Mesh
   }
   g.mesh = mesh;
   g.version = mesh->Version();
+  g.uvPlane = UvPlane(*mesh);
   const auto& pos = mesh->vertices;
   std::vector<engine::Vector3> normals = mesh->normals;
   if (normals.size() != pos.size()) {
@@ -188,7 +357,9 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const std::shared_ptr<engine::Mesh
   for (std::size_t i = 0; i < pos.size(); ++i) {
     engine::Vector3 n = normals[i].Normalized();
     engine::Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : engine::Vector2{};
-    vertices[i] = {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, uv.x, uv.y};
+    engine::Color c = i < mesh->colors.size() ? mesh->colors[i] : engine::Color::White();
+    vertices[i] = {pos[i].x, pos[i].y, pos[i].z,     n.x,          n.y,          n.z,
+                   uv.x,     uv.y,     Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
   }
   // Indices past the vertex list would read outside the buffer; they draw as vertex 0.
   std::vector<std::uint32_t> indices = mesh->indices;
@@ -202,16 +373,7 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const std::shared_ptr<engine::Mesh
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(MeshVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-  // Meshes carry no vertex colours yet: attribute 3 stays at its constant white.
-  glDisableVertexAttribArray(3);
-  glVertexAttrib4f(3, 1, 1, 1, 1);
+  MeshLayout();
   glBindVertexArray(0);
   return g;
 }
@@ -231,7 +393,17 @@ SceneStats SceneRenderer::Draw(engine::World& world, int width, int height,
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (auto& [key, m] : meshes_) m.used = false;
-  for (std::size_t i = 0; i < cameras.size(); ++i) DrawCamera(world, *cameras[i], i > 0, stats);
+  const engine::RenderValues& globals = world.GlobalRenderValues();
+  streaks_.SetTime(globals.GetGlobalFloat("UnscaledTime"));
+  // Each later camera draws over the earlier ones as if it cleared the depth buffer, without
+  // the clear: it gets a nearer slice of the depth range. A full-screen clear is a large part
+  // of a frame on a software rasteriser; 24 bits split in a few slices are still plenty.
+  const auto slices = static_cast<double>(std::max<std::size_t>(cameras.size(), 1));
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    glDepthRange(1.0 - (i + 1) / slices, 1.0 - i / slices);
+    DrawCamera(world, *cameras[i], stats);
+  }
+  glDepthRange(0, 1);
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (!it->second.used || it->second.mesh.expired()) {
       Release(it->second);
@@ -253,11 +425,24 @@ int SceneRenderer::ModeOf(const engine::Material& material, int layer, engine::W
   return 0;
 }
 
+bool SceneRenderer::IsPrintMaterial(const engine::Material& material) {
+  return material.shader == "Print" || material.shader == "PrintComplete";
+}
+
 void SceneRenderer::ApplyGlobals(GlProgram& program, engine::World& world) {
   const engine::RenderValues& g = world.GlobalRenderValues();
   for (const auto& [name, v] : g.Floats()) glUniform1f(program.Uniform(name), v);
   for (const auto& [name, v] : g.Colors()) glUniform4f(program.Uniform(name), v.r, v.g, v.b, v.a);
   for (const auto& [name, v] : g.Vectors()) glUniform4f(program.Uniform(name), v.x, v.y, v.z, v.w);
+}
+
+float SceneRenderer::GlossOf(const engine::Material& material) {
+  return material.HasFloat("_Glossiness") ? material.GetFloat("_Glossiness") : 0.3f;
+}
+
+float SceneRenderer::FreshOf(const engine::Material& material) {
+  if (!IsPrintMaterial(material) && material.shader != "PrintCut") return 0;
+  return 1.0f - std::clamp(material.GetFloat("_FadeColor"), 0.0f, 1.0f);
 }
 
 void SceneRenderer::ApplyValues(GlProgram& program, const engine::Material& material) {
@@ -267,8 +452,8 @@ void SceneRenderer::ApplyValues(GlProgram& program, const engine::Material& mate
   const bool hasEmission = material.HasColor("_EmissionColor");
   glUniform4f(program.Uniform("_EmissionColor"), hasEmission ? e.r : 0, hasEmission ? e.g : 0,
               hasEmission ? e.b : 0, 0);
-  glUniform1f(program.Uniform("_Glossiness"),
-              material.HasFloat("_Glossiness") ? material.GetFloat("_Glossiness") : 0.3f);
+  glUniform1f(program.Uniform("_Glossiness"), GlossOf(material));
+  glUniform1f(program.Uniform("uFresh"), FreshOf(material));
   for (const auto& [name, v] : material.Floats())
     if (name != "_Glossiness") glUniform1f(program.Uniform(name), v);
   for (const auto& [name, v] : material.Colors())
@@ -278,8 +463,33 @@ void SceneRenderer::ApplyValues(GlProgram& program, const engine::Material& mate
     glUniform4f(program.Uniform(name), v.x, v.y, v.z, v.w);
 }
 
-void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, bool clearDepth,
-                               SceneStats& stats) {
+std::size_t SceneRenderer::BuildStreaks(const GpuMesh& mesh, float fade) {
+  const auto& [o, du, dv] = *mesh.uvPlane;
+  std::vector<MeshVertex> vertices;
+  for (const StreakField::Piece& piece : streaks_.Visible(fade)) {
+    const glm::vec4 r = piece.uv;
+    const glm::vec2 corners[4] = {{r.x, r.y}, {r.z, r.y}, {r.z, r.w}, {r.x, r.w}};
+    // The column's seed and phase ride in the normal's place: the streak program reads them
+    // once per rectangle instead of looking them up for every fragment.
+    const float seed = streaks_.Seeds()[piece.column], phase = streaks_.Phases()[piece.column];
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      const glm::vec3 p = o + du * corners[k].x + dv * corners[k].y;
+      vertices.push_back(
+          {p.x, p.y, p.z, seed, phase, 0, corners[k].x, corners[k].y, 255, 255, 255, 255});
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, streakVbo_);
+  const std::size_t bytes = vertices.size() * sizeof(MeshVertex);
+  if (bytes > streakCapacity_) {
+    streakCapacity_ = std::max(bytes, streakCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streakCapacity_), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  return vertices.size();
+}
+
+void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, SceneStats& stats) {
   const glm::mat4 view = camera.ViewMatrix();
   const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
   const engine::Vector3 eye = camera.GetTransform().Position();
@@ -294,6 +504,7 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, boo
     int mode;
   };
   std::vector<Draw> opaque, transparent;
+  const engine::Material* cut = nullptr;
   for (engine::MeshRenderer* r : world.FindObjectsOfType<engine::MeshRenderer>()) {
     if (!r->Enabled() || !r->mesh || r->materials.empty()) continue;
     if ((camera.cullingMask & (1u << r->Owner().Layer())) == 0) continue;
@@ -307,30 +518,29 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, boo
       // Extra sub-meshes reuse the last material, as an engine does with too few slots.
       const engine::Material* m = r->materials[std::min(i, r->materials.size() - 1)].get();
       if (m == nullptr) continue;
+      if (m->shader == "PrintCut" && cut == nullptr) cut = m;
       const std::uint32_t end =
           std::min<std::uint32_t>(subs[i].indexStart + subs[i].indexCount,
                                   static_cast<std::uint32_t>(r->mesh->indices.size()));
       if (end <= subs[i].indexStart) continue;
-      const int mode = ModeOf(*m, r->Owner().Layer(), world);
+      int mode = ModeOf(*m, r->Owner().Layer(), world);
       if (mode < 0) continue;
+      if (mode == 2 && !gpu.uvPlane) mode = 3;
       Draw d{r, m, &gpu, subs[i].indexStart, end - subs[i].indexStart, model, distance, mode};
-      (mode == 2 || m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
+      (mode >= 2 || m->MainColor().a < 0.999f ? transparent : opaque).push_back(d);
     }
   }
-  // A camera with nothing to draw costs nothing, not even its depth clear: on a software
-  // rasteriser a full-screen clear is a large part of a frame.
+  // A camera with nothing to draw costs nothing.
   bool particles = false;
   for (engine::ParticleEmitter* e : world.FindObjectsOfType<engine::ParticleEmitter>())
     if (e->Enabled() && !e->Particles().empty() &&
         (camera.cullingMask & (1u << e->Owner().Layer())))
       particles = true;
   if (opaque.empty() && transparent.empty() && !particles) return;
-  if (clearDepth) {
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const Draw& a, const Draw& b) { return a.material < b.material; });
+  // By program, then material: each is set once.
+  std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) {
+    return a.mode != b.mode ? a.mode < b.mode : a.material < b.material;
+  });
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
 
@@ -351,43 +561,77 @@ void SceneRenderer::DrawCamera(engine::World& world, engine::Camera& camera, boo
                                    ? globals.GetGlobalColor("_AmbientGroundColor")
                                    : engine::Color(0.22f, 0.2f, 0.24f);
 
-  const float clipY = globals.GetGlobalFloat("_Level") + globals.GetGlobalFloat("PrintHeight");
-  lit_->Use();
-  glUniformMatrix4fv(lit_->Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3f(lit_->Uniform("uCameraPos"), eye.x, eye.y, eye.z);
-  glUniform3f(lit_->Uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(lit_->Uniform("uLightColor"), lightColor.x, lightColor.y, lightColor.z);
-  glUniform3f(lit_->Uniform("uSky"), sky.r, sky.g, sky.b);
-  glUniform3f(lit_->Uniform("uGround"), ground.r, ground.g, ground.b);
-  ApplyGlobals(*lit_, world);
+  // Camera-wide values, set on a program the first time this camera uses it.
+  bool prepared[kModes] = {};
+  auto use = [&](int mode) -> GlProgram& {
+    GlProgram& p = *programs_[mode];
+    p.Use();
+    if (prepared[mode]) return p;
+    prepared[mode] = true;
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(p.Uniform("uCameraPos"), eye.x, eye.y, eye.z);
+    glUniform3f(p.Uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p.Uniform("uLightColor"), lightColor.x, lightColor.y, lightColor.z);
+    glUniform3f(p.Uniform("uSky"), sky.r, sky.g, sky.b);
+    glUniform3f(p.Uniform("uGround"), ground.r, ground.g, ground.b);
+    ApplyGlobals(p, world);
+    if (mode == 1) {
+      // The cut faces wear the cut material; without one, the layer's own colour.
+      const bool hasCut = cut != nullptr;
+      const engine::Color c = hasCut ? cut->MainColor() : engine::Color(-1, -1, -1, -1);
+      glUniform4f(p.Uniform("uCutColor"), c.r, c.g, c.b, c.a);
+      glUniform1f(p.Uniform("uCutGloss"), hasCut ? GlossOf(*cut) : 0.3f);
+      glUniform1f(p.Uniform("uCutFresh"), hasCut ? FreshOf(*cut) : 1.0f);
+    }
+    if (mode == 3) {
+      glUniform1fv(p.Uniform("uStreakSeed"), StreakField::kColumns, streaks_.Seeds().data());
+      glUniform1fv(p.Uniform("uStreakPhase"), StreakField::kColumns, streaks_.Phases().data());
+    }
+    return p;
+  };
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
 
-  auto issue = [&](const Draw& d, const engine::Material*& current) {
+  int currentMode = -1;
+  const engine::Material* current = nullptr;
+  auto issue = [&](const Draw& d) {
+    if (d.mode != currentMode) {
+      currentMode = d.mode;
+      current = nullptr;
+    }
+    GlProgram& p = use(d.mode);
     if (d.material != current) {
-      ApplyValues(*lit_, *d.material);
+      ApplyValues(p, *d.material);
       current = d.material;
     }
-    glUniform1i(lit_->Uniform("uMode"), d.mode);
-    if (d.mode == 1) glUniform1f(lit_->Uniform("uClipY"), clipY);
-    glUniformMatrix4fv(lit_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix4fv(p.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    glUniformMatrix3fv(lit_->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    if (d.mode == 2) {
+      // Only where a streak can show, not the whole surface.
+      glBindVertexArray(streakVao_);
+      const std::size_t n = BuildStreaks(*d.mesh, d.material->GetFloat("_Fade"));
+      if (n > 0) {
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(n / 3);
+      }
+      return;
+    }
     glBindVertexArray(d.mesh->vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(d.start) * 4));
     ++stats.drawCalls;
     stats.triangles += static_cast<int>(d.count / 3);
   };
-  const engine::Material* current = nullptr;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const Draw& d : opaque) issue(d, current);
+  for (const Draw& d : opaque) issue(d);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const Draw& d : transparent) issue(d, current);
+  for (const Draw& d : transparent) issue(d);
   glBindVertexArray(0);
 
   DrawParticles(world, view, viewProj, camera.cullingMask, stats);

@@ -114,9 +114,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base bodies do nothing but note that this type has no such callback, so the world
+  // stops calling it: most components of a scene (images, texts, colliders) have none, and the
+  // calls were a large part of a frame.
+  virtual void FixedUpdate() { emptyCallbacks_ |= kNoFixedUpdate; }
+  virtual void Update() { emptyCallbacks_ |= kNoUpdate; }
+  virtual void LateUpdate() { emptyCallbacks_ |= kNoLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -133,6 +136,8 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool registered_ = false;  // in the world's frame list
+  static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+  std::uint8_t emptyCallbacks_ = 0;  // per-frame callbacks the type leaves as the base's
 };
 
 }  // namespace engine

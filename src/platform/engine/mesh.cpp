@@ -59,6 +59,11 @@ void Mesh::Append(const Mesh& other, Vector3 offset) {
   uv.insert(uv.end(), other.uv.begin(), other.uv.end());
   normals.resize(vertices.size());
   uv.resize(vertices.size());
+  if (!colors.empty() || !other.colors.empty()) {
+    colors.resize(base, Color::White());
+    colors.insert(colors.end(), other.colors.begin(), other.colors.end());
+    colors.resize(vertices.size(), Color::White());
+  }
   for (std::uint32_t i : other.indices) indices.push_back(base + i);
   if (!subMeshes.empty())
     subMeshes.back().indexCount =

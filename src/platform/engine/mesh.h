@@ -1,7 +1,7 @@
-// Triangle geometry: positions, normals and texture coordinates per vertex, and triangles as
-// index triples, split into sub-meshes (one per material slot of the renderer). Shared by
-// shared_ptr between renderers and colliders. After editing the arrays call MarkChanged(), so
-// colliders built from the mesh rebuild.
+// Triangle geometry: positions, normals, texture coordinates and (optionally) colours per
+// vertex, and triangles as index triples, split into sub-meshes (one per material slot of the
+// renderer). Shared by shared_ptr between renderers and colliders. After editing the arrays call
+// MarkChanged(), so colliders built from the mesh rebuild.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,9 @@ class Mesh : public Object {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector2> uv;
+  // Per-vertex RGBA, multiplied with the material's colour when drawn. Optional: empty (or
+  // shorter than the vertex list) reads as white, so a mesh without colours draws as before.
+  std::vector<Color> colors;
   std::vector<std::uint32_t> indices;  // three per triangle
   std::vector<SubMesh> subMeshes;      // empty: one sub-mesh of all indices
 
@@ -44,6 +47,7 @@ class Mesh : public Object {
   // Smooth normals from the triangles (area-weighted).
   void RecalculateNormals();
   // Appends [other] (its vertices moved by [offset]) as new triangles of the last sub-mesh.
+  // Colours are kept when either side has them; the side without reads as white.
   void Append(const Mesh& other, Vector3 offset = {});
 
   // Procedural builders, centred on the origin, counter-clockwise triangles seen from outside.

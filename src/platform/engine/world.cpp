@@ -200,9 +200,8 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 
 Camera* World::MainCamera() const {
   Camera* first = nullptr;
-  for (Component* c : components_) {
-    auto* cam = dynamic_cast<Camera*>(c);
-    if (cam == nullptr || !cam->IsActiveAndEnabled()) continue;
+  for (Camera* cam : cameras_) {
+    if (!cam->IsActiveAndEnabled()) continue;
     if (cam->Owner().CompareTag("MainCamera")) return cam;
     if (first == nullptr) first = cam;
   }
@@ -215,6 +214,7 @@ void World::RegisterComponent(Component& c) {
   if (c.registered_) return;
   c.registered_ = true;
   components_.push_back(&c);
+  if (auto* camera = dynamic_cast<Camera*>(&c)) cameras_.push_back(camera);
 }
 
 void World::QueueStart(Component& c) {
@@ -327,7 +327,8 @@ void World::Tick(double realSeconds) {
     time_.deltaTime = time_.fixedDeltaTime;
     for (std::size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->enabledDelivered_ && !c->IsDestroyed())
+      if (c->started_ && c->enabledDelivered_ &&
+          !(c->emptyCallbacks_ & Component::kNoFixedUpdate) && !c->IsDestroyed())
         Call(*c, [&] { c->FixedUpdate(); });
     }
     tweens_.FixedStep(time_.fixedDeltaTime);
@@ -338,13 +339,16 @@ void World::Tick(double realSeconds) {
 
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabledDelivered_ && !c->IsDestroyed()) Call(*c, [&] { c->Update(); });
+    if (c->started_ && c->enabledDelivered_ && !(c->emptyCallbacks_ & Component::kNoUpdate) &&
+        !c->IsDestroyed())
+      Call(*c, [&] { c->Update(); });
   }
   routines_.Run(RoutinePhase::Update, *this);
   tweens_.Update(time_.deltaTime, time_.unscaledDeltaTime);
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabledDelivered_ && !c->IsDestroyed())
+    if (c->started_ && c->enabledDelivered_ && !(c->emptyCallbacks_ & Component::kNoLateUpdate) &&
+        !c->IsDestroyed())
       Call(*c, [&] { c->LateUpdate(); });
   }
   routines_.Run(RoutinePhase::EndOfFrame, *this);
@@ -395,6 +399,7 @@ void World::ProcessDestroys() {
         Call(*c, [&] { c->OnDestroy(); });
       }
     std::erase_if(components_, [](Component* c) { return c->IsDestroyed(); });
+    std::erase_if(cameras_, [](Camera* c) { return c->IsDestroyed(); });
     std::erase_if(startQueue_, [](Component* c) { return c->IsDestroyed(); });
     for (auto& obj : batch) {
       if (auto* so = dynamic_cast<SceneObject*>(obj.get())) {
@@ -431,6 +436,7 @@ void World::Teardown() {
   routines_.StopAll();
   for (auto& r : roots_) MarkDestroyed(*r);
   components_.clear();
+  cameras_.clear();
   startQueue_.clear();
   destroyQueue_.clear();
   roots_.clear();

@@ -134,6 +134,9 @@ class World {
   std::vector<std::shared_ptr<SceneObject>> roots_;
   SceneObject* templateRoot_ = nullptr;
   std::vector<Component*> components_;  // frame order
+  // The cameras among them, in the same order: the main camera is looked up for every popping
+  // text, and a scan of every component with a cast was a tenth of a frame.
+  std::vector<Camera*> cameras_;
   std::vector<Component*> startQueue_;
   struct PendingDestroy {
     Handle<Object> object;

@@ -115,6 +115,14 @@ AssignmentNode::AssignmentNode(std::string op, ASTNodePtr target, ASTNodePtr val
     if (operatorStr == text) _binaryOperator = binary;
   if (!_binaryOperator.empty() && _binaryOperator != "=")
     _op = TypeConversions::ParseOperator(_binaryOperator);
+  _targetName = dynamic_cast<IdentifierNode*>(variable.get());
+  // x = x + e: the sum may grow x's text in place.
+  auto* sum = dynamic_cast<BinaryOperatorNode*>(expression.get());
+  if (_targetName && _binaryOperator == "=" && sum && sum->op() == BinaryOp::Add &&
+      sum->kind() == BinaryOperatorNode::Kind::Other) {
+    auto* operand = dynamic_cast<IdentifierNode*>(sum->expressionA.get());
+    if (operand && operand->name == _targetName->name) sum->AppendsToItsOperand();
+  }
 }
 
 IdentifierNode::IdentifierNode(std::string n)

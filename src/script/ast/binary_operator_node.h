@@ -25,10 +25,16 @@ class BinaryOperatorNode : public ASTNode {
   // comparing text.
   enum class Kind { And, Or, Is, As, Coalesce, Other };
   Kind kind() const { return _kind; }
+  BinaryOp op() const { return _op; }
+
+  // Set by the assignment x = x + e that owns this node: the sum may then grow x's text in
+  // place (see AssignmentNode).
+  void AppendsToItsOperand() { _appendsToOperand = true; }
 
  private:
   Kind _kind;
   BinaryOp _op;
+  bool _appendsToOperand = false;
 };
 
 }  // namespace qob

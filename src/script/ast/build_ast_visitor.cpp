@@ -35,20 +35,27 @@ std::shared_ptr<T> MakeAt(ParserRuleContext* ctx, Args&&... args) {
   return node;
 }
 
-antlrcpp::Any Result(ASTNodePtr node) {
-  if (!node) return antlrcpp::Any();
-  return antlrcpp::Any(std::move(node));
-}
-
-bool IsToken(ParseTree* tree) {
-  return dynamic_cast<TerminalNode*>(tree) != nullptr;
-}
+// A parse tree holds three kinds of node: the parser's rule contexts, and the runtime's token
+// and error nodes. Telling them apart by their exact type costs a load and a compare where a
+// dynamic_cast walks the class hierarchy and compares type names.
 bool IsErrorNode(ParseTree* tree) {
-  return dynamic_cast<ErrorNode*>(tree) != nullptr;
+  return typeid(*tree) == typeid(antlr4::tree::ErrorNodeImpl);
+}
+bool IsToken(ParseTree* tree) {
+  const std::type_info& type = typeid(*tree);
+  return type == typeid(antlr4::tree::TerminalNodeImpl) ||
+         type == typeid(antlr4::tree::ErrorNodeImpl);
+}
+bool IsRule(ParseTree* tree) {
+  return !IsToken(tree);
 }
 bool IsTokenOfType(ParseTree* tree, size_t type) {
-  auto* t = dynamic_cast<TerminalNode*>(tree);
-  return t && !IsErrorNode(tree) && t->getSymbol()->getType() == type;
+  return typeid(*tree) == typeid(antlr4::tree::TerminalNodeImpl) &&
+         static_cast<TerminalNode*>(tree)->getSymbol()->getType() == type;
+}
+// The rule of a node, or npos for a token.
+size_t RuleOf(ParseTree* tree) {
+  return IsRule(tree) ? static_cast<ParserRuleContext*>(tree)->getRuleIndex() : std::string::npos;
 }
 
 std::string TextOf(ParseTree* tree) {
@@ -57,19 +64,81 @@ std::string TextOf(ParseTree* tree) {
 
 class DepthGuard {
  public:
-  explicit DepthGuard(size_t& depth) : _depth(depth) {
-    if (++_depth > kMaxVisitDepth) {
-      --_depth;
-      throw ScriptError("Script nesting too deep to build");
-    }
+  // [levels]: the nested visits this one stands for.
+  explicit DepthGuard(size_t& depth, size_t levels = 1) : _depth(depth), _levels(levels) {
+    if (_depth + _levels > kMaxVisitDepth) throw ScriptError("Script nesting too deep to build");
+    _depth += _levels;
   }
-  ~DepthGuard() { --_depth; }
+  ~DepthGuard() { _depth -= _levels; }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 
  private:
   size_t& _depth;
+  size_t _levels;
 };
+
+// A rule context with one child that builds to exactly what that child builds to: a chain of
+// them (seventeen levels above every literal or name) is passed in one step. What the skipped
+// levels would have counted is kept: [framed] is true when the level builds its child through a
+// visit of its own (which opens a frame of the height count), [extraHeight] what it adds to it.
+struct PassThrough {
+  ParseTree* child = nullptr;
+  bool framed = false;
+  size_t extraHeight = 0;
+};
+
+PassThrough PassThroughOf(ParseTree* tree) {
+  if (tree->children.size() != 1 || !IsRule(tree)) return {};
+  ParseTree* child = tree->children.front();
+  const size_t childRule = RuleOf(child);
+  if (childRule == std::string::npos) return {};
+  auto* ctx = static_cast<ParserRuleContext*>(tree);
+  switch (ctx->getRuleIndex()) {
+    // Built by the runtime's default: the last (here the only) child's result.
+    case CSharpParser::RuleExpression:
+    case CSharpParser::RuleNon_assignment_expression:
+    case CSharpParser::RuleEmbedded_statement:
+    case CSharpParser::RuleIf_body:
+    case CSharpParser::RuleArgument:
+    case CSharpParser::RuleLocal_variable_initializer:
+    case CSharpParser::RuleVariable_initializer:
+    case CSharpParser::RuleAnonymous_function_body:
+    case CSharpParser::RuleObject_or_collection_initializer:
+      return {child, false, 0};
+    case CSharpParser::RuleStatement:
+      if (typeid(*ctx) != typeid(CSharpParser::EmbeddedStatementContext)) return {};
+      return {child, false, 0};
+    // Built by an operation of ours that builds its one operand and returns it.
+    case CSharpParser::RuleConditional_expression:
+      return childRule == CSharpParser::RuleNull_coalescing_expression ? PassThrough{child, true, 0}
+                                                                       : PassThrough{};
+    case CSharpParser::RuleNull_coalescing_expression:
+      return childRule == CSharpParser::RuleConditional_or_expression ? PassThrough{child, true, 0}
+                                                                      : PassThrough{};
+    case CSharpParser::RuleConditional_or_expression:
+    case CSharpParser::RuleConditional_and_expression:
+    case CSharpParser::RuleInclusive_or_expression:
+    case CSharpParser::RuleExclusive_or_expression:
+    case CSharpParser::RuleAnd_expression:
+    case CSharpParser::RuleEquality_expression:
+    case CSharpParser::RuleRelational_expression:
+    case CSharpParser::RuleShift_expression:
+    case CSharpParser::RuleAdditive_expression:
+    case CSharpParser::RuleMultiplicative_expression:
+      return childRule == CSharpParser::RuleRight_shift ? PassThrough{}
+                                                        : PassThrough{child, true, 0};
+    case CSharpParser::RuleUnary_expression:
+      return childRule == CSharpParser::RulePrimary_expression ? PassThrough{child, true, 0}
+                                                               : PassThrough{};
+    case CSharpParser::RulePrimary_expression:
+      // Only a start the parser labelled builds through a visit of its own.
+      if (typeid(*child) == typeid(CSharpParser::Primary_expression_startContext)) return {};
+      return {child, true, 1};
+    default:
+      return {};
+  }
+}
 
 }  // namespace
 
@@ -80,45 +149,56 @@ ASTNodePtr BuildAstVisitor::Visit(ParseTree* tree) {
 }
 
 antlrcpp::Any BuildAstVisitor::visit(ParseTree* tree) {
-  DepthGuard guard(_depth);
+  ParseTree* const visited = tree;
+  size_t levels = 1;
+  size_t frames = 1;
+  size_t extraHeight = 0;
+  for (PassThrough step = PassThroughOf(tree); step.child; step = PassThroughOf(tree)) {
+    tree = step.child;
+    ++levels;
+    frames += step.framed ? 1 : 0;
+    extraHeight += step.extraHeight;
+  }
+  DepthGuard guard(_depth, levels);
   size_t outer = _height;
   _height = 0;
-  antlrcpp::Any result = tree->accept(this);
-  size_t height = _height + 1;
+  _result = nullptr;
+  tree->accept(this);
+  size_t height = _height + frames + extraHeight;
   if (height > kMaxTreeHeight) {
     throw ScriptError("Expression too deep at line " +
-                      std::to_string(LineOf(dynamic_cast<ParserRuleContext*>(tree))) +
+                      std::to_string(LineOf(
+                          IsRule(visited) ? static_cast<ParserRuleContext*>(visited) : nullptr)) +
                       ": more than " + std::to_string(kMaxTreeHeight) +
                       " nested levels (a chain of operators, member accesses, indexers or calls "
                       "that long); split it into several statements");
   }
   _height = std::max(outer, height);
-  return result;
+  return {};
 }
 
 // What a rule without an operation of its own builds to: its last child's result.
 antlrcpp::Any BuildAstVisitor::visitChildren(ParseTree* node) {
   DepthGuard guard(_depth);
-  antlrcpp::Any result;
-  for (ParseTree* child : node->children) result = child->accept(this);
-  return result;
-}
-
-ASTNodePtr BuildAstVisitor::NodeOf(antlrcpp::Any result) {
-  if (result.isNull() || !result.is<ASTNodePtr>()) return nullptr;
-  return result.as<ASTNodePtr>();
+  _result = nullptr;
+  for (ParseTree* child : node->children) {
+    _result = nullptr;  // a token leaves it untouched and builds to none
+    child->accept(this);
+  }
+  return {};
 }
 
 ASTNodePtr BuildAstVisitor::Build(ParseTree* tree) {
   if (tree == nullptr) return nullptr;
-  return NodeOf(visit(tree));
+  visit(tree);
+  return std::move(_result);
 }
 
 ASTNodeList BuildAstVisitor::ElementNodes(ParserRuleContext* ctx) {
   ASTNodeList nodes;
   if (ctx == nullptr) return nodes;
   for (ParseTree* child : ctx->children) {
-    if (!dynamic_cast<ParserRuleContext*>(child)) continue;
+    if (!IsRule(child)) continue;
     if (ASTNodePtr node = Build(child)) nodes.push_back(std::move(node));
   }
   return nodes;
@@ -191,7 +271,7 @@ antlrcpp::Any BuildAstVisitor::visitLocal_variable_declaration(
         MakeAt<LocalVariableDefinition>(ctx, type, declarator->identifier()->getText(),
                                         Build(declarator->local_variable_initializer())));
   }
-  if (definitions.empty()) return antlrcpp::Any();
+  if (definitions.empty()) return None();
   if (definitions.size() == 1) return Result(definitions.front());
   return Result(MakeAt<StatementsListNode>(ctx, std::move(definitions)));
 }
@@ -213,7 +293,7 @@ antlrcpp::Any BuildAstVisitor::visitFunctionDeclarationStatement(
     if (auto* t = dynamic_cast<TypeNode*>(typeNode.get())) returnType = t->baseType;
   }
   auto* method = ctx->method_declaration();
-  if (method == nullptr) return antlrcpp::Any();
+  if (method == nullptr) return None();
 
   std::vector<FunctionParam> params;
   if (auto* list = method->formal_parameter_list(); list && list->fixed_parameters()) {
@@ -301,7 +381,7 @@ antlrcpp::Any BuildAstVisitor::visitForStatement(CSharpParser::ForStatementConte
 
 antlrcpp::Any BuildAstVisitor::ExpressionSequence(ParserRuleContext* ctx) {
   ASTNodeList expressions = ElementNodes(ctx);
-  if (expressions.empty()) return antlrcpp::Any();
+  if (expressions.empty()) return None();
   if (expressions.size() == 1) return Result(expressions.front());
   return Result(MakeAt<StatementsListNode>(ctx, std::move(expressions)));
 }
@@ -383,8 +463,7 @@ antlrcpp::Any BuildAstVisitor::BinaryChain(ParserRuleContext* ctx) {
   bool haveOperand = false;
   for (ParseTree* child : ctx->children) {
     if (IsErrorNode(child)) continue;
-    const bool isOperator =
-        IsToken(child) || dynamic_cast<CSharpParser::Right_shiftContext*>(child) != nullptr;
+    const bool isOperator = IsToken(child) || RuleOf(child) == CSharpParser::RuleRight_shift;
     if (isOperator) {
       if (!pendingOperator.empty()) {
         chain = MakeAt<BinaryOperatorNode>(ctx, pendingOperator, chain, nullptr);
@@ -449,7 +528,7 @@ antlrcpp::Any BuildAstVisitor::visitMultiplicative_expression(
 
 antlrcpp::Any BuildAstVisitor::visitUnary_expression(CSharpParser::Unary_expressionContext* ctx) {
   if (ctx->primary_expression()) return Result(Build(ctx->primary_expression()));
-  if (ctx->children.empty()) return antlrcpp::Any();
+  if (ctx->children.empty()) return None();
   if (ctx->type_()) {
     HostTypeRef castType = RequireType(Build(ctx->type_()), "cast type", ctx->type_());
     return Result(MakeAt<CastOperatorNode>(ctx, castType, Build(ctx->unary_expression())));
@@ -480,9 +559,11 @@ antlrcpp::Any BuildAstVisitor::visitPrimary_expression(
   for (size_t i = 1; i < ctx->children.size(); ++i) {
     ParseTree* child = ctx->children[i];
     if (IsErrorNode(child)) continue;
-    if (auto* token = dynamic_cast<TerminalNode*>(child)) {
-      node = MakeAt<PostOperatorNode>(ctx, token->getText(), std::move(node));
-    } else if (auto* member = dynamic_cast<CSharpParser::Member_accessContext*>(child)) {
+    const size_t rule = RuleOf(child);
+    if (rule == std::string::npos) {
+      node = MakeAt<PostOperatorNode>(ctx, child->getText(), std::move(node));
+    } else if (rule == CSharpParser::RuleMember_access) {
+      auto* member = static_cast<CSharpParser::Member_accessContext*>(child);
       std::vector<HostTypeRef> generics;
       if (auto* list = member->type_argument_list()) {
         for (auto* arg : list->type_()) {
@@ -491,9 +572,11 @@ antlrcpp::Any BuildAstVisitor::visitPrimary_expression(
       }
       node = MakeAt<MemberAccessNode>(ctx, std::move(node), TextOf(member->identifier()),
                                       std::move(generics));
-    } else if (auto* call = dynamic_cast<CSharpParser::Method_invocationContext*>(child)) {
+    } else if (rule == CSharpParser::RuleMethod_invocation) {
+      auto* call = static_cast<CSharpParser::Method_invocationContext*>(child);
       node = MakeAt<MethodCallNode>(ctx, std::move(node), ElementNodes(call->argument_list()));
-    } else if (auto* index = dynamic_cast<CSharpParser::Bracket_expressionContext*>(child)) {
+    } else if (rule == CSharpParser::RuleBracket_expression) {
+      auto* index = static_cast<CSharpParser::Bracket_expressionContext*>(child);
       if (index->INTERR()) nullGuards.push_back(node);
       ASTNodeList indices;
       for (auto* expression : index->expression()) {
@@ -513,13 +596,13 @@ antlrcpp::Any BuildAstVisitor::visitPrimary_expression(
 
 antlrcpp::Any BuildAstVisitor::visitLiteral(CSharpParser::LiteralContext* ctx) {
   // A literal the parser could not match has no token to convert.
-  if (ctx->children.empty() || ctx->exception) return antlrcpp::Any();
+  if (ctx->children.empty() || ctx->exception) return None();
   return Result(MakeAt<LitteralNode>(ctx, TypeConversions::ParseLitteral(ctx->getText())));
 }
 
 antlrcpp::Any BuildAstVisitor::visitIdentifier(CSharpParser::IdentifierContext* ctx) {
   std::string name = ctx->getText();
-  if (name.empty()) return antlrcpp::Any();
+  if (name.empty()) return None();
   return Result(MakeAt<IdentifierNode>(ctx, std::move(name)));
 }
 
@@ -534,7 +617,7 @@ antlrcpp::Any BuildAstVisitor::visitPredefined_type(CSharpParser::Predefined_typ
 
 antlrcpp::Any BuildAstVisitor::visitLiteralAccessExpression(
     CSharpParser::LiteralAccessExpressionContext*) {
-  return antlrcpp::Any();
+  return None();
 }
 
 // new T(args) { init }, new T[n, m] ..., new T[] { ... }, new List<T> { ... }: the type first,
@@ -585,7 +668,7 @@ antlrcpp::Any BuildAstVisitor::visitObjectCreationExpression(
 
 antlrcpp::Any BuildAstVisitor::visitTypeofExpression(CSharpParser::TypeofExpressionContext* ctx) {
   // typeof(Foo) builds the name itself (resolved when evaluated); typeof(int) its TypeNode.
-  if (ctx->children.size() < 3) return antlrcpp::Any();
+  if (ctx->children.size() < 3) return None();
   return Result(Build(ctx->children[2]));
 }
 

@@ -161,8 +161,16 @@ class BuildAstVisitor : public gen::CSharpParserBaseVisitor {
       gen::CSharpParser::Local_variable_declarationContext* ctx) override;
 
  private:
-  // The node a visit result holds (none for an empty result).
-  static ASTNodePtr NodeOf(antlrcpp::Any result);
+  // A visit's node travels in _result rather than in the runtime's Any, which would cost a heap
+  // allocation per node and a dynamic_cast to read it back. Visits return an empty Any.
+  antlrcpp::Any Result(ASTNodePtr node) {
+    _result = std::move(node);
+    return {};
+  }
+  antlrcpp::Any None() {
+    _result = nullptr;
+    return {};
+  }
   ASTNodePtr Build(antlr4::tree::ParseTree* tree);
   antlrcpp::Any BinaryChain(antlr4::ParserRuleContext* ctx);
   // The nodes of the rule-context children of [ctx], in order; children that build to none
@@ -181,6 +189,7 @@ class BuildAstVisitor : public gen::CSharpParserBaseVisitor {
   static HostTypeRef RequireType(const ASTNodePtr& node, const char* what,
                                  antlr4::ParserRuleContext* source);
 
+  ASTNodePtr _result;
   size_t _depth = 0;
   // An upper bound of the height of the syntax tree built by the current visit: the visits
   // nested in it plus the links of the chains it built (1 + 2 + ... and a.b[0]() lean one node

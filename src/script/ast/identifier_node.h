@@ -10,6 +10,8 @@
 
 namespace qob {
 
+class LocalVariable;
+
 class IdentifierNode : public ASTNode {
  public:
   explicit IdentifierNode(std::string name);
@@ -22,6 +24,9 @@ class IdentifierNode : public ASTNode {
     return "Identifier: " + (name.empty() ? std::string("null") : name);
   }
   const char* ClassName() const override { return "IdentifierNode"; }
+  // The variable the name reads and writes (a "$" global in the root context, else the nearest
+  // declaration); none for a scene path or a name that no context declares.
+  LocalVariable* VariableFor(ExecutionContext& context) const;
 
  private:
   enum class Form { ScenePathAt, ScenePath, Global, Plain };

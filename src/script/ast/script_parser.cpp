@@ -1,6 +1,7 @@
 #include "script/ast/script_parser.h"
 
 #include "antlr4-runtime.h"
+#include "script/ast/ast_nodes.h"
 #include "script/ast/build_ast_visitor.h"
 #include "script/gen/CSharpLexer.h"
 #include "script/gen/CSharpParser.h"
@@ -104,42 +105,215 @@ class GuardedSimulator : public antlr4::atn::ParserATNSimulator {
   const size_t _closureBudget;
 };
 
-// The generated parser with a cap on rule nesting. Open rule contexts are tracked as a stack
-// that is unwound lazily: a newly entered rule's parent is always on it, so everything above
-// the parent has exited. Amortised O(1) per rule.
+// What the lexer made of one token, kept for the whole source at a sixth of the runtime's own
+// token object: the parser's tokens are remade from these as it reads (ReplayTokenSource).
+struct LexedToken {
+  uint32_t start;  // first character
+  uint32_t end;    // one past the last character
+  uint32_t line;
+  uint32_t column;
+  uint16_t type;
+  uint8_t channel;
+};
+
+// Lexes the whole source; lexer errors go to the lexer's listeners as they are met.
+std::vector<LexedToken> LexAll(gen::CSharpLexer& lexer) {
+  std::vector<LexedToken> tokens;
+  while (true) {
+    std::unique_ptr<antlr4::Token> t = lexer.nextToken();
+    const size_t type = t->getType();
+    tokens.push_back(LexedToken{
+        static_cast<uint32_t>(t->getStartIndex()), static_cast<uint32_t>(t->getStopIndex() + 1),
+        static_cast<uint32_t>(t->getLine()), static_cast<uint32_t>(t->getCharPositionInLine()),
+        static_cast<uint16_t>(type == antlr4::Token::EOF ? 0xFFFF : type),
+        static_cast<uint8_t>(t->getChannel())});
+    if (type == antlr4::Token::EOF) break;
+  }
+  tokens.shrink_to_fit();
+  return tokens;
+}
+
+size_t TypeOf(const LexedToken& t) {
+  return t.type == 0xFFFF ? antlr4::Token::EOF : t.type;
+}
+
+// Hands the recorded tokens to a token stream one by one, as the lexer would, then EOF forever.
+// Their text is read from the character stream when asked for.
+class ReplayTokenSource : public antlr4::TokenSource {
+ public:
+  ReplayTokenSource(const std::vector<LexedToken>& tokens, antlr4::CharStream* chars)
+      : _tokens(tokens), _chars(chars) {}
+
+  std::unique_ptr<antlr4::Token> nextToken() override {
+    const LexedToken& t = _tokens[_next];
+    if (_next + 1 < _tokens.size()) ++_next;
+    auto token = std::make_unique<antlr4::CommonToken>(
+        std::make_pair(static_cast<antlr4::TokenSource*>(this), _chars), TypeOf(t), t.channel,
+        t.start, static_cast<size_t>(t.end) - 1);
+    token->setLine(t.line);
+    token->setCharPositionInLine(t.column);
+    return token;
+  }
+  size_t getLine() const override { return _tokens[_next].line; }
+  size_t getCharPositionInLine() override { return _tokens[_next].column; }
+  antlr4::CharStream* getInputStream() override { return _chars; }
+  std::string getSourceName() override { return _chars->getSourceName(); }
+  antlr4::TokenFactory<antlr4::CommonToken>* getTokenFactory() override {
+    return antlr4::CommonTokenFactory::DEFAULT.get();
+  }
+
+ private:
+  const std::vector<LexedToken>& _tokens;
+  antlr4::CharStream* _chars;
+  size_t _next = 0;
+};
+
+// A channel-0 token stream that can free the tokens the parser has left behind. Indexes stay
+// those of the whole source (the adjacency predicates compare them). Nothing reads before the
+// last on-channel token kept: lookahead starts at the current token, error recovery looks one
+// token back at most, and the error texts span tokens of the rule being recovered.
+class ReleasingTokenStream : public antlr4::CommonTokenStream {
+ public:
+  using antlr4::CommonTokenStream::CommonTokenStream;
+
+  // Frees every token before [index].
+  void ReleaseBefore(size_t index) {
+    index = std::min(index, _tokens.size());
+    for (; _released < index; ++_released) _tokens[_released].reset();
+  }
+
+  void seek(size_t index) override { CommonTokenStream::seek(std::max(index, _released)); }
+  std::string getText(const antlr4::misc::Interval& interval) override {
+    if (interval.a < 0 || static_cast<size_t>(interval.a) >= _released) {
+      return CommonTokenStream::getText(interval);
+    }
+    return CommonTokenStream::getText(
+        antlr4::misc::Interval(static_cast<ssize_t>(_released), interval.b));
+  }
+
+ protected:
+  ssize_t previousTokenOnChannel(size_t i, size_t channel) override {
+    sync(i);
+    if (i >= size()) return static_cast<ssize_t>(size()) - 1;  // EOF is on every channel
+    while (i >= _released) {
+      antlr4::Token* token = _tokens[i].get();
+      if (token->getType() == antlr4::Token::EOF || token->getChannel() == channel) {
+        return static_cast<ssize_t>(i);
+      }
+      if (i == 0) break;
+      --i;
+    }
+    return -1;
+  }
+
+ private:
+  size_t _released = 0;
+};
+
+// Frees a parse subtree, iteratively (a tree is as deep as the rules nest).
+void FreeParseTree(antlr4::tree::ParseTree* root) {
+  std::vector<antlr4::tree::ParseTree*> pending{root};
+  while (!pending.empty()) {
+    antlr4::tree::ParseTree* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    pending.insert(pending.end(), node->children.begin(), node->children.end());
+    delete node;
+  }
+}
+
+// The generated parser with a cap on rule nesting and a parse tree it frees as it goes.
+//
+// Rule depth: open rule contexts are tracked as a stack that is unwound lazily: a newly entered
+// rule's parent is always on it, so everything above the parent has exited. Amortised O(1) per
+// rule.
+//
+// Ownership: the runtime keeps every node it makes until the parser goes. Here a node belongs
+// to the tree it is in instead: the start rule's context owns all below it, and the context a
+// labelled alternative replaces is freed at once. The runtime's list of made nodes becomes a
+// log that is emptied whenever the tree is cut, and never frees anything itself.
+//
+// Streaming: with a top-level sink set, each child of the start rule's context (a top-level
+// statement, or an error node the start rule's own recovery made) is handed to the sink and
+// freed when the parser enters the next one, and at Drain() for the last. The tokens before the
+// one before it are then released.
 class DepthLimitedParser : public gen::CSharpParser {
  public:
-  DepthLimitedParser(antlr4::TokenStream* input, size_t tokenCount) : gen::CSharpParser(input) {
+  using TopLevelSink = std::function<void(antlr4::tree::ParseTree*)>;
+
+  DepthLimitedParser(ReleasingTokenStream* input, size_t tokenCount)
+      : gen::CSharpParser(input), _tokens(input) {
     // setInterpreter deletes the generated simulator; the generated destructor deletes ours.
     auto* generated = getInterpreter<antlr4::atn::ParserATNSimulator>();
     setInterpreter(new GuardedSimulator(this, getATN(), generated->decisionToDFA,
                                         generated->getSharedContextCache(), tokenCount));
   }
+  ~DepthLimitedParser() override { FreeTree(); }
+
+  void SetTopLevelSink(TopLevelSink sink) { _sink = std::move(sink); }
+  // The line of the first start rule's first token (0 when there was none).
+  size_t FirstRootLine() const { return _firstRootLine; }
+  // The token index where the top-level child being parsed began.
+  size_t TopLevelStart() const { return _topLevelStart; }
 
   void enterRule(antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override {
-    auto* parent = localctx->parent;
+    auto* parent = static_cast<antlr4::ParserRuleContext*>(localctx->parent);
     while (!_open.empty() && _open.back() != parent) _open.pop_back();
+    // What the runtime's enterRule does (this parser has no parse listeners), without its
+    // dynamic_cast. The node is in the tree before any check can refuse the parse.
+    setState(state);
+    _ctx = localctx;
+    _ctx->start = _input->LT(1);
+    if (parent != nullptr) {
+      parent->addChild(localctx);
+    } else {
+      _root = localctx;
+      if (_firstRootLine == 0 && _ctx->start) _firstRootLine = _ctx->start->getLine();
+    }
+    if (parent != nullptr && parent == _root) {
+      _topLevelStart = _ctx->start->getTokenIndex();
+      if (_sink) DrainBefore(parent->children.size() - 1);
+    }
+    (void)ruleIndex;
     if (_open.size() >= ScriptParser::kMaxRuleDepth) {
       throw ParseRefused{_input->LT(1)->getLine(), "rules"};
     }
     _open.push_back(localctx);
-    gen::CSharpParser::enterRule(localctx, state, ruleIndex);
   }
 
-  // A labelled alternative replaces the rule's context by its own subclass instance.
+  // A labelled alternative replaces the rule's context by its own subclass instance, which has
+  // already taken over the error nodes of the one it replaces.
   void enterOuterAlt(antlr4::ParserRuleContext* localctx, size_t altNum) override {
+    antlr4::ParserRuleContext* replaced = _ctx;
     if (!_open.empty() && _open.back() == _ctx) _open.back() = localctx;
     gen::CSharpParser::enterOuterAlt(localctx, altNum);
+    if (replaced != localctx && replaced != nullptr) {
+      if (replaced == _root) _root = localctx;
+      replaced->children.clear();
+      delete replaced;
+    }
   }
 
-  // Back to the first token for a second pass: the parser's own state, the rule stack and the
-  // recovery count as before the first.
-  void Restart() {
-    reset();
+  // Hands every remaining top-level child to the sink and frees it.
+  void Drain() {
+    if (_sink && _root) DrainBefore(_root->children.size());
+  }
+
+  // Back to token [tokenIndex] for a second pass: the tree so far is dropped, and the parser's
+  // own state, the rule stack and the recovery count are as before the first.
+  void Restart(size_t tokenIndex) {
+    FreeTree();
+    _errHandler->reset(this);
+    _matchedEOF = false;
+    _syntaxErrors = 0;
+    _precedenceStack.clear();
+    _precedenceStack.push_back(0);
+    _ctx = nullptr;
     _open.clear();
     _recoveredTokens = 0;
     static_cast<GuardedSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())
         ->ResetBudgets();
+    _input->seek(tokenIndex);
   }
 
   // A token consumed during recovery becomes an error node, which costs the recovery a
@@ -153,6 +327,27 @@ class DepthLimitedParser : public gen::CSharpParser {
   }
 
  private:
+  void FreeTree() {
+    FreeParseTree(_root);
+    _root = nullptr;
+    _tracker = antlr4::tree::ParseTreeTracker();
+  }
+
+  // The first [count] children of the root go to the sink, then are freed.
+  void DrainBefore(size_t count) {
+    auto& children = _root->children;
+    for (size_t i = 0; i < count; ++i) _sink(children[i]);
+    for (size_t i = 0; i < count; ++i) FreeParseTree(children[i]);
+    children.erase(children.begin(), children.begin() + static_cast<ptrdiff_t>(count));
+    _tracker = antlr4::tree::ParseTreeTracker();
+    if (antlr4::Token* previous = _input->LT(-1)) _tokens->ReleaseBefore(previous->getTokenIndex());
+  }
+
+  ReleasingTokenStream* _tokens;
+  TopLevelSink _sink;
+  antlr4::ParserRuleContext* _root = nullptr;
+  size_t _firstRootLine = 0;
+  size_t _topLevelStart = 0;
   std::vector<antlr4::tree::ParseTree*> _open;
   size_t _recoveredTokens = 0;
 };
@@ -210,13 +405,14 @@ bool CanBeInTypeArguments(size_t type) {
 // (each nests the rest of the expression one level deeper); or the next "<" of a stretch that
 // could be that many nested type argument lists (a<b<c<... , which the parser's lookahead
 // explores as nested generics from every name).
-antlr4::Token* FirstTooDeepNesting(antlr4::CommonTokenStream& tokens) {
+const LexedToken* FirstTooDeepNesting(const std::vector<LexedToken>& tokens) {
   size_t depth = 0;
   size_t prefixRun = 0;
   size_t openAngles = 0;
-  for (antlr4::Token* t : tokens.getTokens()) {
-    if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
-    const size_t type = t->getType();
+  for (const LexedToken& token : tokens) {
+    const LexedToken* t = &token;
+    if (t->channel != antlr4::Token::DEFAULT_CHANNEL) continue;
+    const size_t type = TypeOf(*t);
     prefixRun = IsPrefixOperator(type) ? prefixRun + 1 : 0;
     if (prefixRun > ScriptParser::kMaxBracketDepth) return t;
     if (!CanBeInTypeArguments(type)) {
@@ -247,27 +443,32 @@ antlr4::Token* FirstTooDeepNesting(antlr4::CommonTokenStream& tokens) {
 }  // namespace
 
 struct ParsedScript::Parts {
-  // Lexing everything first costs nothing extra (the parser buffers every token anyway), lets
-  // the bracket check run before any lookahead and sizes the lookahead budget.
-  Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink, size_t& dropped)
+  // Lexing everything first lets the bracket check run before any lookahead and sizes the
+  // lookahead budget; the parser's tokens are then made from the records as it reads. [fill]
+  // makes them all at once and keeps them, for the callers that look at them.
+  Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink, size_t& dropped, bool fill)
       : stream(source),
         lexer(&stream),
-        tokens(&lexer),
         lexerErrors(sink, dropped, true),
         parserErrors(sink, dropped, false) {
     lexer.removeErrorListeners();
     lexer.addErrorListener(&lexerErrors);
-    tokens.fill();
-    parser = std::make_unique<DepthLimitedParser>(&tokens, tokens.size());
+    lexed = LexAll(lexer);
+    replay = std::make_unique<ReplayTokenSource>(lexed, &stream);
+    tokens = std::make_unique<ReleasingTokenStream>(replay.get());
+    if (fill) tokens->fill();
+    parser = std::make_unique<DepthLimitedParser>(tokens.get(), lexed.size());
     parser->removeErrorListeners();
     parser->addErrorListener(&parserErrors);
   }
 
   ScriptCharStream stream;
   gen::CSharpLexer lexer;
-  antlr4::CommonTokenStream tokens;
   CollectingErrorListener lexerErrors;
   CollectingErrorListener parserErrors;
+  std::vector<LexedToken> lexed;
+  std::unique_ptr<ReplayTokenSource> replay;
+  std::unique_ptr<ReleasingTokenStream> tokens;
   std::unique_ptr<DepthLimitedParser> parser;
 };
 
@@ -275,32 +476,36 @@ ParsedScript::ParsedScript() = default;
 ParsedScript::~ParsedScript() = default;
 
 antlr4::CommonTokenStream& ParsedScript::tokens() const {
-  return _parts->tokens;
+  return *_parts->tokens;
 }
 gen::CSharpParser& ParsedScript::parser() const {
   return *_parts->parser;
 }
 
-std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, ScriptStartRule rule) {
-  std::unique_ptr<ParsedScript> result(new ParsedScript());
-  result->_parts = std::make_unique<ParsedScript::Parts>(source, result->_diagnostics,
-                                                         result->_droppedDiagnostics);
-  auto& parts = *result->_parts;
+namespace {
 
-  if (antlr4::Token* deep = FirstTooDeepNesting(parts.tokens)) {
-    throw ScriptError("Script nesting too deep at line " + std::to_string(deep->getLine()) +
-                      ": more than " + std::to_string(kMaxBracketDepth) +
+void RefuseTooDeepNesting(const std::vector<LexedToken>& tokens) {
+  if (const LexedToken* deep = FirstTooDeepNesting(tokens)) {
+    throw ScriptError("Script nesting too deep at line " + std::to_string(deep->line) +
+                      ": more than " + std::to_string(ScriptParser::kMaxBracketDepth) +
                       " nested brackets, type arguments or prefix operators");
   }
+}
 
+// Runs [rule] over [parts]: the start rule's context, or ScriptError when a limit is passed.
+// With [streaming] the parse resumes at the top-level statement where a second pass starts,
+// since the ones before it have gone to the sink already.
+antlr4::ParserRuleContext* RunStartRule(ParsedScript::Parts& parts, ScriptStartRule rule,
+                                        bool streaming) {
+  DepthLimitedParser& parser = *parts.parser;
   auto runRule = [&]() -> antlr4::ParserRuleContext* {
     switch (rule) {
       case ScriptStartRule::StatementList:
-        return parts.parser->statement_list();
+        return parser.statement_list();
       case ScriptStartRule::Expression:
-        return parts.parser->expression();
+        return parser.expression();
       case ScriptStartRule::Assignment:
-        return parts.parser->assignment();
+        return parser.assignment();
     }
     return nullptr;
   };
@@ -308,20 +513,21 @@ std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, Scrip
     // Two stages: the simpler SLL prediction parses ordinary scripts in less time, and
     // when it succeeds its tree is the one full LL prediction gives. On its first
     // syntax error (no report, no recovery) the source is parsed again with LL and the usual
-    // reporting and recovery, so diagnostics and error nodes come only from that pass.
-    auto* simulator = parts.parser->getInterpreter<antlr4::atn::ParserATNSimulator>();
+    // reporting and recovery, so diagnostics and error nodes come only from that pass. A
+    // top-level statement depends on nothing before it but where it starts, so a streaming
+    // parse starts its second pass at the statement that failed.
+    auto* simulator = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
     simulator->setPredictionMode(antlr4::atn::PredictionMode::SLL);
-    parts.parser->setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
-    parts.parser->removeErrorListeners();
+    parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+    parser.removeErrorListeners();
     try {
-      result->_tree = runRule();
+      return runRule();
     } catch (const antlr4::ParseCancellationException&) {
-      result->_tree = nullptr;
-      parts.parser->Restart();
+      parser.Restart(streaming ? parser.TopLevelStart() : 0);
       simulator->setPredictionMode(antlr4::atn::PredictionMode::LL);
-      parts.parser->setErrorHandler(std::make_shared<antlr4::DefaultErrorStrategy>());
-      parts.parser->addErrorListener(&parts.parserErrors);
-      result->_tree = runRule();
+      parser.setErrorHandler(std::make_shared<antlr4::DefaultErrorStrategy>());
+      parser.addErrorListener(&parts.parserErrors);
+      return runRule();
     }
   } catch (const ParseRefused& e) {
     const std::string line = std::to_string(e.line);
@@ -329,15 +535,93 @@ std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, Scrip
       throw ScriptError("Script too complex to parse at line " + line);
     }
     if (std::string_view(e.limit) == "errors") {
-      throw ScriptError("Too many syntax errors: more than " + std::to_string(kMaxSyntaxErrors) +
-                        ", the last at line " + line);
+      throw ScriptError("Too many syntax errors: more than " +
+                        std::to_string(ScriptParser::kMaxSyntaxErrors) + ", the last at line " +
+                        line);
     }
-    throw ScriptError("Script nesting too deep at line " + line + ": more than " +
-                      (std::string_view(e.limit) == "rules"
-                           ? std::to_string(kMaxRuleDepth) + " grammar levels"
-                           : std::to_string(kMaxLookaheadDepth) + " levels of lookahead"));
+    throw ScriptError(
+        "Script nesting too deep at line " + line + ": more than " +
+        (std::string_view(e.limit) == "rules"
+             ? std::to_string(ScriptParser::kMaxRuleDepth) + " grammar levels"
+             : std::to_string(ScriptParser::kMaxLookaheadDepth) + " levels of lookahead"));
   }
+}
+
+bool IsErrorNode(antlr4::tree::ParseTree* tree) {
+  return dynamic_cast<antlr4::tree::ErrorNode*>(tree) != nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, ScriptStartRule rule) {
+  std::unique_ptr<ParsedScript> result(new ParsedScript());
+  result->_parts = std::make_unique<ParsedScript::Parts>(source, result->_diagnostics,
+                                                         result->_droppedDiagnostics, true);
+  RefuseTooDeepNesting(result->_parts->lexed);
+  result->_tree = RunStartRule(*result->_parts, rule, false);
   return result;
+}
+
+BuiltScript ScriptParser::ParseAndBuild(
+    std::string_view source, ScriptStartRule rule,
+    const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode) {
+  BuiltScript built;
+  auto reportErrorNodes = [&](antlr4::tree::ParseTree* tree) {
+    if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(tree)) {
+      onErrorNode(error);
+      return;
+    }
+    for (auto* error : BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(tree)) {
+      onErrorNode(error);
+    }
+  };
+
+  if (rule != ScriptStartRule::StatementList) {
+    // One expression or assignment: nothing to stream.
+    std::unique_ptr<ParsedScript> parsed = Parse(source, rule);
+    if (parsed->tree() && parsed->parser().getNumberOfSyntaxErrors() > 0) {
+      reportErrorNodes(parsed->tree());
+    }
+    built.diagnostics = parsed->diagnostics();
+    try {
+      built.root = BuildSyntaxTree(parsed->tree());
+    } catch (...) {
+      built.buildFailure = std::current_exception();
+    }
+    return built;
+  }
+
+  size_t dropped = 0;
+  ParsedScript::Parts parts(source, built.diagnostics, dropped, false);
+  RefuseTooDeepNesting(parts.lexed);
+  BuildAstVisitor visitor;
+  ASTNodeList statements;
+  // The sink runs inside the parser's rule entry, where a failure of the build must not unwind
+  // the parser: it is kept, and building stops. Error nodes are reported to the end.
+  std::exception_ptr sinkFailure;
+  parts.parser->SetTopLevelSink([&](antlr4::tree::ParseTree* child) {
+    if (sinkFailure) return;
+    try {
+      if (parts.parser->getNumberOfSyntaxErrors() > 0) reportErrorNodes(child);
+    } catch (...) {
+      sinkFailure = std::current_exception();
+      return;
+    }
+    if (built.buildFailure || IsErrorNode(child)) return;
+    try {
+      if (ASTNodePtr node = visitor.Visit(child)) statements.push_back(std::move(node));
+    } catch (...) {
+      built.buildFailure = std::current_exception();
+    }
+  });
+  antlr4::ParserRuleContext* root = RunStartRule(parts, rule, true);
+  parts.parser->Drain();
+  if (sinkFailure) std::rethrow_exception(sinkFailure);
+  if (root == nullptr || built.buildFailure) return built;
+  auto list = std::make_shared<StatementsListNode>(std::move(statements));
+  list->_lineNumber = static_cast<int32_t>(parts.parser->FirstRootLine());
+  built.root = std::move(list);
+  return built;
 }
 
 ASTNodePtr ScriptParser::BuildSyntaxTree(antlr4::ParserRuleContext* tree) {

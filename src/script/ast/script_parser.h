@@ -21,9 +21,20 @@
 //     recovery costs far more per token than parsing, and such a source is not a script.
 // Within these limits parsing and building a tree fit in one megabyte of stack (measured on an
 // optimised build; the main thread has eight).
+//
+// Memory. A parse tree costs about a hundred bytes per grammar level per token (a lone literal
+// sits under seventeen expression levels), ten times the syntax tree built from it, and the
+// runtime's tokens cost about 130 bytes each, whitespace included. So ParseAndBuild, the
+// compiler's path, never holds either for the whole source: the lexer's output is kept as
+// compact records (one pass, before parsing, which the nesting check and the lookahead budget
+// need anyway), the parser's tokens are made from them as it reads and released behind it, and
+// each top-level statement is turned into its syntax tree and freed as soon as the parser has
+// left it. Parse keeps the whole tree and every token for the tools and tests that look at them.
 #pragma once
 
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +45,9 @@
 namespace antlr4 {
 class CommonTokenStream;
 class ParserRuleContext;
+namespace tree {
+class ErrorNode;
+}
 }  // namespace antlr4
 
 namespace qob {
@@ -68,15 +82,26 @@ class ParsedScript {
   antlr4::CommonTokenStream& tokens() const;
   gen::CSharpParser& parser() const;
 
+  // The lexer, parser and tokens behind the tree (defined with the parser).
+  struct Parts;
+
  private:
   friend class ScriptParser;
-  struct Parts;
   ParsedScript();
 
   std::unique_ptr<Parts> _parts;
   antlr4::ParserRuleContext* _tree = nullptr;
   std::vector<SyntaxDiagnostic> _diagnostics;
   size_t _droppedDiagnostics = 0;
+};
+
+// What ParseAndBuild gives: the syntax tree and the parse's errors.
+struct BuiltScript {
+  ASTNodePtr root;  // none when the source builds to nothing, or after a build failure
+  std::vector<SyntaxDiagnostic> diagnostics;
+  // The first failure building the tree (an unknown type, a literal that does not convert, ...).
+  // Parsing goes on after it, so every syntax error of the source is still reported.
+  std::exception_ptr buildFailure;
 };
 
 class ScriptParser {
@@ -100,6 +125,14 @@ class ScriptParser {
   // nothing. Runs BuildAstVisitor, so using directives are registered now; raises ScriptError
   // for what cannot be built (an unknown type, a literal that does not convert, ...).
   static ASTNodePtr BuildSyntaxTree(antlr4::ParserRuleContext* tree);
+
+  // Parses [source] from [rule] and builds its syntax tree, one top-level statement at a time:
+  // what the compiler does. [onErrorNode] sees every error node of the parse tree in tree
+  // order (the ones Parse's tree would hold), while the node is alive. Raises ScriptError as
+  // Parse does; a build failure is returned, not raised.
+  static BuiltScript ParseAndBuild(
+      std::string_view source, ScriptStartRule rule,
+      const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode);
 
   // The grammar's rule names by rule index (for parse-tree dumps).
   static const std::vector<std::string>& RuleNames();

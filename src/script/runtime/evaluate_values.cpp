@@ -99,6 +99,29 @@ ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
   return TypeConversions::Operation(a, b, op);
 }
 
+namespace {
+// Appends the text form of [piece] to the text [v] holds, in place, when that text is shared by
+// no value but [v] and the [copies] the caller holds, and [v]'s type keeps a text as it is.
+// False (nothing changed) otherwise: the caller then takes the ordinary operator path, which
+// also gives a null piece its error.
+bool AppendInPlace(LocalVariable& v, long copies, const ScriptValue& piece) {
+  const HostType* type = v.variableType;
+  if (piece.IsNull() || (type && type != Core().String && type != Core().Object)) return false;
+  std::string* text = v.currentValue.TextIfHeldBy(1 + copies);
+  if (!text) return false;
+  if (piece.IsString()) {
+    const std::string& more = piece.AsString();
+    if (text->size() + more.size() > kMaxTextBytes) TextTooLong(text->size() + more.size());
+    text->append(more);
+  } else {
+    std::string more = piece.ToString();
+    if (text->size() + more.size() > kMaxTextBytes) TextTooLong(text->size() + more.size());
+    text->append(more);
+  }
+  return true;
+}
+}  // namespace
+
 }  // namespace eval
 
 ScriptValue LitteralNode::_Evaluate(ExecutionContext&) {
@@ -146,6 +169,12 @@ ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
   throw ScriptError("Invalid identifier " + name);
 }
 
+LocalVariable* IdentifierNode::VariableFor(ExecutionContext& context) const {
+  if (_form == Form::Global) return context.Top().FindLocal(_nameId);
+  if (_form == Form::Plain) return context.GetVariable(_nameId);
+  return nullptr;
+}
+
 ScriptValue IdentifierNode::_Set(const ScriptValue& value, ExecutionContext& context) {
   LocalVariable* v = nullptr;
   if (_form == Form::Global) {
@@ -182,6 +211,10 @@ ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
   if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=')
     return eval::SetOn(variable, right, context);
   if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
+  if (_op == BinaryOp::Add && _targetName) {
+    LocalVariable* v = _targetName->VariableFor(context);
+    if (v && eval::AppendInPlace(*v, 0, right)) return v->currentValue;
+  }
   ScriptValue current = eval::Eval(variable, context);
   return eval::SetOn(variable, eval::Apply(current, right, _op), context);
 }
@@ -213,6 +246,15 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
   }
   ScriptValue a = eval::Eval(expressionA, context);
   ScriptValue b = eval::Eval(expressionB, context);
+  if (_appendsToOperand && a.IsString()) {
+    // x = x + e: when x still holds the text read as a (e did not assign x), the text is
+    // shared by x and a only, and a is dropped, x's buffer takes the piece. The assignment
+    // that owns this node stores the same text back.
+    auto* name = static_cast<IdentifierNode*>(expressionA.get());
+    LocalVariable* v = name->VariableFor(context);
+    if (v && v->currentValue.SameReference(a) && eval::AppendInPlace(*v, 1, b))
+      return v->currentValue;
+  }
   return eval::Apply(a, b, _op);
 }
 

@@ -34,21 +34,23 @@ ScriptStartRule StartRule(CompileOptions options) {
   return ScriptStartRule::StatementList;
 }
 
-// One warning per error node, in tree order. A parse that reported errors but left no error
-// node for them (a rule that gave up) logs nothing, as the game always has, but its first error
-// is kept for the tools, so a check never takes a broken script for a clean one.
-void LogErrorNodes(const ParsedScript& parsed, std::vector<SyntaxIssue>& issues) {
-  for (antlr4::tree::ErrorNode* error :
-       BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(parsed.tree())) {
-    antlr4::Token* token = error->getSymbol();
-    SyntaxIssue issue{
-        token->getLine(), token->getCharPositionInLine() + 1,
-        "Script Syntex error line " + std::to_string(token->getLine()) + " " + error->getText()};
-    engine::Log::Warning(issue.text);
-    issues.push_back(std::move(issue));
-  }
-  if (issues.empty() && !parsed.diagnostics().empty()) {
-    const SyntaxDiagnostic& first = parsed.diagnostics().front();
+// One warning per error node, in tree order.
+void LogErrorNode(antlr4::tree::ErrorNode* error, std::vector<SyntaxIssue>& issues) {
+  antlr4::Token* token = error->getSymbol();
+  SyntaxIssue issue{
+      token->getLine(), token->getCharPositionInLine() + 1,
+      "Script Syntex error line " + std::to_string(token->getLine()) + " " + error->getText()};
+  engine::Log::Warning(issue.text);
+  issues.push_back(std::move(issue));
+}
+
+// A parse that reported errors but left no error node for them (a rule that gave up) logs
+// nothing, as the game always has, but its first error is kept for the tools, so a check never
+// takes a broken script for a clean one.
+void KeepFirstDiagnostic(const std::vector<SyntaxDiagnostic>& diagnostics,
+                         std::vector<SyntaxIssue>& issues) {
+  if (issues.empty() && !diagnostics.empty()) {
+    const SyntaxDiagnostic& first = diagnostics.front();
     SyntaxIssue issue{
         first.line, first.column + 1,
         "Script Syntex error line " + std::to_string(first.line) + " " + first.message};
@@ -70,18 +72,40 @@ void Script::Compile() {
     _sourceCode.reset();
     return;
   }
+  _syntaxErrors.clear();
+  if (!HasFlag(_options, CompileOptions::DebugCompile)) {
+    // Parsed and built a statement at a time, so the whole parse tree never exists at once.
+    BuiltScript built;
+    try {
+      built = ScriptParser::ParseAndBuild(
+          *_sourceCode, StartRule(_options),
+          [this](antlr4::tree::ErrorNode* error) { LogErrorNode(error, _syntaxErrors); });
+      KeepFirstDiagnostic(built.diagnostics, _syntaxErrors);
+    } catch (...) {
+      throw ScriptError("Failed Parsing script", std::current_exception());
+    }
+    if (built.buildFailure) throw ScriptError("Failed Building Script AST", built.buildFailure);
+    _rootNode = std::move(built.root);
+    _sourceCode.reset();
+    return;
+  }
+  // The dump needs the whole parse tree.
   std::unique_ptr<ParsedScript> parsed;
   try {
     parsed = ScriptParser::Parse(*_sourceCode, StartRule(_options));
     // The parser makes error nodes only while recovering from an error it reported, so a
     // parse without reported errors has none and the walk over the whole tree is skipped.
-    _syntaxErrors.clear();
-    if (parsed->tree() && parsed->parser().getNumberOfSyntaxErrors() > 0)
-      LogErrorNodes(*parsed, _syntaxErrors);
+    if (parsed->tree() && parsed->parser().getNumberOfSyntaxErrors() > 0) {
+      for (antlr4::tree::ErrorNode* error :
+           BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(parsed->tree())) {
+        LogErrorNode(error, _syntaxErrors);
+      }
+    }
+    KeepFirstDiagnostic(parsed->diagnostics(), _syntaxErrors);
   } catch (...) {
     throw ScriptError("Failed Parsing script", std::current_exception());
   }
-  if (HasFlag(_options, CompileOptions::DebugCompile)) {
+  {
     std::ostringstream dump;
     DumpAST(parsed->tree(), dump, 0);
     engine::Log::Info(dump.str());

@@ -246,6 +246,15 @@ class ScriptValue {
   // The same heap object (or both null). Inline kinds compare kind, type and payload bits.
   bool SameReference(const ScriptValue& other) const;
 
+  // The text of a String value, to append to in place, when exactly [holders] ScriptValues
+  // (this one among them) share it; none otherwise. Texts are immutable to scripts: changing
+  // one that no other value can reach keeps every value's meaning, and lets a text built a
+  // piece at a time grow in its own buffer instead of being copied whole at each step.
+  std::string* TextIfHeldBy(long holders) const {
+    if (kind_ != ValueKind::String || ref_.use_count() != holders) return nullptr;
+    return static_cast<std::string*>(ref_.get());
+  }
+
  private:
   ValueKind kind_ = ValueKind::Null;
   const HostType* type_ = nullptr;
