@@ -16,6 +16,15 @@
 //  - idle: opens the game twice a day (at 0 h and 12 h of each simulated day) for five minutes,
 //    playing as active does while open; otherwise the game is closed (paused, no frame runs) and
 //    the away gain is paid as the game pays it when it comes back.
+// The engaged player's device is online (a video needs the internet), the others' offline; no
+// configuration address is set either way, so nothing is downloaded, and trusted time is the
+// simulated clock. A stand-in who agrees to rate the game opens no browser.
+//
+// Every frame of an open game runs, at 60 frames a simulated second: there is no coarser step.
+// The active and engaged players press something several times a second, so play has no long
+// stretch without input to step over, and the idle player's closed hours already cost nothing
+// (the clock jumps). Events are counted at the tracking funnel, so the counts hold every event
+// the game reports, the services' ("RVWatched", "ObjectCompleted") as well as the economy's.
 #pragma once
 
 #include "game/headless_game.h"

@@ -32,6 +32,17 @@ TEST(SimulateCommandTest, WritesTimelineSummaryAndCharts) {
   EXPECT_EQ(r.out.rfind("default: ", 0), 0u) << r.out;
 }
 
+TEST(SimulateCommandTest, TheEngagedPlayerWatchesVideos) {
+  app_test::TempDir dir;
+  fs::path out = dir.path() / "out";
+  auto r = RunApp({"simulate", "--hours", "0.1", "--player", "engaged", "--out", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream csv(out / "timeline.csv");
+  std::string last;
+  for (std::string line; std::getline(csv, line);) last = line;
+  EXPECT_NE(last.find("RVWatched="), std::string::npos) << last;
+}
+
 TEST(SimulateCommandTest, BadInputWritesNothing) {
   app_test::TempDir dir;
   fs::path file = dir.path() / "a-file";

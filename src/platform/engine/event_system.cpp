@@ -59,14 +59,42 @@ void Deliver(F&& f) {
 }
 }  // namespace
 
+namespace {
+// Where [o] stands in a depth-first walk of the scene: its root's index among the world's
+// roots, then each object's index among its parent's children. Comparing two of these
+// lexicographically orders objects as the walk meets them.
+std::vector<std::size_t> TreePosition(const World& world, const SceneObject& o) {
+  std::vector<std::size_t> position;
+  const SceneObject* node = &o;
+  for (; node->Parent() != nullptr; node = node->Parent()) {
+    const auto& siblings = node->Parent()->Children();
+    position.push_back(
+        static_cast<std::size_t>(std::find_if(siblings.begin(), siblings.end(),
+                                              [node](const auto& s) { return s.get() == node; }) -
+                                 siblings.begin()));
+  }
+  const auto& roots = world.Roots();
+  position.push_back(static_cast<std::size_t>(
+      std::find_if(roots.begin(), roots.end(), [node](const auto& r) { return r.get() == node; }) -
+      roots.begin()));
+  std::reverse(position.begin(), position.end());
+  return position;
+}
+}  // namespace
+
 std::vector<UiHit> EventSystem::Raycast(Vector2 p) const {
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : world_.FindObjectsOfType<Canvas>())
+  // The drawn canvases in scene order, then by sorting order (ties keep scene order).
+  std::vector<std::pair<std::vector<std::size_t>, Canvas*>> found;
+  for (Canvas* c : world_.Canvases())
     // Nested canvases are drawn with their root canvas.
     if (c->IsActiveAndEnabled() &&
         (c->OwnerPtr()->Parent() == nullptr ||
          c->OwnerPtr()->Parent()->GetComponentInParent<Canvas>() == nullptr))
-      canvases.push_back(c);
+      found.emplace_back(TreePosition(world_, c->Owner()), c);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Canvas*> canvases;
+  for (const auto& f : found) canvases.push_back(f.second);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<UiHit> drawn;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/camera.h"
+#include "platform/engine/canvas.h"
 #include "platform/engine/event_system.h"
 #include "platform/engine/log.h"
 #include "platform/engine/physics_world.h"
@@ -215,6 +216,7 @@ void World::RegisterComponent(Component& c) {
   c.registered_ = true;
   components_.push_back(&c);
   if (auto* camera = dynamic_cast<Camera*>(&c)) cameras_.push_back(camera);
+  if (auto* canvas = dynamic_cast<Canvas*>(&c)) canvases_.push_back(canvas);
 }
 
 void World::QueueStart(Component& c) {
@@ -400,6 +402,7 @@ void World::ProcessDestroys() {
       }
     std::erase_if(components_, [](Component* c) { return c->IsDestroyed(); });
     std::erase_if(cameras_, [](Camera* c) { return c->IsDestroyed(); });
+    std::erase_if(canvases_, [](Canvas* c) { return c->IsDestroyed(); });
     std::erase_if(startQueue_, [](Component* c) { return c->IsDestroyed(); });
     for (auto& obj : batch) {
       if (auto* so = dynamic_cast<SceneObject*>(obj.get())) {
@@ -437,6 +440,7 @@ void World::Teardown() {
   for (auto& r : roots_) MarkDestroyed(*r);
   components_.clear();
   cameras_.clear();
+  canvases_.clear();
   startQueue_.clear();
   destroyQueue_.clear();
   roots_.clear();

@@ -40,6 +40,7 @@ namespace engine {
 class PhysicsWorld;
 class EventSystem;
 class Camera;
+class Canvas;
 
 class World {
  public:
@@ -85,6 +86,10 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   // The enabled camera tagged "MainCamera", else the first enabled camera; null if none.
   Camera* MainCamera() const;
+  // Every canvas component of the world, in the order they were added, whatever their state
+  // (the UI raycast picks and orders the ones it draws); destroyed ones leave at the end of
+  // the frame.
+  const std::vector<Canvas*>& Canvases() const { return canvases_; }
 
   // ---- frame loop ----
   // Runs one frame of [realSeconds] (>= 0) real time.
@@ -137,6 +142,8 @@ class World {
   // The cameras among them, in the same order: the main camera is looked up for every popping
   // text, and a scan of every component with a cast was a tenth of a frame.
   std::vector<Camera*> cameras_;
+  // And the canvases: the UI raycast of every press used to search the whole scene for them.
+  std::vector<Canvas*> canvases_;
   std::vector<Component*> startQueue_;
   struct PendingDestroy {
     Handle<Object> object;
