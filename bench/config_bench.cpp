@@ -7,13 +7,10 @@
 #include "game/headless_game.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
+#include "quiet_process.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,9 +19,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using bench::QuietProcess;
 
 constexpr const char* kAliases =
     "#alias Game IdleManagerBase.Instance\n"
@@ -142,29 +139,14 @@ void BM_ColdStartWithCachedConfig(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   platform::Files::WriteFile(dir / "config.txtr", ConfigCipher::Encrypt(ThousandLineConfig()));
   const std::string dataDir = dir.string();
-  std::vector<std::string> args = {PI_GAME_BINARY, "--headless", "--seconds", "0",
-                                   "--offline",    "--data-dir", dataDir};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  QuietProcess start({PI_GAME_BINARY, "--headless", "--seconds", "0", "--offline", "--data-dir",
+                      dataDir});
   for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("cannot start the game");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (start.Run() != 0) {
       state.SkipWithError("the game did not exit with 0");
       break;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ColdStartWithCachedConfig)->Unit(benchmark::kMillisecond)->UseRealTime();

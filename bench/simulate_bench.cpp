@@ -7,13 +7,11 @@
 // (--benchmark_repetitions=3) before quoting a figure.
 #include "game/simulation.h"
 #include "platform/engine/log.h"
+#include "quiet_process.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,9 +20,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using bench::QuietProcess;
 
 namespace fs = std::filesystem;
 
@@ -103,41 +101,19 @@ void BM_AllPanelsScaling(benchmark::State& state) {
   }
   const fs::path config = dir / "panels.cfg";
   std::ofstream(config) << EightPanelConfiguration();
-  std::vector<std::string> args = {PI_GAME_BINARY,
-                                   "simulate",
-                                   "--config",
-                                   config.string(),
-                                   "--all-panels",
-                                   "--jobs",
-                                   std::to_string(jobs),
-                                   "--hours",
-                                   std::to_string(kPanelHours),
-                                   "--out",
-                                   (dir / "out").string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  QuietProcess simulate({PI_GAME_BINARY, "simulate", "--config", config.string(), "--all-panels",
+                         "--jobs", std::to_string(jobs), "--hours", std::to_string(kPanelHours),
+                         "--out", (dir / "out").string()});
   double wallSeconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("cannot start the game");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = simulate.Run();
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (status != 0) {
       state.SkipWithError("simulate --all-panels did not exit with 0");
       break;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
   fs::remove_all(dir);
   if (wallSeconds <= 0) return;
   const double perRun = wallSeconds / static_cast<double>(state.iterations());
