@@ -30,7 +30,7 @@ class MethodCallNode : public ASTNode {
   const char* ClassName() const override { return "MethodCallNode"; }
 
   // Chooses and caches the overload of [methodObj] for [paramsValues].
-  void ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues, const MethodDesc& methodObj,
+  void ResolveMethodInfo(std::span<const ScriptValue> paramsValues, const MethodDesc& methodObj,
                          const std::vector<HostTypeRef>* genericParams);
 
  private:

@@ -44,7 +44,7 @@ struct ArgBuffer {
 };
 
 // Converts [args] to [params] (defaults for the missing ones) into [out].
-void BuildArguments(const HostParameters& params, const std::vector<ScriptValue>& args,
+void BuildArguments(const HostParameters& params, std::span<const ScriptValue> args,
                     ScriptValue* out) {
   for (size_t i = 0; i < params.size(); ++i) {
     if (i < args.size())
@@ -56,35 +56,7 @@ void BuildArguments(const HostParameters& params, const std::vector<ScriptValue>
   }
 }
 
-// Argument lists of calls come from a pool of spare vectors (one per nesting level in use), so
-// a call allocates nothing once the pool is warm; recursion takes a new one per level.
-class ArgsLease {
- public:
-  ArgsLease() {
-    auto& spares = Spares();
-    if (!spares.empty()) {
-      args = std::move(spares.back());
-      spares.pop_back();
-    }
-  }
-  ~ArgsLease() {
-    args.clear();
-    auto& spares = Spares();
-    if (spares.size() < 64 && args.capacity() <= 16) spares.push_back(std::move(args));
-  }
-  ArgsLease(const ArgsLease&) = delete;
-  ArgsLease& operator=(const ArgsLease&) = delete;
-
-  std::vector<ScriptValue> args;
-
- private:
-  static std::vector<std::vector<ScriptValue>>& Spares() {
-    static auto* spares = new std::vector<std::vector<ScriptValue>>();
-    return *spares;
-  }
-};
-
-std::vector<const HostType*> TypesOf(const std::vector<ScriptValue>& values) {
+std::vector<const HostType*> TypesOf(std::span<const ScriptValue> values) {
   std::vector<const HostType*> types;
   types.reserve(values.size());
   for (const ScriptValue& v : values) types.push_back(v.GetType());
@@ -227,7 +199,7 @@ MemberAccessNode* MethodCallNode::MemberCallee() const {
   return _memberCallee;
 }
 
-void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues,
+void MethodCallNode::ResolveMethodInfo(std::span<const ScriptValue> paramsValues,
                                        const MethodDesc& methodObj,
                                        const std::vector<HostTypeRef>* genericParams) {
   _methodInfo = methodObj.resolveMethod(TypesOf(paramsValues), genericParams, nullptr);
@@ -235,9 +207,11 @@ void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsVal
 }
 
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
-  ArgsLease lease;
-  std::vector<ScriptValue>& args = lease.args;
-  for (const ASTNodePtr& p : parametters) args.push_back(eval::Eval(p, context));
+  // The argument values live in this frame: a call allocates nothing for them.
+  const size_t count = parametters.size();
+  ArgBuffer evaluated(count);
+  for (size_t i = 0; i < count; ++i) evaluated.data[i] = eval::Eval(parametters[i], context);
+  const std::span<const ScriptValue> args(evaluated.data, count);
 
   ScriptValue receiver;
   bool ownReceiver = false;

@@ -105,9 +105,20 @@ LocalVariable* ExecutionContext::FindIndexed(NameId id) {
   return it == _index->end() ? nullptr : &_localVariables[it->second].variable;
 }
 
+void ExecutionContext::SlotList::Grow() {
+  const size_t capacity = capacity_ * 2;
+  Slot* grown = static_cast<Slot*>(::operator new(capacity * sizeof(Slot)));
+  for (size_t i = 0; i < size_; ++i) {
+    new (grown + i) Slot(std::move(data_[i]));
+    data_[i].~Slot();
+  }
+  if (data_ != Inline()) ::operator delete(data_);
+  data_ = grown;
+  capacity_ = capacity;
+}
+
 LocalVariable* ExecutionContext::Append(Slot slot) {
-  if (_localVariables.capacity() == 0) _localVariables = TakeSpareStorage();
-  _localVariables.push_back(std::move(slot));
+  _localVariables.emplace_back(std::move(slot));
   if (_index) {
     _index->emplace(_localVariables.back().id, _localVariables.size() - 1);
   } else if (_localVariables.size() > kIndexedFrom) {
@@ -127,7 +138,6 @@ LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type
   }
   if (!target._index && target._localVariables.size() < kIndexedFrom) {
     // The common case (parameters of a call) is built in place.
-    if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
     target._localVariables.emplace_back(id, type, std::move(value));
     return &target._localVariables.back().variable;
   }
@@ -136,34 +146,6 @@ LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type
 
 LocalVariable* ExecutionContext::GetVariable(std::string_view identifier) {
   return GetVariable(FindName(identifier));
-}
-
-// Spare variable vectors: a context gives its emptied vector back when it ends, the next
-// context that declares a variable takes one, so calls and loops reuse storage.
-std::vector<std::vector<ExecutionContext::Slot>>& ExecutionContext::SpareStorage() {
-  static auto* spares = new std::vector<std::vector<Slot>>();
-  return *spares;
-}
-
-std::vector<ExecutionContext::Slot> ExecutionContext::TakeSpareStorage() {
-  auto& spares = SpareStorage();
-  if (spares.empty()) {
-    std::vector<Slot> fresh;
-    fresh.reserve(4);
-    return fresh;
-  }
-  std::vector<Slot> storage = std::move(spares.back());
-  spares.pop_back();
-  return storage;
-}
-
-ExecutionContext::~ExecutionContext() {
-  if (_localVariables.capacity() == 0) return;
-  _localVariables.clear();
-  auto& spares = SpareStorage();
-  // Deep recursion leaves many spares; keep enough for ordinary nesting only.
-  if (spares.size() < 64 && _localVariables.capacity() <= 16)
-    spares.push_back(std::move(_localVariables));
 }
 
 void ExecutionContext::ResetFlowControl() {
