@@ -101,8 +101,26 @@ LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId 
 }
 
 LocalVariable* ExecutionContext::FindIndexed(NameId id) {
-  auto it = _index->find(id);
-  return it == _index->end() ? nullptr : &_localVariables[it->second].variable;
+  const int64_t position = _index->Find(id);
+  return position < 0 ? nullptr : &_localVariables[static_cast<size_t>(position)].variable;
+}
+
+void ExecutionContext::NameIndex::Add(NameId id, size_t position) {
+  if ((count_ + 1) * 2 > entries_.size()) {
+    // Kept at most half full, so probes stay short; growing places every name again.
+    std::vector<Entry> old = std::move(entries_);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    entries_.assign(size, Entry{});
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+    count_ = 0;
+    for (const Entry& e : old)
+      if (e.id) Add(e.id, e.position);
+  }
+  size_t i = Home(id);
+  while (entries_[i].id) i = (i + 1) & mask_;
+  entries_[i] = Entry{id, position};
+  ++count_;
 }
 
 void ExecutionContext::SlotList::Grow() {
@@ -120,11 +138,10 @@ void ExecutionContext::SlotList::Grow() {
 LocalVariable* ExecutionContext::Append(Slot slot) {
   _localVariables.emplace_back(std::move(slot));
   if (_index) {
-    _index->emplace(_localVariables.back().id, _localVariables.size() - 1);
+    _index->Add(_localVariables.back().id, _localVariables.size() - 1);
   } else if (_localVariables.size() > kIndexedFrom) {
-    _index = std::make_unique<std::unordered_map<NameId, size_t>>();
-    _index->reserve(_localVariables.size() * 2);
-    for (size_t i = 0; i < _localVariables.size(); ++i) _index->emplace(_localVariables[i].id, i);
+    _index = std::make_unique<NameIndex>();
+    for (size_t i = 0; i < _localVariables.size(); ++i) _index->Add(_localVariables[i].id, i);
   }
   return &_localVariables.back().variable;
 }

@@ -15,7 +15,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/runtime/script_value.h"
@@ -165,6 +164,34 @@ class ExecutionContext {
     size_t size_ = 0;
     size_t capacity_ = kInline;
   };
+  // Name → slot position, open addressing on the interned pointer: a read of a name in a large
+  // context is a multiply, a shift and usually one probe. Names are never removed.
+  class NameIndex {
+   public:
+    // Position of [id], or -1.
+    int64_t Find(NameId id) const {
+      for (size_t i = Home(id);; i = (i + 1) & mask_) {
+        const Entry& e = entries_[i];
+        if (e.id == id) return static_cast<int64_t>(e.position);
+        if (!e.id) return -1;
+      }
+    }
+    void Add(NameId id, size_t position);
+
+   private:
+    struct Entry {
+      NameId id = nullptr;
+      size_t position = 0;
+    };
+    size_t Home(NameId id) const {
+      return static_cast<size_t>((reinterpret_cast<uintptr_t>(id) * 0x9E3779B97F4A7C15ull) >>
+                                 shift_);
+    }
+    std::vector<Entry> entries_;
+    size_t mask_ = 0;
+    unsigned shift_ = 64;
+    size_t count_ = 0;
+  };
   // A context with more names than this (the root of a large configuration) finds them through
   // an index instead of the scan, so a read costs the same however many names were declared.
   static constexpr size_t kIndexedFrom = 16;
@@ -181,7 +208,7 @@ class ExecutionContext {
   ExecutionContext* _parentContext = nullptr;
   SlotList _localVariables;
   // Name → position in _localVariables; none until the context holds kIndexedFrom names.
-  std::unique_ptr<std::unordered_map<NameId, size_t>> _index;
+  std::unique_ptr<NameIndex> _index;
   bool _loopContext = false;
   bool _callContext = false;
   ScriptContext* _parentScriptContext = nullptr;
