@@ -59,12 +59,9 @@ template <class Otherwise>
   const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
   auto wrap = [](uint64_t r) { return ScriptValue::Int64(static_cast<int64_t>(r)); };
   switch (op) {
-    case BinaryOp::Add:
-      return wrap(ux + uy);
-    case BinaryOp::Subtract:
-      return wrap(ux - uy);
-    case BinaryOp::Multiply:
-      return wrap(ux * uy);
+    case BinaryOp::Add: return wrap(ux + uy);
+    case BinaryOp::Subtract: return wrap(ux - uy);
+    case BinaryOp::Multiply: return wrap(ux * uy);
     case BinaryOp::Divide:
       if (y == 0) return ScriptValue::Int64(0);
       // -1 negates with wrap-around, so INT64_MIN / -1 stays INT64_MIN instead of trapping.
@@ -74,60 +71,36 @@ template <class Otherwise>
       if (y == 0) return ScriptValue::Int64(x);
       if (y == -1) return ScriptValue::Int64(0);
       return ScriptValue::Int64(x % y);
-    case BinaryOp::BitAnd:
-      return ScriptValue::Int64(x & y);
-    case BinaryOp::BitOr:
-      return ScriptValue::Int64(x | y);
-    case BinaryOp::Xor:
-      return ScriptValue::Int64(x ^ y);
-    case BinaryOp::LeftShift:
-      return wrap(ux << (y & 63));
-    case BinaryOp::RightShift:
-      return ScriptValue::Int64(x >> (y & 63));
-    case BinaryOp::Equal:
-      return ScriptValue::Boolean(x == y);
-    case BinaryOp::NotEqual:
-      return ScriptValue::Boolean(x != y);
-    case BinaryOp::Less:
-      return ScriptValue::Boolean(x < y);
-    case BinaryOp::Greater:
-      return ScriptValue::Boolean(x > y);
-    case BinaryOp::LessEqual:
-      return ScriptValue::Boolean(x <= y);
-    case BinaryOp::GreaterEqual:
-      return ScriptValue::Boolean(x >= y);
-    default:
-      return otherwise();
+    case BinaryOp::BitAnd: return ScriptValue::Int64(x & y);
+    case BinaryOp::BitOr: return ScriptValue::Int64(x | y);
+    case BinaryOp::Xor: return ScriptValue::Int64(x ^ y);
+    case BinaryOp::LeftShift: return wrap(ux << (y & 63));
+    case BinaryOp::RightShift: return ScriptValue::Int64(x >> (y & 63));
+    case BinaryOp::Equal: return ScriptValue::Boolean(x == y);
+    case BinaryOp::NotEqual: return ScriptValue::Boolean(x != y);
+    case BinaryOp::Less: return ScriptValue::Boolean(x < y);
+    case BinaryOp::Greater: return ScriptValue::Boolean(x > y);
+    case BinaryOp::LessEqual: return ScriptValue::Boolean(x <= y);
+    case BinaryOp::GreaterEqual: return ScriptValue::Boolean(x >= y);
+    default: return otherwise();
   }
 }
 
 template <class Otherwise>
 inline ScriptValue FloatingArithmetic(double x, double y, BinaryOp op, Otherwise&& otherwise) {
   switch (op) {
-    case BinaryOp::Add:
-      return ScriptValue::Double(x + y);
-    case BinaryOp::Subtract:
-      return ScriptValue::Double(x - y);
-    case BinaryOp::Multiply:
-      return ScriptValue::Double(x * y);
-    case BinaryOp::Divide:
-      return ScriptValue::Double(x / y);
-    case BinaryOp::Modulus:
-      return ScriptValue::Double(std::fmod(x, y));
-    case BinaryOp::Equal:
-      return ScriptValue::Boolean(x == y);
-    case BinaryOp::NotEqual:
-      return ScriptValue::Boolean(x != y);
-    case BinaryOp::Less:
-      return ScriptValue::Boolean(x < y);
-    case BinaryOp::Greater:
-      return ScriptValue::Boolean(x > y);
-    case BinaryOp::LessEqual:
-      return ScriptValue::Boolean(x <= y);
-    case BinaryOp::GreaterEqual:
-      return ScriptValue::Boolean(x >= y);
-    default:
-      return otherwise();
+    case BinaryOp::Add: return ScriptValue::Double(x + y);
+    case BinaryOp::Subtract: return ScriptValue::Double(x - y);
+    case BinaryOp::Multiply: return ScriptValue::Double(x * y);
+    case BinaryOp::Divide: return ScriptValue::Double(x / y);
+    case BinaryOp::Modulus: return ScriptValue::Double(std::fmod(x, y));
+    case BinaryOp::Equal: return ScriptValue::Boolean(x == y);
+    case BinaryOp::NotEqual: return ScriptValue::Boolean(x != y);
+    case BinaryOp::Less: return ScriptValue::Boolean(x < y);
+    case BinaryOp::Greater: return ScriptValue::Boolean(x > y);
+    case BinaryOp::LessEqual: return ScriptValue::Boolean(x <= y);
+    case BinaryOp::GreaterEqual: return ScriptValue::Boolean(x >= y);
+    default: return otherwise();
   }
 }
 
