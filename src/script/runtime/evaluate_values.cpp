@@ -264,18 +264,15 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
       break;
   }
   if ((_nameB || _literalB) && !_appendsToOperand) {
-    // Reading a name or a literal changes nothing, so the left operand may stay where it is
-    // (in its variable) while the right one is read. A name that is no variable is evaluated
-    // as usual, for its type, scene object or error.
-    ScriptValue heldA, heldB;
+    // Two simple values that are names or literals are used where they are stored: reading
+    // them changes nothing, and no operator on them runs script code. The right one is read
+    // only after the left, as evaluation would. Anything else takes the general way below,
+    // which reads a name again (to no effect) or evaluates it for its type, object or error.
     const ScriptValue* a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
-    if (!a) a = &(heldA = eval::Eval(expressionA, context));
-    const ScriptValue* b = _literalB ? _literalB : _nameB->PeekValue(context);
-    if (!b) b = &(heldB = eval::Eval(expressionB, context));
-    // An operator of a host type could reach back into the script; it gets copies.
-    if (!a->IsPrimitive() && a != &heldA) a = &(heldA = *a);
-    if (!b->IsPrimitive() && b != &heldB) b = &(heldB = *b);
-    return eval::Apply(*a, *b, _op);
+    if (a && a->IsPrimitive()) {
+      const ScriptValue* b = _literalB ? _literalB : _nameB->PeekValue(context);
+      if (b && b->IsPrimitive()) return eval::Apply(*a, *b, _op);
+    }
   }
   ScriptValue a = eval::Eval(expressionA, context);
   ScriptValue b = eval::Eval(expressionB, context);
