@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"int i = 0; for (;;) { i++; if (i == 5) break; } $result = i;", "5", nullptr},
         ResultCase{"int i = 0; while (i < 10) { i++; if (i > 3) break; } $result = i;", "4",
                    nullptr},
+        // A branch that only returns leaves every loop and ends the call with its value.
+        ResultCase{"int F(int k) { for (int i = 0; i < 5; i++) { while (true) { if (i == k) return "
+                   "i; else break; } } return -1; } $result = F(2) + \",\" + F(7);",
+                   "2,-1", nullptr},
         ResultCase{"int i = 0; do { i++; } while (i < 3); $result = i;", "3", nullptr},
         ResultCase{"int i = 10; do { i++; } while (false); $result = i;", "11", nullptr},
         ResultCase{"int n = 0; for (int i = 0; i < 3; i++) { for (int j = 0; j < 3; j++) { "

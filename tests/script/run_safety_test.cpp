@@ -389,14 +389,17 @@ TEST(RunTestsTest, ABlockThatSetsNoResultFails) {
 // and every name still reads its own value.
 TEST(ScopeIndexTest, ManyNamesInOneScopeKeepTheirValues) {
   std::string script;
-  for (int i = 0; i < 40; ++i)
+  // Enough names that the index grows several times.
+  for (int i = 0; i < 300; ++i)
     script += "int g" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
-  script += "int g5 = 500; g39 += 1; $result = g0 + \",\" + g5 + \",\" + g17 + \",\" + g39;\n";
+  script +=
+      "int g5 = 500; g39 += 1; $result = g0 + \",\" + g5 + \",\" + g17 + \",\" + g39 + "
+      "\",\" + g299;\n";
   script +=
       "int F() { int a = 1; int b = 2; return a + b + g20; }\n$result = $result + \",\" + F();";
   testing::RunResult r = testing::Run(script);
   ASSERT_FALSE(r.failed) << r.error;
-  EXPECT_EQ(r.result, "0,500,17,40,23");
+  EXPECT_EQ(r.result, "0,500,17,40,299,23");
 }
 
 }  // namespace

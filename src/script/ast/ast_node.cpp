@@ -62,7 +62,7 @@ std::string ASTNode::SafeTostring(const ScriptValue& val, const std::string& def
   return val.IsNull() ? defVal : val.ToString();
 }
 
-std::string ASTNode::TypeList(const std::vector<ScriptValue>& paramsValues) {
+std::string ASTNode::TypeList(std::span<const ScriptValue> paramsValues) {
   std::string out = "(";
   for (size_t i = 0; i < paramsValues.size(); ++i) {
     if (i) out += ", ";
@@ -97,6 +97,10 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   else
     _kind = Kind::Other;
   _op = TypeConversions::ParseOperator(operatorStr);
+  _nameA = dynamic_cast<IdentifierNode*>(expressionA.get());
+  _nameB = dynamic_cast<IdentifierNode*>(expressionB.get());
+  if (auto* literal = dynamic_cast<LitteralNode*>(expressionA.get())) _literalA = &literal->value;
+  if (auto* literal = dynamic_cast<LitteralNode*>(expressionB.get())) _literalB = &literal->value;
 }
 
 std::string BinaryOperatorNode::ErrorContext() const {

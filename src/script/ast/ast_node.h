@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ class ASTNode : public ASTNodeBase {
   // Text form of [val], or [defVal] when it is null.
   static std::string SafeTostring(const ScriptValue& val, const std::string& defVal);
   // "(" + full type name of each value ("null" for null), joined by ", " + ")".
-  static std::string TypeList(const std::vector<ScriptValue>& paramsValues);
+  static std::string TypeList(std::span<const ScriptValue> paramsValues);
   // "(" + SafeTostring(value, "null") of each, joined by ", " + ")".
   static std::string ToStringList(const std::vector<ScriptValue>& Values);
 };

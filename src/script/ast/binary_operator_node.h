@@ -9,6 +9,8 @@
 
 namespace qob {
 
+class IdentifierNode;
+
 class BinaryOperatorNode : public ASTNode {
  public:
   BinaryOperatorNode(std::string operatorStr, ASTNodePtr expressionA, ASTNodePtr expressionB);
@@ -35,6 +37,12 @@ class BinaryOperatorNode : public ASTNode {
   Kind _kind;
   BinaryOp _op;
   bool _appendsToOperand = false;
+  // Operands that are a name or a literal are read where they are, without a copy or a call:
+  // the two operands of most comparisons and counters. Set at construction.
+  IdentifierNode* _nameA = nullptr;
+  IdentifierNode* _nameB = nullptr;
+  const ScriptValue* _literalA = nullptr;
+  const ScriptValue* _literalB = nullptr;
 };
 
 }  // namespace qob

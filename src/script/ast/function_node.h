@@ -39,9 +39,9 @@ class FunctionNode : public ASTNode,
   ScriptValue Call(ScriptContext& context, const std::vector<ScriptValue>& paramsValues) override;
   // The caller is inside a run already (it shares that run's step budget): no run of its own.
   ScriptValue CallFromScript(ExecutionContext& caller,
-                             const std::vector<ScriptValue>& paramsValues) override;
+                             std::span<const ScriptValue> paramsValues) override;
   // Runs in a new loop-and-call child of [context].
-  ScriptValue Call(ExecutionContext& context, const std::vector<ScriptValue>& paramsValues);
+  ScriptValue Call(ExecutionContext& context, std::span<const ScriptValue> paramsValues);
   // "System.Int32 function(System.Int32 a, System.Int32 b)".
   std::string ToString() const override;
 

@@ -27,6 +27,9 @@ class IdentifierNode : public ASTNode {
   // The variable the name reads and writes (a "$" global in the root context, else the nearest
   // declaration); none for a scene path or a name that no context declares.
   LocalVariable* VariableFor(ExecutionContext& context) const;
+  // The value of that variable where it is stored (valid until the next declaration or
+  // assignment); none when VariableFor finds none.
+  const ScriptValue* PeekValue(ExecutionContext& context) const;
 
  private:
   enum class Form { ScenePathAt, ScenePath, Global, Plain };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/ast/identifier_node.h"
 
 namespace qob {
 
@@ -18,7 +19,9 @@ class MemberAccessNode : public ASTNode {
                    std::vector<HostTypeRef> genericParametters = {})
       : variable(std::move(variable)),
         name(std::move(name)),
-        genericParametters(std::move(genericParametters)) {}
+        genericParametters(std::move(genericParametters)) {
+    _objectName = dynamic_cast<IdentifierNode*>(this->variable.get());
+  }
 
   ASTNodePtr variable;  // the object expression
   std::string name;
@@ -30,6 +33,10 @@ class MemberAccessNode : public ASTNode {
   // member is a method group, [isMethodGroup] is set and [receiver] holds the object it was
   // found on (none for static access).
   ScriptValue EvaluateCallee(ExecutionContext& context, ScriptValue& receiver, bool& isMethodGroup);
+  // For a call written on this access to a variable's object whose member is a method group:
+  // the group, with [receiver] and the context's callerInstance set to the object, as
+  // EvaluateCallee would leave them. None when the general way must run.
+  const MethodDesc* PeekMethodGroup(ExecutionContext& context, ScriptValue& receiver);
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
 
@@ -51,6 +58,9 @@ class MemberAccessNode : public ASTNode {
   const Lookup& Find(const HostType* type);
   ScriptValue Resolve(ExecutionContext& context, ScriptValue* receiver, bool* foundGroup);
   Lookup _lookup;
+  // The object expression when it is a name: a field of a variable's object is read and
+  // written without copying the variable's value.
+  IdentifierNode* _objectName = nullptr;
 };
 
 }  // namespace qob

@@ -30,10 +30,22 @@ class MethodCallNode : public ASTNode {
   const char* ClassName() const override { return "MethodCallNode"; }
 
   // Chooses and caches the overload of [methodObj] for [paramsValues].
-  void ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues, const MethodDesc& methodObj,
+  void ResolveMethodInfo(std::span<const ScriptValue> paramsValues, const MethodDesc& methodObj,
                          const std::vector<HostTypeRef>* genericParams);
 
  private:
+  // Calls the script function [callee] holds, wrapping a failure inside it.
+  ScriptValue CallFunction(const ScriptValue& callee, ExecutionContext& context,
+                           std::span<const ScriptValue> args);
+  // The method group [callee] holds (it keeps it alive), with the receiver of a group value
+  // read in this context; any other value is an error.
+  const MethodDesc* CalleeGroup(const ScriptValue& callee, ExecutionContext& context,
+                                std::span<const ScriptValue> args, ScriptValue& receiver,
+                                bool& ownReceiver);
+  // Chooses the overload (once per group) and invokes it on [instance].
+  ScriptValue CallGroup(const MethodDesc& group, std::span<const ScriptValue> args,
+                        const ScriptValue& instance);
+
   mutable MemberAccessNode* _memberCallee = nullptr;
   mutable bool _calleeKnown = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/ast/identifier_node.h"
 
 namespace qob {
 
@@ -11,6 +12,7 @@ class PostOperatorNode : public ASTNode {
   PostOperatorNode(std::string operatorStr, ASTNodePtr expression)
       : operatorStr(std::move(operatorStr)), expression(std::move(expression)) {
     _step = this->operatorStr == "++" ? 1 : this->operatorStr == "--" ? -1 : 0;
+    _counter = dynamic_cast<IdentifierNode*>(this->expression.get());
   }
 
   std::string operatorStr;
@@ -24,6 +26,7 @@ class PostOperatorNode : public ASTNode {
   // The operator decoded once: +1 for "++", -1 for "--", 0 for anything else (no write), so
   // a loop counter does not compare text on every step.
   int _step = 0;
+  IdentifierNode* _counter = nullptr;  // the operand when it is a name: a counter steps in place
 };
 
 }  // namespace qob

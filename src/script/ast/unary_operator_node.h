@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/ast/identifier_node.h"
 
 namespace qob {
 
@@ -17,6 +18,7 @@ class UnaryOperatorNode : public ASTNode {
           : op == "++" ? Op::Increment
           : op == "--" ? Op::Decrement
                        : Op::Other;
+    _counter = dynamic_cast<IdentifierNode*>(this->expression.get());
   }
 
   std::string operatorStr;
@@ -32,6 +34,7 @@ class UnaryOperatorNode : public ASTNode {
 
  private:
   Op _op = Op::Other;
+  IdentifierNode* _counter = nullptr;  // the operand when it is a name: a counter steps in place
 };
 
 }  // namespace qob

@@ -159,7 +159,13 @@ struct Marshal<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, b
     return static_cast<I>(Coerce(v, Type()).AsInt64Bits());
   }
   static ScriptValue ToScript(I v) {
-    return ScriptValue::Integer(IntegerKind<I>(), static_cast<int64_t>(v));
+    // int and long results are the common ones; their factories inline.
+    if constexpr (IntegerKind<I>() == ValueKind::Int32)
+      return ScriptValue::Int32(static_cast<int32_t>(v));
+    else if constexpr (IntegerKind<I>() == ValueKind::Int64)
+      return ScriptValue::Int64(static_cast<int64_t>(v));
+    else
+      return ScriptValue::Integer(IntegerKind<I>(), static_cast<int64_t>(v));
   }
 };
 

@@ -3,6 +3,7 @@
 // calls here gives the node bodies one vocabulary and one place where they meet the binding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,20 @@ inline const CoreTypes& Core() {
 // A missing wanted type (an unresolved or absent declaration type) leaves the value as it is.
 // A value already of the wanted type (the usual case of assignments and arguments) is
 // returned here without the call into the conversions.
+// Arithmetic yields Int64 while variables, parameters and results are mostly int, long or
+// double: those conversions are answered inline (a value out of the Int32 range goes the
+// general way, which reports the overflow).
 inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
   if (!t || v.GetType() == t) return v;
+  const ValueKind k = v.Kind();
+  if (k == ValueKind::Int64 || k == ValueKind::Int32) {
+    const detail::PrimitiveTypes& core = detail::g_primitiveTypes;
+    const int64_t n = v.AsInt64Bits();
+    if (t == core.int32 && n >= INT32_MIN && n <= INT32_MAX)
+      return ScriptValue::Int32(static_cast<int32_t>(n));
+    if (t == core.int64) return ScriptValue::Int64(n);
+    if (t == core.dbl) return ScriptValue::Double(static_cast<double>(n));
+  }
   return TypeConversions::ConvertType(v, t);
 }
 inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, std::string_view op) {
@@ -35,8 +48,19 @@ inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, std::st
 inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
   return TypeConversions::Operation(a, b, op);
 }
-// Operation with a fast path for 32- and 64-bit integer operands (same results).
-ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op);
+// Operation for operands other than two 32- or 64-bit integers, with a fast path for floating
+// operands of those kinds (same results).
+ScriptValue ApplyGeneral(const ScriptValue& a, const ScriptValue& b, BinaryOp op);
+// Operation with the integer branch inline: loops and counters compute on Int32 and Int64.
+inline ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
+  const ValueKind ka = a.Kind(), kb = b.Kind();
+  if ((ka == ValueKind::Int64 || ka == ValueKind::Int32) &&
+      (kb == ValueKind::Int64 || kb == ValueKind::Int32)) {
+    return IntegerArithmetic(a.AsInt64Bits(), b.AsInt64Bits(), op,
+                             [&] { return TypeConversions::Operation(a, b, op); });
+  }
+  return ApplyGeneral(a, b, op);
+}
 
 // Names go through the using table here, so resolution does not depend on which resolver the
 // conversions currently have installed.

@@ -16,13 +16,25 @@ ScriptValue StatementsListNode::_Evaluate(ExecutionContext& context) {
   return ScriptValue();
 }
 
+bool ConditionalNode::NeedsContext(const ASTNodePtr& branch) {
+  ASTNode* node = branch.get();
+  if (dynamic_cast<BreakNode*>(node) || dynamic_cast<ContinueNode*>(node)) return false;
+  auto* ret = dynamic_cast<ReturnNode*>(node);
+  if (!ret) return true;
+  ASTNode* value = ret->returnValue.get();
+  return value && !dynamic_cast<LitteralNode*>(value) && !dynamic_cast<IdentifierNode*>(value);
+}
+
 ScriptValue ConditionalNode::_Evaluate(ExecutionContext& context) {
-  const ASTNodePtr& branch =
-      eval::TruthValue(eval::Eval(conditionExpression, context)) ? thenStatement : elseStatement;
-  if (branch) {
-    ExecutionContext scope = context.CreateSubContext(false, false);
-    branch->Evaluate(scope);
+  const bool condition = eval::TruthValue(eval::Eval(conditionExpression, context));
+  const ASTNodePtr& branch = condition ? thenStatement : elseStatement;
+  if (!branch) return ScriptValue();
+  if (!(condition ? _thenNeedsContext : _elseNeedsContext)) {
+    branch->Evaluate(context);
+    return ScriptValue();
   }
+  ExecutionContext scope = context.CreateSubContext(false, false);
+  branch->Evaluate(scope);
   return ScriptValue();
 }
 

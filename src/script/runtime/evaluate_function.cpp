@@ -44,12 +44,12 @@ ScriptValue FunctionNode::Call(ScriptContext& context,
 }
 
 ScriptValue FunctionNode::CallFromScript(ExecutionContext& caller,
-                                         const std::vector<ScriptValue>& paramsValues) {
+                                         std::span<const ScriptValue> paramsValues) {
   return Call(caller.scriptContext()->RootContext(), paramsValues);
 }
 
 ScriptValue FunctionNode::Call(ExecutionContext& context,
-                               const std::vector<ScriptValue>& paramsValues) {
+                               std::span<const ScriptValue> paramsValues) {
   RunLimits::Step();
   DepthGuard depth;
   if (_paramIds.size() != parametters.size()) {

@@ -44,7 +44,7 @@ struct ArgBuffer {
 };
 
 // Converts [args] to [params] (defaults for the missing ones) into [out].
-void BuildArguments(const HostParameters& params, const std::vector<ScriptValue>& args,
+void BuildArguments(const HostParameters& params, std::span<const ScriptValue> args,
                     ScriptValue* out) {
   for (size_t i = 0; i < params.size(); ++i) {
     if (i < args.size())
@@ -56,35 +56,7 @@ void BuildArguments(const HostParameters& params, const std::vector<ScriptValue>
   }
 }
 
-// Argument lists of calls come from a pool of spare vectors (one per nesting level in use), so
-// a call allocates nothing once the pool is warm; recursion takes a new one per level.
-class ArgsLease {
- public:
-  ArgsLease() {
-    auto& spares = Spares();
-    if (!spares.empty()) {
-      args = std::move(spares.back());
-      spares.pop_back();
-    }
-  }
-  ~ArgsLease() {
-    args.clear();
-    auto& spares = Spares();
-    if (spares.size() < 64 && args.capacity() <= 16) spares.push_back(std::move(args));
-  }
-  ArgsLease(const ArgsLease&) = delete;
-  ArgsLease& operator=(const ArgsLease&) = delete;
-
-  std::vector<ScriptValue> args;
-
- private:
-  static std::vector<std::vector<ScriptValue>>& Spares() {
-    static auto* spares = new std::vector<std::vector<ScriptValue>>();
-    return *spares;
-  }
-};
-
-std::vector<const HostType*> TypesOf(const std::vector<ScriptValue>& values) {
+std::vector<const HostType*> TypesOf(std::span<const ScriptValue> values) {
   std::vector<const HostType*> types;
   types.reserve(values.size());
   for (const ScriptValue& v : values) types.push_back(v.GetType());
@@ -127,6 +99,15 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
 }
 
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  // A field getter only reads the object, so the object may stay in its variable. Anything
+  // else (null, a type, a property that may run game code) takes the general way.
+  if (_objectName) {
+    const ScriptValue* o = _objectName->PeekValue(context);
+    if (o && !o->IsNull() && !o->IsType()) {
+      const Lookup& found = Find(o->GetType());
+      if (found.field) return found.field->GetValue(*o);
+    }
+  }
   return Resolve(context, nullptr, nullptr);
 }
 
@@ -140,6 +121,19 @@ ScriptValue MemberAccessNode::EvaluateCallee(ExecutionContext& context, ScriptVa
     LogFailure("Evaluating");
     throw;
   }
+}
+
+const MethodDesc* MemberAccessNode::PeekMethodGroup(ExecutionContext& context,
+                                                    ScriptValue& receiver) {
+  if (!_objectName) return nullptr;
+  const ScriptValue* o = _objectName->PeekValue(context);
+  if (!o || o->IsNull() || o->IsType()) return nullptr;
+  const Lookup& found = Find(o->GetType());
+  if (found.isEnumMember || found.field || found.property || !found.group) return nullptr;
+  // The call holds its own reference to the object, whatever the method does to the variable.
+  receiver = *o;
+  context.callerInstance = *o;
+  return found.group.get();
 }
 
 ScriptValue MemberAccessNode::Resolve(ExecutionContext& context, ScriptValue* receiver,
@@ -178,6 +172,19 @@ ScriptValue MemberAccessNode::Resolve(ExecutionContext& context, ScriptValue* re
 }
 
 ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& context) {
+  if (_objectName) {
+    // As in _Evaluate: a field of a variable's object is written where the object is. The
+    // object is no structure read through an indexer, so nothing is stored back.
+    const ScriptValue* o = _objectName->PeekValue(context);
+    if (o && !o->IsNull() && !o->IsType()) {
+      const Lookup& found = Find(o->GetType());
+      if (found.field) {
+        ScriptValue converted = eval::ConvertType(value, found.field->FieldType());
+        found.field->SetValue(*o, converted);
+        return converted;
+      }
+    }
+  }
   if (!variable) throw ScriptError("Unresolved variable for member access " + name);
   ScriptValue p = variable->Evaluate(context);
   const HostType* type;
@@ -227,7 +234,7 @@ MemberAccessNode* MethodCallNode::MemberCallee() const {
   return _memberCallee;
 }
 
-void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsValues,
+void MethodCallNode::ResolveMethodInfo(std::span<const ScriptValue> paramsValues,
                                        const MethodDesc& methodObj,
                                        const std::vector<HostTypeRef>* genericParams) {
   _methodInfo = methodObj.resolveMethod(TypesOf(paramsValues), genericParams, nullptr);
@@ -235,16 +242,48 @@ void MethodCallNode::ResolveMethodInfo(const std::vector<ScriptValue>& paramsVal
 }
 
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
-  ArgsLease lease;
-  std::vector<ScriptValue>& args = lease.args;
-  for (const ASTNodePtr& p : parametters) args.push_back(eval::Eval(p, context));
+  // The argument values live in this frame: a call allocates nothing for them.
+  const size_t count = parametters.size();
+  ArgBuffer evaluated(count);
+  for (size_t i = 0; i < count; ++i) evaluated.data[i] = eval::Eval(parametters[i], context);
+  const std::span<const ScriptValue> args(evaluated.data, count);
 
   ScriptValue receiver;
   bool ownReceiver = false;
   ScriptValue callee;
   MemberAccessNode* access = MemberCallee();
-  callee =
-      access ? access->EvaluateCallee(context, receiver, ownReceiver) : eval::Eval(method, context);
+  // o.Name(...) on a variable's object: the group comes straight from the member lookup,
+  // without a group value in between.
+  const MethodDesc* group = access ? access->PeekMethodGroup(context, receiver) : nullptr;
+  if (group) {
+    ownReceiver = true;
+  } else {
+    callee = access ? access->EvaluateCallee(context, receiver, ownReceiver)
+                    : eval::Eval(method, context);
+    if (callee.IsFunction()) return CallFunction(callee, context, args);
+    group = CalleeGroup(callee, context, args, receiver, ownReceiver);
+  }
+  return CallGroup(*group, args, ownReceiver ? receiver : context.callerInstance);
+}
+
+ScriptValue MethodCallNode::CallFunction(const ScriptValue& callee, ExecutionContext& context,
+                                         std::span<const ScriptValue> args) {
+  // callee holds the function for the whole call, so a plain pointer is enough.
+  ICallable* function = static_cast<ICallable*>(callee.RawPointer());
+  try {
+    return function->CallFromScript(context, args);
+  } catch (const ScriptAbort&) {
+    throw;
+  } catch (...) {
+    throw ScriptError("Script function call failed " + function->ToString() + " with parametters " +
+                          TypeList(args),
+                      std::current_exception());
+  }
+}
+
+const MethodDesc* MethodCallNode::CalleeGroup(const ScriptValue& callee, ExecutionContext& context,
+                                              std::span<const ScriptValue> args,
+                                              ScriptValue& receiver, bool& ownReceiver) {
   // A group value (from a variable, or a field holding one) read in this very context keeps
   // the object it was read off; one read elsewhere runs on this context's last lookup, as a
   // group value always has.
@@ -253,24 +292,17 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
     receiver = *bound;
     ownReceiver = true;
   }
-  if (callee.IsFunction()) {
-    // callee holds the function for the whole call, so a plain pointer is enough.
-    ICallable* function = static_cast<ICallable*>(callee.RawPointer());
-    try {
-      return function->CallFromScript(context, args);
-    } catch (const ScriptAbort&) {
-      throw;
-    } catch (...) {
-      throw ScriptError("Script function call failed " + function->ToString() +
-                            " with parametters " + TypeList(args),
-                        std::current_exception());
-    }
-  }
   if (!callee.IsMethodGroup())
     throw ScriptError("Unresolved Method on " + SafeTostring(callee, "null") +
                       " with parametters " + TypeList(args));
   // callee holds the group for the whole call, so a plain pointer is enough.
-  const MethodDesc* group = static_cast<const MethodDesc*>(callee.RawPointer());
+  return static_cast<const MethodDesc*>(callee.RawPointer());
+}
+
+ScriptValue MethodCallNode::CallGroup(const MethodDesc& methodGroup,
+                                      std::span<const ScriptValue> args,
+                                      const ScriptValue& instance) {
+  const MethodDesc* group = &methodGroup;
   if (group->overloads.empty()) throw ScriptError("Missing Method " + group->ToString());
   // The overload was chosen for one method group (one type and name); the same site reached
   // with a group of another type (List<int>.Add, then List<string>.Add) chooses again.
@@ -286,7 +318,7 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   ArgBuffer converted(params.size());
   BuildArguments(params, args, converted.data);
   try {
-    return _methodInfo->Invoke(ownReceiver ? receiver : context.callerInstance,
+    return _methodInfo->Invoke(instance,
                                std::span<const ScriptValue>(converted.data, params.size()));
   } catch (const ScriptAbort&) {
     throw;

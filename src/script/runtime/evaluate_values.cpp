@@ -81,14 +81,9 @@ bool IsFloating(ValueKind k) {
 }
 }  // namespace
 
-ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
+ScriptValue ApplyGeneral(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
   const ValueKind ka = a.Kind(), kb = b.Kind();
   auto general = [&] { return TypeConversions::Operation(a, b, op); };
-  if (IsInt32Or64(ka) && IsInt32Or64(kb)) {
-    // The common case of loops and counters: 32- and 64-bit integers take the integer branch
-    // of Operation, computed here without the general dispatch.
-    return IntegerArithmetic(a.AsInt64Bits(), b.AsInt64Bits(), op, general);
-  }
   if ((IsFloating(ka) || IsInt32Or64(ka)) && (IsFloating(kb) || IsInt32Or64(kb))) {
     // At least one floating operand of these kinds: Operation's floating branch, in double;
     // the operators it refuses go the general way for their message.
@@ -119,6 +114,25 @@ bool AppendInPlace(LocalVariable& v, long copies, const ScriptValue& piece) {
     text->append(more);
   }
   return true;
+}
+// ++ and -- on a variable that holds an int or a long of its own declared type, in place: the
+// value reading, adding 1 and assigning would store. An int at its limit goes the general way,
+// which reports the overflow. False when the general way must run.
+bool StepInPlace(LocalVariable& v, int step) {
+  ScriptValue& value = v.currentValue;
+  if (value.GetType() != v.variableType) return false;
+  if (value.Kind() == ValueKind::Int32) {
+    const int64_t n = value.AsInt64Bits() + step;
+    if (n < INT32_MIN || n > INT32_MAX) return false;
+    value = ScriptValue::Int32(static_cast<int32_t>(n));
+    return true;
+  }
+  if (value.Kind() == ValueKind::Int64) {
+    const uint64_t n = static_cast<uint64_t>(value.AsInt64Bits()) + static_cast<uint64_t>(step);
+    value = ScriptValue::Int64(static_cast<int64_t>(n));
+    return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -167,6 +181,11 @@ ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
   ScriptValue obj = eval::FindSceneObjectByName(name);
   if (!obj.IsNull()) return obj;
   throw ScriptError("Invalid identifier " + name);
+}
+
+const ScriptValue* IdentifierNode::PeekValue(ExecutionContext& context) const {
+  LocalVariable* v = VariableFor(context);
+  return v ? &v->currentValue : nullptr;
 }
 
 LocalVariable* IdentifierNode::VariableFor(ExecutionContext& context) const {
@@ -244,6 +263,17 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
     case Kind::Other:
       break;
   }
+  if ((_nameB || _literalB) && !_appendsToOperand) {
+    // Two simple values that are names or literals are used where they are stored: reading
+    // them changes nothing, and no operator on them runs script code. The right one is read
+    // only after the left, as evaluation would. Anything else takes the general way below,
+    // which reads a name again (to no effect) or evaluates it for its type, object or error.
+    const ScriptValue* a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
+    if (a && a->IsPrimitive()) {
+      const ScriptValue* b = _literalB ? _literalB : _nameB->PeekValue(context);
+      if (b && b->IsPrimitive()) return eval::Apply(*a, *b, _op);
+    }
+  }
   ScriptValue a = eval::Eval(expressionA, context);
   ScriptValue b = eval::Eval(expressionB, context);
   if (_appendsToOperand && a.IsString()) {
@@ -259,6 +289,10 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
 }
 
 ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
+  if ((_op == Op::Increment || _op == Op::Decrement) && _counter) {
+    LocalVariable* v = _counter->VariableFor(context);
+    if (v && eval::StepInPlace(*v, _op == Op::Increment ? 1 : -1)) return v->currentValue;
+  }
   ScriptValue v = eval::Eval(expression, context);
   switch (_op) {
     case Op::Negate:
@@ -281,6 +315,13 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
 }
 
 ScriptValue PostOperatorNode::_Evaluate(ExecutionContext& context) {
+  if (_step != 0 && _counter) {
+    // The value before the step is the result; the variable moves on in place.
+    if (LocalVariable* v = _counter->VariableFor(context)) {
+      ScriptValue before = v->currentValue;
+      if (eval::StepInPlace(*v, _step)) return before;
+    }
+  }
   ScriptValue v = eval::Eval(expression, context);
   if (_step != 0)
     eval::SetOn(

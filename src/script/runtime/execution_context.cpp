@@ -101,19 +101,47 @@ LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId 
 }
 
 LocalVariable* ExecutionContext::FindIndexed(NameId id) {
-  auto it = _index->find(id);
-  return it == _index->end() ? nullptr : &_localVariables[it->second].variable;
+  const int64_t position = _index->Find(id);
+  return position < 0 ? nullptr : &_localVariables[static_cast<size_t>(position)].variable;
+}
+
+void ExecutionContext::NameIndex::Add(NameId id, size_t position) {
+  if ((count_ + 1) * 2 > entries_.size()) {
+    // Kept at most half full, so probes stay short; growing places every name again.
+    std::vector<Entry> old = std::move(entries_);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    entries_.assign(size, Entry{});
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+    count_ = 0;
+    for (const Entry& e : old)
+      if (e.id) Add(e.id, e.position);
+  }
+  size_t i = Home(id);
+  while (entries_[i].id) i = (i + 1) & mask_;
+  entries_[i] = Entry{id, position};
+  ++count_;
+}
+
+void ExecutionContext::SlotList::Grow() {
+  const size_t capacity = capacity_ * 2;
+  Slot* grown = static_cast<Slot*>(::operator new(capacity * sizeof(Slot)));
+  for (size_t i = 0; i < size_; ++i) {
+    new (grown + i) Slot(std::move(data_[i]));
+    data_[i].~Slot();
+  }
+  if (data_ != Inline()) ::operator delete(data_);
+  data_ = grown;
+  capacity_ = capacity;
 }
 
 LocalVariable* ExecutionContext::Append(Slot slot) {
-  if (_localVariables.capacity() == 0) _localVariables = TakeSpareStorage();
-  _localVariables.push_back(std::move(slot));
+  _localVariables.emplace_back(std::move(slot));
   if (_index) {
-    _index->emplace(_localVariables.back().id, _localVariables.size() - 1);
+    _index->Add(_localVariables.back().id, _localVariables.size() - 1);
   } else if (_localVariables.size() > kIndexedFrom) {
-    _index = std::make_unique<std::unordered_map<NameId, size_t>>();
-    _index->reserve(_localVariables.size() * 2);
-    for (size_t i = 0; i < _localVariables.size(); ++i) _index->emplace(_localVariables[i].id, i);
+    _index = std::make_unique<NameIndex>();
+    for (size_t i = 0; i < _localVariables.size(); ++i) _index->Add(_localVariables[i].id, i);
   }
   return &_localVariables.back().variable;
 }
@@ -127,7 +155,6 @@ LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type
   }
   if (!target._index && target._localVariables.size() < kIndexedFrom) {
     // The common case (parameters of a call) is built in place.
-    if (target._localVariables.capacity() == 0) target._localVariables = TakeSpareStorage();
     target._localVariables.emplace_back(id, type, std::move(value));
     return &target._localVariables.back().variable;
   }
@@ -136,34 +163,6 @@ LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type
 
 LocalVariable* ExecutionContext::GetVariable(std::string_view identifier) {
   return GetVariable(FindName(identifier));
-}
-
-// Spare variable vectors: a context gives its emptied vector back when it ends, the next
-// context that declares a variable takes one, so calls and loops reuse storage.
-std::vector<std::vector<ExecutionContext::Slot>>& ExecutionContext::SpareStorage() {
-  static auto* spares = new std::vector<std::vector<Slot>>();
-  return *spares;
-}
-
-std::vector<ExecutionContext::Slot> ExecutionContext::TakeSpareStorage() {
-  auto& spares = SpareStorage();
-  if (spares.empty()) {
-    std::vector<Slot> fresh;
-    fresh.reserve(4);
-    return fresh;
-  }
-  std::vector<Slot> storage = std::move(spares.back());
-  spares.pop_back();
-  return storage;
-}
-
-ExecutionContext::~ExecutionContext() {
-  if (_localVariables.capacity() == 0) return;
-  _localVariables.clear();
-  auto& spares = SpareStorage();
-  // Deep recursion leaves many spares; keep enough for ordinary nesting only.
-  if (spares.size() < 64 && _localVariables.capacity() <= 16)
-    spares.push_back(std::move(_localVariables));
 }
 
 void ExecutionContext::ResetFlowControl() {

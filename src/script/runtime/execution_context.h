@@ -3,18 +3,18 @@
 //
 // Invariants: every context of a chain has the same ScriptContext; only the root (no parent)
 // outlives a construct. Child contexts are made on the C++ stack for the length of a branch,
-// loop, switch section or call. Variables live in a small flat vector (scopes hold few
-// variables; a map per call would cost more than it saves), taken from a pool of spare vectors
-// so that entering a function allocates nothing once the pool is warm. Names are interned: a
+// loop, switch section or call. Variables live in a small flat list (scopes hold few
+// variables; a map per call would cost more than it saves) whose first slots are inside the
+// context, so that entering a function allocates nothing. Names are interned: a
 // variable is found by comparing one pointer per variable on the way up the chain.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/runtime/script_value.h"
@@ -56,7 +56,7 @@ class ExecutionContext {
   ExecutionContext(ExecutionContext* parent, bool loop, bool call);
   ExecutionContext(const ExecutionContext&) = delete;
   ExecutionContext& operator=(const ExecutionContext&) = delete;
-  ExecutionContext(ExecutionContext&&) = default;
+  ExecutionContext(ExecutionContext&&) = delete;
   ExecutionContext& operator=(ExecutionContext&&) = delete;
 
   ScriptValue callerInstance;  // the object of the last method group looked up here
@@ -111,7 +111,6 @@ class ExecutionContext {
     return nullptr;
   }
   void ResetFlowControl();
-  ~ExecutionContext();
 
   ScriptContext* scriptContext() const { return _parentScriptContext; }
   ExecutionContext* parent() const { return _parentContext; }
@@ -125,15 +124,80 @@ class ExecutionContext {
     NameId id;
     LocalVariable variable;
   };
+  // The slots of one context in declaration order. The first few live in the context itself,
+  // so a call's parameters and a loop's counter take no allocation and no pool; a context with
+  // more moves them to the heap, as a vector grows (pointers to slots last until the next
+  // declaration in that context).
+  class SlotList {
+   public:
+    SlotList() = default;
+    SlotList(const SlotList&) = delete;
+    SlotList& operator=(const SlotList&) = delete;
+    ~SlotList() {
+      clear();
+      if (data_ != Inline()) ::operator delete(data_);
+    }
+    size_t size() const { return size_; }
+    Slot* begin() { return data_; }
+    Slot* end() { return data_ + size_; }
+    Slot& operator[](size_t i) { return data_[i]; }
+    Slot& back() { return data_[size_ - 1]; }
+    template <class... Args>
+    Slot& emplace_back(Args&&... args) {
+      if (size_ == capacity_) Grow();
+      Slot* slot = new (data_ + size_) Slot(std::forward<Args>(args)...);
+      ++size_;
+      return *slot;
+    }
+    void clear() {
+      for (size_t i = 0; i < size_; ++i) data_[i].~Slot();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr size_t kInline = 4;
+    Slot* Inline() { return reinterpret_cast<Slot*>(inline_); }
+    void Grow();
+
+    alignas(Slot) unsigned char inline_[kInline * sizeof(Slot)];
+    Slot* data_ = Inline();
+    size_t size_ = 0;
+    size_t capacity_ = kInline;
+  };
+  // Name → slot position, open addressing on the interned pointer: a read of a name in a large
+  // context is a multiply, a shift and usually one probe. Names are never removed.
+  class NameIndex {
+   public:
+    // Position of [id], or -1.
+    int64_t Find(NameId id) const {
+      for (size_t i = Home(id);; i = (i + 1) & mask_) {
+        const Entry& e = entries_[i];
+        if (e.id == id) return static_cast<int64_t>(e.position);
+        if (!e.id) return -1;
+      }
+    }
+    void Add(NameId id, size_t position);
+
+   private:
+    struct Entry {
+      NameId id = nullptr;
+      size_t position = 0;
+    };
+    size_t Home(NameId id) const {
+      return static_cast<size_t>((reinterpret_cast<uintptr_t>(id) * 0x9E3779B97F4A7C15ull) >>
+                                 shift_);
+    }
+    std::vector<Entry> entries_;
+    size_t mask_ = 0;
+    unsigned shift_ = 64;
+    size_t count_ = 0;
+  };
   // A context with more names than this (the root of a large configuration) finds them through
   // an index instead of the scan, so a read costs the same however many names were declared.
   static constexpr size_t kIndexedFrom = 16;
   LocalVariable* FindIndexed(NameId id);
   // Appends a new variable's slot, keeping the index; returns it.
   LocalVariable* Append(Slot slot);
-
-  static std::vector<std::vector<Slot>>& SpareStorage();
-  static std::vector<Slot> TakeSpareStorage();
 
   static uint64_t NextSerial() {
     static uint64_t next = 0;
@@ -142,9 +206,9 @@ class ExecutionContext {
 
   uint64_t _serial = NextSerial();
   ExecutionContext* _parentContext = nullptr;
-  std::vector<Slot> _localVariables;  // empty (no allocation) until the first declaration
+  SlotList _localVariables;
   // Name → position in _localVariables; none until the context holds kIndexedFrom names.
-  std::unique_ptr<std::unordered_map<NameId, size_t>> _index;
+  std::unique_ptr<NameIndex> _index;
   bool _loopContext = false;
   bool _callContext = false;
   ScriptContext* _parentScriptContext = nullptr;

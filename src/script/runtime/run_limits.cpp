@@ -63,11 +63,6 @@ double RunLimits::TimeLimit() {
   return timeLimit;
 }
 
-int& RunLimits::CallDepth() {
-  static int depth = 0;
-  return depth;
-}
-
 RunLimits::RunScope::RunScope() {
   if (!detail::g_stackLimit) detail::g_stackLimit = StackLimitOfThisThread();
   if (scopeDepth++ > 0) return;

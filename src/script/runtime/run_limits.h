@@ -31,6 +31,7 @@ class ScriptAbort : public ScriptError {
 namespace detail {
 inline int64_t g_stepsInChunk = 1 << 30;  // steps left before the slow path looks again
 inline thread_local const void* g_stackLimit = nullptr;  // lowest frame address allowed
+inline int g_callDepth = 0;                              // script function calls in progress
 }  // namespace detail
 
 class RunLimits {
@@ -65,7 +66,7 @@ class RunLimits {
       StackFull(callDepth);
   }
   // The current depth of script function calls (maintained by the call's guard).
-  static int& CallDepth();
+  static int& CallDepth() { return detail::g_callDepth; }
 
  private:
   [[gnu::cold, gnu::noinline]] static void StepsSpent();

@@ -25,8 +25,9 @@ std::string ScriptError::InnerMessage() const {
 }
 
 ScriptValue ICallable::CallFromScript(ExecutionContext& caller,
-                                      const std::vector<ScriptValue>& paramsValues) {
-  return Call(*caller.scriptContext(), paramsValues);
+                                      std::span<const ScriptValue> paramsValues) {
+  return Call(*caller.scriptContext(),
+              std::vector<ScriptValue>(paramsValues.begin(), paramsValues.end()));
 }
 
 std::string ICallable::ToString() const {

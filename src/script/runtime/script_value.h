@@ -69,7 +69,7 @@ class ICallable {
   // A call made by a running script from [caller]. Default: Call on the caller's script
   // context. A script function overrides it to join the run already going on.
   virtual ScriptValue CallFromScript(ExecutionContext& caller,
-                                     const std::vector<ScriptValue>& paramsValues);
+                                     std::span<const ScriptValue> paramsValues);
   // Text form of the callable (a script function prints its signature).
   virtual std::string ToString() const;
   // Runtime type of a value holding this callable. Default: QobScript.FunctionNode.

@@ -54,7 +54,8 @@ enum class BinaryOp : uint8_t {
 // returns [otherwise]() instead, so the caller decides what that means (Operation reports it,
 // the fast path takes the general way). Results are returned by value, built in place.
 template <class Otherwise>
-inline ScriptValue IntegerArithmetic(int64_t x, int64_t y, BinaryOp op, Otherwise&& otherwise) {
+[[gnu::always_inline]] inline ScriptValue IntegerArithmetic(int64_t x, int64_t y, BinaryOp op,
+                                                            Otherwise&& otherwise) {
   const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
   auto wrap = [](uint64_t r) { return ScriptValue::Int64(static_cast<int64_t>(r)); };
   switch (op) {
