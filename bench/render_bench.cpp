@@ -206,28 +206,24 @@ void FullFrame(benchmark::State& state, bool extraHud) {
   state.counters["uiVertices"] = static_cast<double>(stats.uiVertices);
 }
 
-// CPU is the main thread's; the ".../process_time" runs count every thread of the process,
-// Mesa's rasterising threads too: the frame's whole work, which a loaded machine stretches
-// in wall time but not in CPU.
+// Each frame runs twice: with CPU the main thread's, and (".../process_time") with CPU
+// counting every thread of the process, Mesa's rasterising threads too: the frame's whole
+// work, which a shared machine disturbs less than the wall time.
+void FrameRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MinTime(2.0);
+}
+
 void BM_FullGameFrame1080x1920(benchmark::State& state) {
   FullFrame(state, false);
 }
-BENCHMARK(BM_FullGameFrame1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FullGameFrame1080x1920)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_FullGameFrame1080x1920)->Apply(FrameRuns);
+BENCHMARK(BM_FullGameFrame1080x1920)->Apply(FrameRuns)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_FullGameFrameWithExtraHud(benchmark::State& state) {
   FullFrame(state, true);
 }
-BENCHMARK(BM_FullGameFrameWithExtraHud)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FullGameFrameWithExtraHud)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_FullGameFrameWithExtraHud)->Apply(FrameRuns);
+BENCHMARK(BM_FullGameFrameWithExtraHud)->Apply(FrameRuns)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same frame split in its two passes, to see where the time goes.
 void BM_FramePart(benchmark::State& state) {

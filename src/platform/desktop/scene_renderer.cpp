@@ -49,11 +49,11 @@ void main() {
 }
 )";
 
-// Hemisphere ambient plus one directional light with a Blinn-Phong highlight. One source, three
+// Hemisphere ambient plus one directional light with a Blinn-Phong highlight. One source, four
 // programs (by MODE), so the plain lit surfaces, which are most of the screen, run a shader
 // without discard and keep the rasteriser's early depth test.
 //  MODE 0 lit: normals face the viewer, so open meshes and either winding light alike.
-//  MODE 1 print: the partly printed layer (see PrintedAt) with its cut faces, and the fresh
+//  MODE 1 print: the partly printed layer (see Printed) with its cut faces, and the fresh
 //         look that "_FadeColor" fades out.
 //  MODE 2 streaks: the rectangles of StreakField where the speed streaks show, each carrying
 //         its column's seed and phase in place of a normal.
@@ -88,6 +88,7 @@ vec3 Shade(vec3 n, vec3 toEye, vec3 albedo, float gloss) {
 // Freshly laid filament is a little paler and shows its slices as faint grooves; a fade of 1
 // leaves the material's own colour.
 vec3 Fresh(vec3 albedo, float fresh, float y) {
+  if (fresh <= 0.0) return albedo;  // every material but the print's: skip the grooves
   vec3 c = mix(albedo, vec3(1.0), 0.18 * fresh);
   if (PrintHeight > 0.001) {
     float ridge = abs(fract(y / PrintHeight) - 0.5) * 2.0;
