@@ -28,6 +28,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -316,7 +317,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_bench: no display found: run it under xvfb-run\n");
     return 2;
   }
-  std::fprintf(stderr, "render_bench: %s\n", Shared().window->Driver().c_str());
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::fprintf(stderr, "render_bench: %s, LP_NUM_THREADS=%s\n", Shared().window->Driver().c_str(),
+               threads ? threads : "unset (one rasterising thread per core)");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
