@@ -249,6 +249,19 @@ std::uint8_t Channel(float v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// Writes this frame's [vertices] into the stream buffer [vbo], growing it (to at least twice
+// its [capacity] in bytes) only when they do not fit.
+template <typename V>
+void Stream(GLuint vbo, const std::vector<V>& vertices, std::size_t& capacity) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const std::size_t bytes = vertices.size() * sizeof(V);
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+}
+
 // Binds the mesh vertex layout to the bound VAO and array buffer.
 void MeshLayout() {
   const GLsizei stride = sizeof(MeshVertex);
@@ -479,14 +492,7 @@ std::size_t SceneRenderer::BuildStreaks(const GpuMesh& mesh, float fade) {
           {p.x, p.y, p.z, seed, phase, 0, corners[k].x, corners[k].y, 255, 255, 255, 255});
     }
   }
-  glBindBuffer(GL_ARRAY_BUFFER, streakVbo_);
-  const std::size_t bytes = vertices.size() * sizeof(MeshVertex);
-  if (bytes > streakCapacity_) {
-    streakCapacity_ = std::max(bytes, streakCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streakCapacity_), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  Stream(streakVbo_, vertices, streakCapacity_);
   return vertices.size();
 }
 
@@ -662,14 +668,7 @@ void SceneRenderer::DrawParticles(engine::World& world, const glm::mat4& view,
   }
   if (vertices.empty()) return;
   glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  const std::size_t bytes = vertices.size() * sizeof(ParticleVertex);
-  if (bytes > particleCapacity_) {
-    particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  Stream(particleVbo_, vertices, particleCapacity_);
   particle_->Use();
   glUniformMatrix4fv(particle_->Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glEnable(GL_BLEND);
