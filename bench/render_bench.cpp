@@ -1,8 +1,11 @@
 // Speed of the desktop renderer on Mesa's software rasteriser: one whole frame at the phone's
-// 1080×1920 (the booted game's world with its HUD, a HUD as full as the game's, an open popup,
-// a printer of forty layers with a material each, and a burst of particles), the text layout
-// of an unchanged HUD (all cached), and the layout of one changed label (shaped anew).
-// Needs an X display: run it under xvfb-run (scripts/bench does).
+// 1080×1920 (the booted game's world: its printer, HUD, flying bonus with its speed streaks,
+// and an open popup), the same frame with a second HUD as full as the game's drawn over it
+// (a stress case for the UI pass), the text layout of an unchanged HUD (all cached), and the
+// layout of one changed label (shaped anew).
+// Needs an X display: run it under xvfb-run (scripts/bench does). Mesa spreads the
+// rasterising over LP_NUM_THREADS threads (default: one per core); pin with taskset and set
+// it to compare runs on a shared machine.
 #include "game/headless_game.h"
 #include "platform/desktop/gl_target.h"
 #include "platform/desktop/renderer.h"
@@ -25,6 +28,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -58,10 +62,10 @@ engine::Text* Label(engine::SceneObject& parent, const char* name, std::string t
 
 // A HUD as full as the game's: top bar with balance, diamonds and level bar, a column of four
 // round buttons with signs, three upgrade buttons with icon, name, level and price, a
-// multiplier tab, and a dozen floating gain texts.
-void BuildFullHud(engine::World& world) {
+// multiplier tab, and a dozen floating gain texts. Returns its canvas.
+engine::Canvas* BuildFullHud(engine::World& world) {
   engine::SceneObject* root = world.CreateObject("BenchHud");
-  root->AddComponent<engine::Canvas>();
+  engine::Canvas* canvas = root->AddComponent<engine::Canvas>();
   root->AddComponent<engine::CanvasScaler>();
   const engine::Color night(0.18f, 0.23f, 0.37f), orange(1, 0.54f, 0.24f), gold(1, 0.78f, 0.24f);
   auto* header = Element(*root, "Header", {0, 860}, {1080, 200}, "panel", night);
@@ -100,6 +104,7 @@ void BuildFullHud(engine::World& world) {
     Label(*root, "Pop", "+" + std::to_string(10 + i) + ".2k",
           {-300.0f + (i % 4) * 200, 100.0f + (i / 4) * 120}, {240, 80}, 56)
         ->color = gold;
+  return canvas;
 }
 
 // A printer of forty printed layers, each with a material of its own (as the print controller
@@ -152,7 +157,7 @@ struct Fixture {
     // The game's own printer, else a stand-in of the same weight.
     if (game->World().FindObjectOfType<engine::MeshRenderer>() == nullptr)
       BuildPrinter(game->World());
-    BuildFullHud(game->World());
+    extraHud = BuildFullHud(game->World());
     IdleUI::Instance()->ShowMessage("Bonus!!", "This is a bonus", "It is", "It's not", "",
                                     [](bool) {});
     game->RunSeconds(2);
@@ -163,6 +168,7 @@ struct Fixture {
     target->Bind();
     renderer->Render(game->World(), kWidth, kHeight);  // warm: atlas upload, meshes, glyphs
     glFinish();
+    extraHud->SetEnabled(false);
   }
   ~Fixture() {
     target.reset();
@@ -177,6 +183,7 @@ struct Fixture {
   std::unique_ptr<HeadlessGame> game;
   std::unique_ptr<desktop::Renderer> renderer;
   std::unique_ptr<desktop::GlTarget> target;
+  engine::Canvas* extraHud = nullptr;
 };
 
 Fixture& Shared() {
@@ -184,20 +191,40 @@ Fixture& Shared() {
   return fixture;
 }
 
-void BM_FullGameFrame1080x1920(benchmark::State& state) {
+void FullFrame(benchmark::State& state, bool extraHud) {
   Fixture& f = Shared();
+  f.extraHud->SetEnabled(extraHud);
   desktop::FrameStats stats;
   for (auto _ : state) {
     stats = f.renderer->Render(f.game->World(), kWidth, kHeight);
     glFinish();
   }
+  f.extraHud->SetEnabled(false);
   state.counters["drawCalls"] = stats.drawCalls;
   state.counters["sceneDrawCalls"] = stats.sceneDrawCalls;
   state.counters["uiDrawCalls"] = stats.uiDrawCalls;
   state.counters["triangles"] = stats.triangles;
   state.counters["uiVertices"] = static_cast<double>(stats.uiVertices);
 }
-BENCHMARK(BM_FullGameFrame1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Each frame runs twice: with CPU the main thread's, and (".../process_time") with CPU
+// counting every thread of the process, Mesa's rasterising threads too: the frame's whole
+// work, which a shared machine disturbs less than the wall time.
+void FrameRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MinTime(2.0);
+}
+
+void BM_FullGameFrame1080x1920(benchmark::State& state) {
+  FullFrame(state, false);
+}
+BENCHMARK(BM_FullGameFrame1080x1920)->Apply(FrameRuns);
+BENCHMARK(BM_FullGameFrame1080x1920)->Apply(FrameRuns)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_FullGameFrameWithExtraHud(benchmark::State& state) {
+  FullFrame(state, true);
+}
+BENCHMARK(BM_FullGameFrameWithExtraHud)->Apply(FrameRuns);
+BENCHMARK(BM_FullGameFrameWithExtraHud)->Apply(FrameRuns)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same frame split in its two passes, to see where the time goes.
 void BM_FramePart(benchmark::State& state) {
@@ -206,26 +233,33 @@ void BM_FramePart(benchmark::State& state) {
   const int part = static_cast<int>(state.range(0));  // 0 scene, 1 UI, 2 the clear alone
   std::vector<engine::Canvas*> canvases = world.FindObjectsOfType<engine::Canvas>();
   std::vector<engine::Camera*> cameras = world.FindObjectsOfType<engine::Camera>();
-  for (auto* c : canvases) c->SetEnabled(part == 1);
+  std::vector<bool> wasEnabled;
+  for (auto* c : canvases) {
+    wasEnabled.push_back(c->Enabled());
+    c->SetEnabled(part == 1 && c->Enabled());
+  }
   for (auto* c : cameras) c->SetEnabled(part == 0);
   for (auto _ : state) {
     f.renderer->Render(world, kWidth, kHeight);
     glFinish();
   }
-  for (auto* c : canvases) c->SetEnabled(true);
+  for (std::size_t i = 0; i < canvases.size(); ++i) canvases[i]->SetEnabled(wasEnabled[i]);
   for (auto* c : cameras) c->SetEnabled(true);
   const char* labels[3] = {"3D scene only", "clear and UI only", "clear only"};
   state.SetLabel(labels[part]);
 }
 BENCHMARK(BM_FramePart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The HUD's geometry with every label unchanged: all text layouts come from the cache.
+// The HUD's geometry (the game's and the extra one) with every label unchanged: all text
+// layouts come from the cache.
 void BM_UnchangedHudLayout(benchmark::State& state) {
   Fixture& f = Shared();
+  f.extraHud->SetEnabled(true);
   f.renderer->Ui().Build(f.game->World());
   const auto layouts = f.renderer->Text().Stats().layouts;
   const auto shapes = f.renderer->Text().Stats().shapes;
   for (auto _ : state) f.renderer->Ui().Build(f.game->World());
+  f.extraHud->SetEnabled(false);
   state.counters["layoutsComputed"] =
       static_cast<double>(f.renderer->Text().Stats().layouts - layouts);
   state.counters["shapes"] = static_cast<double>(f.renderer->Text().Stats().shapes - shapes);
@@ -283,7 +317,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_bench: no display found: run it under xvfb-run\n");
     return 2;
   }
-  std::fprintf(stderr, "render_bench: %s\n", Shared().window->Driver().c_str());
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::fprintf(stderr, "render_bench: %s, LP_NUM_THREADS=%s\n", Shared().window->Driver().c_str(),
+               threads ? threads : "unset (one rasterising thread per core)");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -254,6 +254,41 @@ TEST_F(PrintShaderTest, FreshPrintFadesToTheMaterialColour) {
   EXPECT_TRUE(Layer(done));
 }
 
+TEST_F(SceneRenderTest, StreaksOnAFlatSurfaceMatchTheStreaksDrawnOverTheWholeSurface) {
+  // A flat surface gets only the rectangles where streaks can show; any other surface is
+  // shaded all over. The same quad drawn both ways must look the same.
+  engine::SceneObject* o = world->CreateObject("Streaks");
+  o->GetTransform().SetRotation(engine::Quaternion::Euler(-90, 0, 0));
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  r->mesh = engine::Mesh::Plane(3, 3);
+  auto m = std::make_shared<engine::Material>("SpeedStreaks");
+  m->SetMainColor(Color::White());
+  m->SetColor("_Color2", Color(1, 0.8f, 0.2f));
+  m->SetFloat("_Fade", 0.2f);
+  r->SetMaterial(m);
+  world->GlobalRenderValues().SetGlobalFloat("UnscaledTime", 2.5f);
+  const Shot flat = Take3d();
+  // A stray vertex off the plane, in no triangle: the drawing is the same, but the surface no
+  // longer counts as flat.
+  auto bent = std::make_shared<engine::Mesh>(*r->mesh);
+  bent->vertices.push_back({0, 1, 0});
+  bent->normals.push_back({0, 1, 0});
+  bent->uv.push_back({0.5f, 0.5f});
+  r->mesh = bent;
+  const Shot whole = Take3d();
+  int lit = 0, differ = 0, total = 0;
+  for (int y = 0; y < flat.height; ++y)
+    for (int x = 0; x < flat.width; ++x) {
+      const Rgba a = flat.At(x, y), b = whole.At(x, y);
+      ++total;
+      if (std::abs(a.r - 26) > 12 || std::abs(a.b - 26) > 12) ++lit;
+      if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8) ++differ;
+    }
+  EXPECT_GT(lit, total / 50) << "streaks show";
+  EXPECT_LT(lit, total * 7 / 10) << "between them the background";
+  EXPECT_LT(differ, lit / 200) << differ << " differ of " << lit << " lit";
+}
+
 TEST_F(SceneRenderTest, ParticlesAreDrawnWhereTheyAre) {
   engine::SceneObject* o = world->CreateObject("Sparks");
   auto* sparks = o->AddComponent<engine::ParticleEmitter>();

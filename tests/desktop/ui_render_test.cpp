@@ -101,6 +101,30 @@ TEST_F(UiRenderTest, RectMaskClipsWhatLiesOutsideIt) {
   EXPECT_GT(shot.Fraction(rightOfMask, Background(), 12, 0), 0.99);
 }
 
+TEST_F(UiRenderTest, RectMaskClipsARadialFillCutAcrossIt) {
+  // A radial fill is drawn as a fan of triangles; the mask must cut those too.
+  auto* viewport = Box("Viewport", {0, 300}, {200, 200}, Color(0, 0, 0, 0));
+  viewport->AddComponent<engine::RectMask>();
+  auto* dial = Box("Dial", {100, 0}, {300, 300}, Color(0.2f, 0.8f, 0.3f), viewport);
+  auto* image = dial->GetComponent<engine::Image>();
+  image->type = engine::ImageType::Filled;
+  image->fillMethod = engine::FillMethod::Radial360;
+  image->fillAmount = 0.9f;
+  Shot shot = Take();
+  const Rect m = RectOf(viewport);
+  const Rgba green = ToRgba(Color(0.2f, 0.8f, 0.3f));
+  // Up and left of the dial's centre (the mask's right edge): filled, inside the mask.
+  EXPECT_GT(
+      shot.Fraction({m.x + 0.3f * m.width, m.y + 0.62f * m.height, 0.3f * m.width, 0.3f * m.height},
+                    green),
+      0.98);
+  // Up and right of it: filled, but outside the mask.
+  EXPECT_GT(
+      shot.Fraction({m.x + m.width + 3, m.y + 0.55f * m.height, 0.5f * m.width, 0.4f * m.height},
+                    Background(), 12, 0),
+      0.99);
+}
+
 TEST_F(UiRenderTest, FilledImageShowsItsFraction) {
   struct Case {
     const char* name;

@@ -49,11 +49,11 @@ void main() {
 }
 )";
 
-// Hemisphere ambient plus one directional light with a Blinn-Phong highlight. One source, three
+// Hemisphere ambient plus one directional light with a Blinn-Phong highlight. One source, four
 // programs (by MODE), so the plain lit surfaces, which are most of the screen, run a shader
 // without discard and keep the rasteriser's early depth test.
 //  MODE 0 lit: normals face the viewer, so open meshes and either winding light alike.
-//  MODE 1 print: the partly printed layer (see PrintedAt) with its cut faces, and the fresh
+//  MODE 1 print: the partly printed layer (see Printed) with its cut faces, and the fresh
 //         look that "_FadeColor" fades out.
 //  MODE 2 streaks: the rectangles of StreakField where the speed streaks show, each carrying
 //         its column's seed and phase in place of a normal.
@@ -88,6 +88,7 @@ vec3 Shade(vec3 n, vec3 toEye, vec3 albedo, float gloss) {
 // Freshly laid filament is a little paler and shows its slices as faint grooves; a fade of 1
 // leaves the material's own colour.
 vec3 Fresh(vec3 albedo, float fresh, float y) {
+  if (fresh <= 0.0) return albedo;  // every material but the print's: skip the grooves
   vec3 c = mix(albedo, vec3(1.0), 0.18 * fresh);
   if (PrintHeight > 0.001) {
     float ridge = abs(fract(y / PrintHeight) - 0.5) * 2.0;
@@ -246,6 +247,19 @@ glm::vec4 ToVec(engine::Color c) {
 
 std::uint8_t Channel(float v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Writes this frame's [vertices] into the stream buffer [vbo], growing it (to at least twice
+// its [capacity] in bytes) only when they do not fit.
+template <typename V>
+void Stream(GLuint vbo, const std::vector<V>& vertices, std::size_t& capacity) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const std::size_t bytes = vertices.size() * sizeof(V);
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
 }
 
 // Binds the mesh vertex layout to the bound VAO and array buffer.
@@ -478,14 +492,7 @@ std::size_t SceneRenderer::BuildStreaks(const GpuMesh& mesh, float fade) {
           {p.x, p.y, p.z, seed, phase, 0, corners[k].x, corners[k].y, 255, 255, 255, 255});
     }
   }
-  glBindBuffer(GL_ARRAY_BUFFER, streakVbo_);
-  const std::size_t bytes = vertices.size() * sizeof(MeshVertex);
-  if (bytes > streakCapacity_) {
-    streakCapacity_ = std::max(bytes, streakCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streakCapacity_), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  Stream(streakVbo_, vertices, streakCapacity_);
   return vertices.size();
 }
 
@@ -661,14 +668,7 @@ void SceneRenderer::DrawParticles(engine::World& world, const glm::mat4& view,
   }
   if (vertices.empty()) return;
   glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  const std::size_t bytes = vertices.size() * sizeof(ParticleVertex);
-  if (bytes > particleCapacity_) {
-    particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  Stream(particleVbo_, vertices, particleCapacity_);
   particle_->Use();
   glUniformMatrix4fv(particle_->Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glEnable(GL_BLEND);

@@ -3,10 +3,11 @@
 // along v and races towards -v, with a seed of its own setting its length, repeat and speed.
 // A streak shows where its brightness passes the material's threshold "_Fade".
 //
-// The shader and this class share one model (the seed table and the phases are uniforms the
-// shader reads), so Visible() can hand the renderer the few thin rectangles where a streak can
-// show, and the renderer draws those instead of the whole surface: on a software rasteriser a
-// full-screen effect costs a whole screen of fragments, the streaks a tenth of it.
+// The shader and this class share one model (the seeds and phases reach the shader with each
+// rectangle, or as uniform tables on a surface that is not flat), so Visible() can hand the
+// renderer the thin rectangles where a streak can show, and the renderer draws those instead of
+// the whole surface: on a software rasteriser a full-screen effect costs a whole screen of
+// fragments, the streaks' rectangles about a fifth of it at the game's strongest setting.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -10,6 +10,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace desktop {
@@ -20,15 +21,12 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aClip;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vClip;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vClip = aClip;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -36,12 +34,9 @@ void main() {
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vClip;
 uniform sampler2D uAtlas;
 out vec4 outColor;
 void main() {
-  vec2 p = gl_FragCoord.xy;
-  if (p.x < vClip.x || p.y < vClip.y || p.x > vClip.z || p.y > vClip.w) discard;
   outColor = texture(uAtlas, vUv) * vColor;
 }
 )";
@@ -92,9 +87,6 @@ UiRenderer::UiRenderer(Atlas& atlas, SpriteLibrary& sprites, TextEngine& text)
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         reinterpret_cast<void*>(offsetof(UiVertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(UiVertex, clipX0)));
   glBindVertexArray(0);
 }
 
@@ -303,9 +295,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::Rect& rect,
           float au, av, bu, bv;
           toUv(a, au, av);
           toUv(b, bu, bv);
-          Vertex(c.x, c.y, cu, cv, color, clip);
-          Vertex(a.x, a.y, au, av, color, clip);
-          Vertex(b.x, b.y, bu, bv, color, clip);
+          Triangle({Corner{c.x, c.y, cu, cv}, Corner{a.x, a.y, au, av}, Corner{b.x, b.y, bu, bv}},
+                   color, clip);
         }
         return;
       }
@@ -350,18 +341,69 @@ void UiRenderer::DrawText(const engine::Text& text, const engine::Rect& r, engin
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, glm::vec4 uv, engine::Color c,
                       glm::vec4 clip) {
-  // uv.y is the top row, uv.w the bottom.
-  Vertex(x0, y0, uv.x, uv.w, c, clip);
-  Vertex(x1, y0, uv.z, uv.w, c, clip);
-  Vertex(x1, y1, uv.z, uv.y, c, clip);
-  Vertex(x0, y0, uv.x, uv.w, c, clip);
-  Vertex(x1, y1, uv.z, uv.y, c, clip);
-  Vertex(x0, y1, uv.x, uv.y, c, clip);
+  // uv.y is the top row, uv.w the bottom. Clipped here, texture coordinates and all, so the
+  // fragments outside the clip are never rasterised.
+  if (x1 < x0) {
+    std::swap(x0, x1);
+    std::swap(uv.x, uv.z);
+  }
+  if (y1 < y0) {
+    std::swap(y0, y1);
+    std::swap(uv.y, uv.w);
+  }
+  const float cx0 = std::max(x0, clip.x), cx1 = std::min(x1, clip.z);
+  const float cy0 = std::max(y0, clip.y), cy1 = std::min(y1, clip.w);
+  if (cx1 <= cx0 || cy1 <= cy0) return;
+  auto u = [&](float x) { return uv.x + (uv.z - uv.x) * (x - x0) / (x1 - x0); };
+  auto v = [&](float y) { return uv.w + (uv.y - uv.w) * (y - y0) / (y1 - y0); };
+  const float u0 = u(cx0), u1 = u(cx1), v0 = v(cy0), v1 = v(cy1);
+  Vertex(cx0, cy0, u0, v0, c);
+  Vertex(cx1, cy0, u1, v0, c);
+  Vertex(cx1, cy1, u1, v1, c);
+  Vertex(cx0, cy0, u0, v0, c);
+  Vertex(cx1, cy1, u1, v1, c);
+  Vertex(cx0, cy1, u0, v1, c);
 }
 
-void UiRenderer::Vertex(float x, float y, float u, float v, engine::Color c, glm::vec4 clip) {
-  vertices_.push_back({x, y, u, v, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a), clip.x,
-                       clip.y, clip.z, clip.w});
+void UiRenderer::Triangle(const std::array<Corner, 3>& corners, engine::Color c, glm::vec4 clip) {
+  // Sutherland-Hodgman against the clip's four sides; texture coordinates are affine on the
+  // screen, so they interpolate along the cut edges exactly.
+  std::vector<Corner> poly(corners.begin(), corners.end()), next;
+  auto cut = [&](auto inside, auto crossing) {
+    next.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const Corner& a = poly[i];
+      const Corner& b = poly[(i + 1) % poly.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) next.push_back(a);
+      if (ia != ib) next.push_back(crossing(a, b));
+    }
+    poly.swap(next);
+  };
+  auto lerp = [](const Corner& a, const Corner& b, float t) {
+    return Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
+                  a.v + (b.v - a.v) * t};
+  };
+  auto atX = [&](float x) {
+    return [&lerp, x](const Corner& a, const Corner& b) {
+      return lerp(a, b, (x - a.x) / (b.x - a.x));
+    };
+  };
+  auto atY = [&](float y) {
+    return [&lerp, y](const Corner& a, const Corner& b) {
+      return lerp(a, b, (y - a.y) / (b.y - a.y));
+    };
+  };
+  cut([&](const Corner& p) { return p.x >= clip.x; }, atX(clip.x));
+  cut([&](const Corner& p) { return p.x <= clip.z; }, atX(clip.z));
+  cut([&](const Corner& p) { return p.y >= clip.y; }, atY(clip.y));
+  cut([&](const Corner& p) { return p.y <= clip.w; }, atY(clip.w));
+  for (std::size_t i = 1; i + 1 < poly.size(); ++i)
+    for (const Corner* k : {&poly[0], &poly[i], &poly[i + 1]}) Vertex(k->x, k->y, k->u, k->v, c);
+}
+
+void UiRenderer::Vertex(float x, float y, float u, float v, engine::Color c) {
+  vertices_.push_back({x, y, u, v, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)});
 }
 
 }  // namespace desktop

@@ -7,10 +7,10 @@
 // of everything below the mask's object. Alpha is the graphic's colour alpha.
 //
 // One texture (the atlas) and one shader serve the whole canvas, so a frame's UI is one draw
-// call. Clipping is a rectangle carried by each vertex and tested per fragment, a scissor that
-// does not break the batch. A sprite with slices (a rounded panel) is nine-sliced whether the
-// image says Simple or Sliced, since stretching its corners is never what the layout wants.
-// Needs a current GL context.
+// call. Clipping (RectMask, filled images) cuts the geometry itself on the CPU, a scissor that
+// does not break the batch and leaves no fragment to discard. A sprite with slices (a rounded
+// panel) is nine-sliced whether the image says Simple or Sliced, since stretching its corners is
+// never what the layout wants. Needs a current GL context.
 #pragma once
 
 #include "platform/desktop/gl_program.h"
@@ -18,6 +18,7 @@
 #include "platform/desktop/text_engine.h"
 #include "platform/engine/math.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,6 @@ struct UiVertex {
   float x, y;
   float u, v;
   std::uint8_t r, g, b, a;
-  float clipX0, clipY0, clipX1, clipY1;
 };
 
 class UiRenderer {
@@ -62,7 +62,12 @@ class UiRenderer {
   void DrawText(const engine::Text& text, const engine::Rect& r, engine::Vector2 scale,
                 engine::Color color, glm::vec4 clip);
   void Quad(float x0, float y0, float x1, float y1, glm::vec4 uv, engine::Color c, glm::vec4 clip);
-  void Vertex(float x, float y, float u, float v, engine::Color c, glm::vec4 clip);
+  struct Corner {
+    float x, y, u, v;
+  };
+  // A triangle, cut to [clip] (screen pixels x0, y0, x1, y1).
+  void Triangle(const std::array<Corner, 3>& corners, engine::Color c, glm::vec4 clip);
+  void Vertex(float x, float y, float u, float v, engine::Color c);
 
   Atlas& atlas_;
   SpriteLibrary& sprites_;

@@ -34,8 +34,9 @@ class Mesh : public Object {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector2> uv;
-  // Per-vertex RGBA, multiplied with the material's colour when drawn. Optional: empty (or
-  // shorter than the vertex list) reads as white, so a mesh without colours draws as before.
+  // Per-vertex RGBA, multiplied with the material's colour when drawn (the alpha blends only
+  // where the material itself is transparent). Optional: empty (or shorter than the vertex
+  // list) reads as white, so a mesh without colours draws as before.
   std::vector<Color> colors;
   std::vector<std::uint32_t> indices;  // three per triangle
   std::vector<SubMesh> subMeshes;      // empty: one sub-mesh of all indices
