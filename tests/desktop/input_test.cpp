@@ -134,3 +134,11 @@ TEST_F(InputTest, ClosingTheWindowAsksTheAppToQuit) {
   SDL_PushEvent(&quit);
   EXPECT_TRUE(window->Pump(*world).quit);
 }
+
+TEST_F(InputTest, TheScreenSaverStaysOffOnlyWhileTheGameAsksNeverToSleep) {
+  for (bool neverSleep : {true, false, true}) {
+    world->GetScreen().neverSleep = neverSleep;
+    window->Pump(*world);
+    EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_FALSE, neverSleep) << "neverSleep=" << neverSleep;
+  }
+}

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace desktop {
 
@@ -214,11 +215,37 @@ WindowEvents Window::Pump(engine::World& world, bool textInput) {
   // The grave key also types its character; the console must not receive it.
   if (out.toggleConsole) std::erase(out.text, '`');
   UpdateScreen(world);
+  ApplyScreenSettings(world);
   return out;
+}
+
+void Window::ApplyScreenSettings(const engine::World& world) {
+  const engine::Screen& screen = world.GetScreen();
+  targetFrameRate_ = screen.targetFrameRate;
+  const int off = screen.neverSleep ? 1 : 0;
+  if (off == screenSaverOff_) return;
+  screenSaverOff_ = off;
+  if (off)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 void Window::Present() {
   SDL_GL_SwapWindow(window_);
+  if (targetFrameRate_ <= 0) return;
+  // Sleep off what is left of this frame's share; a frame that ran late starts the count anew
+  // rather than rushing the next ones to catch up.
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / targetFrameRate_));
+  const auto now = Clock::now();
+  if (nextFrame_ > now && nextFrame_ - now <= period) {
+    std::this_thread::sleep_until(nextFrame_);
+    nextFrame_ += period;
+  } else {
+    nextFrame_ = now + period;
+  }
 }
 
 void Window::ToggleFullscreen() {

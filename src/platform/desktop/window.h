@@ -6,11 +6,16 @@
 // application pause (minimised or unfocused: paused; shown and focused again: resumed). F11
 // toggles full screen. The app decides what a close request and the console key mean.
 //
+// The game's screen settings are honoured here: Present() paces frames to the screen's target
+// frame rate (a display faster than it, or vsync refused, would otherwise spin a core), and the
+// desktop's screen saver stays off only while the screen asks never to sleep.
+//
 // A hidden window serves screenshots and tests: the same context, drawn off-screen.
 // Construction throws DisplayError when there is no display to open, and std::runtime_error
 // naming the driver and the version it offers when the GL context is not 3.3 core.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -69,6 +74,7 @@ class Window {
 
  private:
   void SetPaused(engine::World& world, bool paused);
+  void ApplyScreenSettings(const engine::World& world);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
@@ -77,6 +83,9 @@ class Window {
   bool minimised_ = false;
   bool focused_ = true;
   bool textInput_ = false;
+  int targetFrameRate_ = -1;  // none: as fast as the swap allows
+  int screenSaverOff_ = -1;   // what was last asked of the desktop; -1 not yet
+  std::chrono::steady_clock::time_point nextFrame_{};
 };
 
 }  // namespace desktop
