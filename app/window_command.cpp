@@ -251,6 +251,9 @@ int RunInteractive(const GameOptions& options) {
   if (!window) return failed;
   engine::Log::Info("window: {}", window->Driver());
   HeadlessGameOptions host = GameHostOptions(options, false);
+  // A player's window takes videos as a phone does: the house video plays its countdown over
+  // the game (with a skip) before a video reward pays.
+  host.rewardedVideos = true;
   if (int status = ApplyConfigOptions(options, host); status != 0) return status;
   desktop::Window* w = window.get();
   host.prepareWorld = [w](engine::World& world) { w->UpdateScreen(world); };
