@@ -77,7 +77,7 @@ void PopUpBonus::Show(HugeNumber bonus, const std::string& title, const Picture&
   _hardCurrency = hardCurrency;
 
   Title->text = title;
-  Picture_->sprite = image;
+  UiBuilder::SetPicture(*Picture_, image);
   Message->text = message;
   CurrencyIcon->sprite = iconCurrency;
   // The amount is paid as it is shown: a cash bonus from a gain rate already holds prestige.

@@ -100,7 +100,7 @@ void PopUpFriendlyBonusScript::Show(std::optional<HugeNumber> bonus, const std::
 
   const std::string shown = amount.ToString();  // paid as shown: it already holds prestige
   Title->text = title;
-  Picture_->sprite = image;
+  UiBuilder::SetPicture(*Picture_, image);
   try {
     Message->text = base::Format(message, shown);
   } catch (const base::FormatError&) {
@@ -140,7 +140,7 @@ void PopUpFriendlyBonusScript::Collect() {
     ConfirmationTitle->text = "You Get";
     ConfirmationMessage->text = _bonus.ToString();
     ConfirmationCurrencyIcon->sprite = _currencyIcon;
-    ConfirmationPicture->sprite = _picto;
+    UiBuilder::SetPicture(*ConfirmationPicture, _picto);
     ConfirmationRoot->SetActive(true);
     return;
   }

@@ -76,7 +76,7 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
 
 void PopUpPrestige::Init() {
   if (IdleManagerBase* manager = IdleManagerBase::Instance())
-    PopUpPrestigeImage->sprite = manager->PrestigePopUpImage;
+    UiBuilder::SetPicture(*PopUpPrestigeImage, manager->PrestigePopUpImage);
 }
 
 void PopUpPrestige::Show() {

@@ -91,7 +91,7 @@ void PopUpWelcomeBack::Show(HugeNumber cashBonus, const Picture& currencyIcon,
   _awaySeconds = economy ? economy->AwaySeconds() : 0;
   _dailyBonusPopUpWillOpen = false;
   TimeSection->SetActive(settings.TimePopUpThreshold < (economy ? economy->Level() : 1));
-  AwayPicture->sprite = settings.WelcomeBackPopUpPicto;
+  UiBuilder::SetPicture(*AwayPicture, settings.WelcomeBackPopUpPicto);
   CurrencyIcon->sprite = currencyIcon;
   const std::string caption = "Get x" + std::to_string(settings.MultiplierValue);
   VideoCollectButton->Init(caption, std::string(kPlacement));
