@@ -37,6 +37,7 @@
 #include "ui/ui_builder.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -110,6 +111,7 @@ void IdleUI::Awake() {
   console.Register(this, "ToggleUI", &IdleUI::ToggleUI, {"on", "force"});
   console.Register(this, "ElevateBottomButtons", &IdleUI::ElevateBottomButtons,
                    {"distance", "adBanner"});
+  console.Register(this, "ShowPopUp", &IdleUI::ShowPopUp, {"name"});
   consoleRegistered_ = true;
   // The safe area is known once the window has settled.
   engine::Handle<IdleUI> self(this);
@@ -149,6 +151,56 @@ void IdleUI::FitHeaderToSafeArea() {
 
 void IdleUI::HangBelowSafeTop(engine::SceneObject& o) {
   _safeHung.push_back({&o, UiBuilder::Rect(o)->anchoredPosition});
+}
+
+std::string IdleUI::ShowPopUp(const std::string& name) {
+  const std::pair<const char*, std::function<void()>> popups[] = {
+      {"PopUpSettings",
+       [this] {
+         if (PopUpSettings) PopUpSettings->Show();
+       }},
+      {"PopUpMultiScene",
+       [this] {
+         if (PopUpMultiScene) PopUpMultiScene->Show();
+       }},
+      {"PopUpFastForward",
+       [this] {
+         if (PopUpFastForward) PopUpFastForward->Show();
+       }},
+      {"PopUpMoreHardCurrency",
+       [this] {
+         if (PopUpMoreHardCurrency) PopUpMoreHardCurrency->Show();
+       }},
+      {"PopUpMultiplier",
+       [this] {
+         if (PopUpMultiplier) PopUpMultiplier->Show();
+       }},
+      {"PopUpPrestige",
+       [this] {
+         if (PopUpPrestige) PopUpPrestige->Show();
+       }},
+      {"PopUpMorePrestige",
+       [this] {
+         if (PopUpMorePrestige) PopUpMorePrestige->Show();
+       }},
+      {"PopUpUpgrades",
+       [this] {
+         std::vector<int> all;
+         if (IdleManagerBase* manager = IdleManagerBase::Instance())
+           for (int i = 0; i < static_cast<int>(manager->EconomySettings.Upgrades.size()); ++i)
+             all.push_back(i);
+         OnPopUpUpgradesButtonClicked(all, {}, "Upgrades");
+       }},
+  };
+  std::string known;
+  for (const auto& [popupName, show] : popups) {
+    if (name == popupName) {
+      show();
+      return "shown " + name;
+    }
+    known += (known.empty() ? "" : ", ") + std::string(popupName);
+  }
+  return "no popup named \"" + name + "\"; known: " + known;
 }
 
 void IdleUI::ToggleCameraBonus(bool on) {

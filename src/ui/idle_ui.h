@@ -176,6 +176,11 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
   void OnPaletteEdited();
   // Console command: floating texts on or off (gains still count).
   void TogglePopping(bool on) { _PoppingObjectsShouldPop = on; }
+  // Console command for designers checking the look: opens the management popup [name]
+  // ("PopUpSettings", "PopUpMultiScene", "PopUpFastForward", "PopUpMoreHardCurrency",
+  // "PopUpMultiplier", "PopUpPrestige", "PopUpMorePrestige", or "PopUpUpgrades" with every
+  // upgrade) as its HUD button would. Returns what it did, or the names it knows.
+  std::string ShowPopUp(const std::string& name);
   // Console command: shows or hides the flying-bonus layer's camera.
   void ToggleCameraBonus(bool on);
   // Console command: the banner background when [adBanner]; the bottom bar at (0, distance).

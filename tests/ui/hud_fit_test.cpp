@@ -5,6 +5,7 @@
 #include "layout_probe.h"
 #include "manager_fixture.h"
 #include "ui/pop_up_complete.h"
+#include "ui/pop_up_multi_scene.h"
 #include "ui/purchase_button.h"
 
 namespace {
@@ -127,6 +128,41 @@ TEST_P(HudFitTest, EveryPopupStaysOnScreenWithItsContentOnItsPanel) {
     }
     popup->SetActive(false);
   }
+}
+
+// The bands of each list line (icon, texts, bar, the button column) never overlap and stay on
+// the line; the texts that come from data shrink to fit.
+TEST_P(HudFitTest, ListLinesKeepTheirTextsBarsAndButtonsApart) {
+  hud->OnPopUpUpgradesButtonClicked({0, 1, 2}, {}, "Upgrades");
+  hud->PopUpMultiScene->Show();
+  Advance(0.5);
+  struct List {
+    std::string line;
+    std::vector<const char*> bands;
+    std::vector<const char*> fitted;
+  } lists[] = {
+      {"HUD/PopUpRoot/PopUpUpgrades/ScrollView/Content/UpgradePopUpLine",
+       {"Icon", "Name", "Description", "Level", "FillBar", "ButtonUpgrade"},
+       {"Name", "Description"}},
+      {"HUD/PopUpRoot/PopUpMultiScene/ScrollView/Content/SceneLine",
+       {"Icon", "Name", "Gain", "ProgressionBar", "ButtonUnlock"},
+       {"Name", "Gain"}},
+  };
+  for (const List& list : lists)
+    for (int i = 0; i < 3; ++i) {
+      const std::string line = list.line + std::to_string(i);
+      SCOPED_TRACE(line);
+      const engine::Rect outer = CanvasRect(At(line));
+      for (size_t a = 0; a < list.bands.size(); ++a) {
+        const engine::Rect ra = CanvasRect(At(line + "/" + list.bands[a]));
+        EXPECT_TRUE(Inside(ra, outer)) << list.bands[a] << " leaves the line";
+        for (size_t b = a + 1; b < list.bands.size(); ++b)
+          EXPECT_FALSE(Overlap(ra, CanvasRect(At(line + "/" + list.bands[b]))))
+              << list.bands[a] << " overlaps " << list.bands[b];
+      }
+      for (const char* text : list.fitted)
+        EXPECT_TRUE(At(line + "/" + text).GetComponent<engine::Text>()->bestFit) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudFitTest,
