@@ -153,6 +153,12 @@ void IdleUI::HangBelowSafeTop(engine::SceneObject& o) {
   _safeHung.push_back({&o, UiBuilder::Rect(o)->anchoredPosition});
 }
 
+void IdleUI::AdoptControl(engine::SceneObject& control) {
+  if (!PopUpRoot || control.Parent() != &Owner()) return;
+  if (control.SiblingIndex() > PopUpRoot->SiblingIndex())
+    control.SetSiblingIndex(PopUpRoot->SiblingIndex());
+}
+
 std::string IdleUI::ShowPopUp(const std::string& name) {
   const std::pair<const char*, std::function<void()>> popups[] = {
       {"PopUpSettings",

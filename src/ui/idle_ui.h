@@ -176,6 +176,10 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
   void OnPaletteEdited();
   // Console command: floating texts on or off (gains still count).
   void TogglePopping(bool on) { _PoppingObjectsShouldPop = on; }
+  // Takes [control], a direct child of the HUD that the game adds after the HUD was built (the
+  // printer's tap button), into the HUD's drawing order: below the popups and the front
+  // effects, so an open popup covers it and takes the presses over it.
+  void AdoptControl(engine::SceneObject& control);
   // Console command for designers checking the look: opens the management popup [name]
   // ("PopUpSettings", "PopUpMultiScene", "PopUpFastForward", "PopUpMoreHardCurrency",
   // "PopUpMultiplier", "PopUpPrestige", "PopUpMorePrestige", or "PopUpUpgrades" with every

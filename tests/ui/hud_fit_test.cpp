@@ -6,7 +6,9 @@
 #include "manager_fixture.h"
 #include "ui/pop_up_complete.h"
 #include "ui/pop_up_multi_scene.h"
+#include "ui/pop_up_settings.h"
 #include "ui/purchase_button.h"
+#include "ui/ui_builder.h"
 
 namespace {
 
@@ -173,5 +175,56 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudFitTest,
                                            Shape{"Landscape", 1600, 900, {}},
                                            Shape{"UltraWide", 2560, 1080, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class ShowPopUpCommandTest : public ManagerUiTest {
+ protected:
+  ShowPopUpCommandTest() { Boot(); }
+};
+
+TEST_F(ShowPopUpCommandTest, OpensAManagementPopupByNameAndListsTheNamesItKnows) {
+  platform::ConsoleResult shown =
+      platform::DebugConsole::Instance().Execute("ShowPopUp PopUpSettings");
+  EXPECT_TRUE(shown.ok);
+  EXPECT_EQ(shown.message, "shown PopUpSettings");
+  EXPECT_TRUE(ShownPath("HUD/PopUpRoot/PopUpSettings"));
+  platform::DebugConsole::Instance().Execute("ShowPopUp PopUpUpgrades");
+  EXPECT_TRUE(ShownPath("HUD/PopUpRoot/PopUpUpgrades/ScrollView/Content/UpgradePopUpLine2"));
+
+  platform::ConsoleResult unknown =
+      platform::DebugConsole::Instance().Execute("ShowPopUp PopUpNothing");
+  EXPECT_EQ(unknown.message.rfind("no popup named \"PopUpNothing\"; known: PopUpSettings, ", 0), 0u)
+      << unknown.message;
+  EXPECT_EQ(hud->OpenedPopUps().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class AdoptedControlTest : public ManagerUiTest {
+ protected:
+  AdoptedControlTest() { Boot(); }
+};
+
+TEST_F(AdoptedControlTest, AControlTheGameAddsLaterDrawsAndIsHitBelowAnOpenPopup) {
+  // Like the printer's tap button: made under the HUD after the HUD was built.
+  engine::SceneObject* tap = UiBuilder::Element(hud->Owner(), "TapButton", {380, -620}, {260, 260});
+  UiBuilder::AddImage(*tap, "tap_button", engine::Color::White(), true);
+  hud->AdoptControl(*tap);
+  const engine::Vector2 centre = tap->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  auto top = [&] { return world.Events().Raycast(centre).front().object; };
+  EXPECT_EQ(top(), tap);
+  hud->PopUpSettings->Show();
+  Frame();
+  engine::SceneObject* hit = top();
+  EXPECT_TRUE(hit->IsChildOf(*hud->PopUpRoot)) << hit->Path();
+  EXPECT_LT(tap->SiblingIndex(), hud->PopUpRoot->SiblingIndex());
+  hud->AdoptControl(*tap);  // a second call keeps the order
+  EXPECT_LT(tap->SiblingIndex(), hud->PopUpRoot->SiblingIndex());
+}
 
 }  // namespace
