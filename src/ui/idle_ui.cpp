@@ -160,35 +160,20 @@ void IdleUI::AdoptControl(engine::SceneObject& control) {
 }
 
 std::string IdleUI::ShowPopUp(const std::string& name) {
+  // Each opens through the popup's own Show, as its HUD button does.
+  auto opener = [](auto& popup) -> std::function<void()> {
+    return [&popup] {
+      if (popup) popup->Show();
+    };
+  };
   const std::pair<const char*, std::function<void()>> popups[] = {
-      {"PopUpSettings",
-       [this] {
-         if (PopUpSettings) PopUpSettings->Show();
-       }},
-      {"PopUpMultiScene",
-       [this] {
-         if (PopUpMultiScene) PopUpMultiScene->Show();
-       }},
-      {"PopUpFastForward",
-       [this] {
-         if (PopUpFastForward) PopUpFastForward->Show();
-       }},
-      {"PopUpMoreHardCurrency",
-       [this] {
-         if (PopUpMoreHardCurrency) PopUpMoreHardCurrency->Show();
-       }},
-      {"PopUpMultiplier",
-       [this] {
-         if (PopUpMultiplier) PopUpMultiplier->Show();
-       }},
-      {"PopUpPrestige",
-       [this] {
-         if (PopUpPrestige) PopUpPrestige->Show();
-       }},
-      {"PopUpMorePrestige",
-       [this] {
-         if (PopUpMorePrestige) PopUpMorePrestige->Show();
-       }},
+      {"PopUpSettings", opener(PopUpSettings)},
+      {"PopUpMultiScene", opener(PopUpMultiScene)},
+      {"PopUpFastForward", opener(PopUpFastForward)},
+      {"PopUpMoreHardCurrency", opener(PopUpMoreHardCurrency)},
+      {"PopUpMultiplier", opener(PopUpMultiplier)},
+      {"PopUpPrestige", opener(PopUpPrestige)},
+      {"PopUpMorePrestige", opener(PopUpMorePrestige)},
       {"PopUpUpgrades",
        [this] {
          std::vector<int> all;
