@@ -153,10 +153,24 @@ void IdleUI::HangBelowSafeTop(engine::SceneObject& o) {
   _safeHung.push_back({&o, UiBuilder::Rect(o)->anchoredPosition});
 }
 
-void IdleUI::AdoptControl(engine::SceneObject& control) {
-  if (!PopUpRoot || control.Parent() != &Owner()) return;
-  if (control.SiblingIndex() > PopUpRoot->SiblingIndex())
-    control.SetSiblingIndex(PopUpRoot->SiblingIndex());
+void IdleUI::AdoptTapButton(engine::SceneObject& tap) {
+  if (!PopUpRoot || tap.Parent() != &Owner()) return;
+  if (tap.SiblingIndex() > PopUpRoot->SiblingIndex())
+    tap.SetSiblingIndex(PopUpRoot->SiblingIndex());
+  _tapButton = &tap;
+  PlaceTapButton();
+}
+
+void IdleUI::PlaceTapButton() {
+  if (!_tapButton || !TapButtonSlot || !Bottom) return;
+  // The slot hangs on the bottom bar's bottom centre, which is the HUD's bottom centre moved
+  // by the bar's own position.
+  const auto* slot = UiBuilder::Rect(*TapButtonSlot);
+  auto* rt = UiBuilder::Rect(*_tapButton);
+  rt->anchorMin = rt->anchorMax = slot->anchorMin;
+  rt->pivot = slot->pivot;
+  rt->anchoredPosition = slot->anchoredPosition + UiBuilder::Rect(*Bottom)->anchoredPosition;
+  rt->sizeDelta = slot->sizeDelta;
 }
 
 std::string IdleUI::ShowPopUp(const std::string& name) {
@@ -201,6 +215,7 @@ void IdleUI::ToggleCameraBonus(bool on) {
 void IdleUI::ElevateBottomButtons(float distance, bool adBanner) {
   if (adBanner && BannerBackground) BannerBackground->SetActive(true);
   if (Bottom) UiBuilder::Rect(*Bottom)->anchoredPosition = {0, distance};
+  PlaceTapButton();
 }
 
 void IdleUI::OnDestroy() {

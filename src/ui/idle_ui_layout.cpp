@@ -171,7 +171,7 @@ void IdleUI::BuildHud() {
   Hang(*banner, {0.5f, 0}, {0.5f, 0.5f});
   banner->SetActive(false);
   BannerBackground = banner;
-  engine::SceneObject* slot = UiBuilder::Element(*bottom, "TapButtonSlot", {0, 330}, {260, 260});
+  engine::SceneObject* slot = UiBuilder::Element(*bottom, "TapButtonSlot", {380, 345}, {260, 260});
   Hang(*slot, {0.5f, 0}, {0.5f, 0.5f});
   TapButtonSlot = slot;
   const float xs[] = {-360, 0, 360};

@@ -205,16 +205,33 @@ TEST_F(ShowPopUpCommandTest, OpensAManagementPopupByNameAndListsTheNamesItKnows)
 
 namespace {
 
-class AdoptedControlTest : public ManagerUiTest {
+class TapButtonTest : public ManagerUiTest {
  protected:
-  AdoptedControlTest() { Boot(); }
+  // Like the printer's: made under the HUD after the HUD was built, where the game puts it.
+  engine::SceneObject* MakeTap() {
+    engine::SceneObject* tap =
+        UiBuilder::Element(hud->Owner(), "TapButton", {380, -620}, {260, 260});
+    UiBuilder::AddImage(*tap, "tap_button", engine::Color::White(), true);
+    hud->AdoptTapButton(*tap);
+    return tap;
+  }
+  // The tap button is on the canvas and clear of every upgrade button.
+  void ExpectClearOfTheRow(engine::SceneObject& tap) {
+    const engine::Rect r = CanvasRect(tap);
+    EXPECT_TRUE(Inside(r, hud->Owner().GetComponent<engine::Canvas>()->CanvasRect()))
+        << Describe(r);
+    for (int i = 0; i < 3; ++i) {
+      const engine::Rect b =
+          CanvasRect(At("HUD/Bottom/UpgradesPurchaseButton" + std::to_string(i)));
+      EXPECT_FALSE(Overlap(r, b)) << "covers upgrade button " << i;
+    }
+  }
+  engine::SceneObject& At(const std::string& path) { return *world.FindPath(path); }
 };
 
-TEST_F(AdoptedControlTest, AControlTheGameAddsLaterDrawsAndIsHitBelowAnOpenPopup) {
-  // Like the printer's tap button: made under the HUD after the HUD was built.
-  engine::SceneObject* tap = UiBuilder::Element(hud->Owner(), "TapButton", {380, -620}, {260, 260});
-  UiBuilder::AddImage(*tap, "tap_button", engine::Color::White(), true);
-  hud->AdoptControl(*tap);
+TEST_F(TapButtonTest, DrawsAndIsHitBelowAnOpenPopup) {
+  Boot();
+  engine::SceneObject* tap = MakeTap();
   const engine::Vector2 centre = tap->GetComponent<engine::RectTransform>()->ScreenRect().Center();
   auto top = [&] { return world.Events().Raycast(centre).front().object; };
   EXPECT_EQ(top(), tap);
@@ -223,8 +240,39 @@ TEST_F(AdoptedControlTest, AControlTheGameAddsLaterDrawsAndIsHitBelowAnOpenPopup
   engine::SceneObject* hit = top();
   EXPECT_TRUE(hit->IsChildOf(*hud->PopUpRoot)) << hit->Path();
   EXPECT_LT(tap->SiblingIndex(), hud->PopUpRoot->SiblingIndex());
-  hud->AdoptControl(*tap);  // a second call keeps the order
+  hud->AdoptTapButton(*tap);  // a second call keeps the order
   EXPECT_LT(tap->SiblingIndex(), hud->PopUpRoot->SiblingIndex());
+}
+
+TEST_F(TapButtonTest, SitsAboveTheUpgradeRowAndFollowsItWhenTheBottomBarMoves) {
+  struct Case {
+    const char* name;
+    int width, height;
+    engine::Rect safe;
+    float elevate;  // ElevateBottomButtons' distance, 0 for none
+  } cases[] = {
+      {"phone", 1080, 1920, {}, 0},
+      {"notched", 1125, 2436, {0, 102, 1125, 2202}, 0},
+      {"landscape", 1600, 900, {}, 0},
+      {"phone with an ad banner", 1080, 1920, {}, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot(c.width, c.height, c.safe);
+    engine::SceneObject* tap = MakeTap();
+    if (c.elevate > 0) hud->ElevateBottomButtons(c.elevate, true);
+    Advance(0.2);
+    ExpectClearOfTheRow(*tap);
+    // Just above the right-hand button: the thumb finds both.
+    const engine::Rect r = CanvasRect(*tap);
+    const engine::Rect right = CanvasRect(At("HUD/Bottom/UpgradesPurchaseButton2"));
+    EXPECT_NEAR(r.y, right.y + right.height, 20);
+    tap->Destroy();
+    manager->OnDestroy();
+    manager.reset();
+    hud->Owner().Destroy();
+    world.Tick(1.0 / 60);
+  }
 }
 
 }  // namespace
