@@ -32,7 +32,7 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   collect->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
   auto* hc = MakeButton<HCPurchaseButton>(*panel, "HCCollectButton", "", {220, -300});
   p->HCCollectButton = hc;
-  p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+  p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -102}, {360, 60}, 36);
   hc->AmountText = p->HCCollectPrice;
   p->NoThanksButton = MakeButton<CustomButton>(*panel, "NoThanksButton", "No thanks", {0, -500});
   p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {400, 760}, {140, 140});
