@@ -18,6 +18,22 @@ using layout_probe::Inside;
 using layout_probe::LineHeight;
 using layout_probe::Overlap;
 
+// Two shown labels side by side never share a unit, whatever text they will hold (a glow drawn
+// under its text excepted).
+void ExpectSiblingLabelsApart(engine::SceneObject& root) {
+  std::vector<engine::SceneObject*> labels;
+  for (engine::Text* text : root.GetComponentsInChildren<engine::Text>(false))
+    labels.push_back(&text->Owner());
+  for (size_t a = 0; a < labels.size(); ++a)
+    for (size_t b = a + 1; b < labels.size(); ++b) {
+      const bool glow = labels[b]->Name() == labels[a]->Name() + "Glow" ||
+                        labels[a]->Name() == labels[b]->Name() + "Glow";
+      if (labels[a]->Parent() != labels[b]->Parent() || glow) continue;
+      EXPECT_FALSE(Overlap(CanvasRect(*labels[a]), CanvasRect(*labels[b])))
+          << labels[a]->Path() << " overlaps " << labels[b]->Name();
+    }
+}
+
 struct Shape {
   const char* name;
   int width, height;
@@ -90,7 +106,8 @@ TEST_P(HudFitTest, TheCircleBonusSlotCoversNoTabButtonOrLabel) {
   EXPECT_FALSE(Overlap(slot, CanvasRect(At("HUD/MultiplierPopUpButton"))));
 }
 
-TEST_P(HudFitTest, EveryLabelHasRoomForALineOfItsFont) {
+TEST_P(HudFitTest, EveryLabelHasRoomForALineOfItsFontAndKeepsClearOfItsNeighbours) {
+  ExpectSiblingLabelsApart(hud->Owner());
   for (engine::SceneObject* o : HudDrawn()) {
     auto* text = o->GetComponent<engine::Text>();
     if (text == nullptr) continue;
@@ -128,19 +145,7 @@ TEST_P(HudFitTest, EveryPopupStaysOnScreenWithItsContentOnItsPanel) {
       ASSERT_NE(panel, nullptr) << o->Path() << " floats on the dimmer";
       EXPECT_TRUE(Inside(r, CanvasRect(*panel))) << o->Path() << " leaves " << panel->Path();
     }
-    // Two shown labels side by side never share a unit, whatever text they will hold (a glow
-    // drawn under its text excepted).
-    std::vector<engine::SceneObject*> labels;
-    for (engine::Text* text : popup->GetComponentsInChildren<engine::Text>(false))
-      labels.push_back(&text->Owner());
-    for (size_t a = 0; a < labels.size(); ++a)
-      for (size_t b = a + 1; b < labels.size(); ++b) {
-        const bool glow = labels[b]->Name() == labels[a]->Name() + "Glow" ||
-                          labels[a]->Name() == labels[b]->Name() + "Glow";
-        if (labels[a]->Parent() != labels[b]->Parent() || glow) continue;
-        EXPECT_FALSE(Overlap(CanvasRect(*labels[a]), CanvasRect(*labels[b])))
-            << labels[a]->Path() << " overlaps " << labels[b]->Name();
-      }
+    ExpectSiblingLabelsApart(*popup);
     popup->SetActive(false);
   }
 }
