@@ -157,7 +157,7 @@ void IdleUI::BuildHud() {
   HangBelowSafeTop(*badge);
   CircleBonusSlot = badge;
 
-  // Bottom: the upgrade row either side of the tap button's slot.
+  // Bottom: the upgrade row and, above its right-hand button, the tap button's slot.
   engine::SceneObject* bottom = UiBuilder::Element(root, "Bottom", {0, 0}, {0, 460});
   auto* bottomRect = UiBuilder::Rect(*bottom);
   bottomRect->anchorMin = {0, 0};
