@@ -51,7 +51,7 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
                           "video", engine::Color::White(), false);
   line->SkipButton = skip;
   line->SkipText = skip->LabelText;
-  line->RedSign = UiBuilder::Element(*o, "RedSign", {400, 90}, {44, 44});
+  line->RedSign = UiBuilder::Element(*o, "RedSign", {394, 84}, {44, 44});
   UiBuilder::PaletteImage(*line->RedSign, "sign_dot", ColorId::NewBuyable, false);
 
   engine::Handle<SceneLinePopUp> self(line);

@@ -182,6 +182,9 @@ TEST_P(HudFitTest, ListLinesKeepTheirTextsBarsAndButtonsApart) {
       }
       for (const char* text : list.fitted)
         EXPECT_TRUE(At(line + "/" + text).GetComponent<engine::Text>()->bestFit) << text;
+      // Signs and outlines may sit on a band, never past the line's edge.
+      for (const auto& child : At(line).Children())
+        EXPECT_TRUE(Inside(CanvasRect(*child), outer)) << child->Name() << " leaves the line";
     }
 }
 
