@@ -276,6 +276,8 @@ PrinterSceneParts BuildPrinterScene(engine::World& world, const std::filesystem:
   parts.bonusLayer = BuildBonusLayer(world);
   if (hudRoot != nullptr) {
     parts.tapButton = BuildTapButton(*hudRoot);
+    if (IdleUI* hud = hudRoot->GetComponent<IdleUI>())
+      hud->AdoptTapButton(parts.tapButton->Owner());
     parts.bonusLayer->CircleBonus = BuildCircleBonus(*hudRoot);
   }
   return parts;

@@ -38,6 +38,7 @@
 #include "ui/ui_builder.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -111,6 +112,7 @@ void IdleUI::Awake() {
   console.Register(this, "ToggleUI", &IdleUI::ToggleUI, {"on", "force"});
   console.Register(this, "ElevateBottomButtons", &IdleUI::ElevateBottomButtons,
                    {"distance", "adBanner"});
+  console.Register(this, "ShowPopUp", &IdleUI::ShowPopUp, {"name"});
   consoleRegistered_ = true;
   // The safe area is known once the window has settled.
   engine::Handle<IdleUI> self(this);
@@ -152,6 +154,61 @@ void IdleUI::HangBelowSafeTop(engine::SceneObject& o) {
   _safeHung.push_back({&o, UiBuilder::Rect(o)->anchoredPosition});
 }
 
+void IdleUI::AdoptTapButton(engine::SceneObject& tap) {
+  if (!PopUpRoot || tap.Parent() != &Owner()) return;
+  if (tap.SiblingIndex() > PopUpRoot->SiblingIndex())
+    tap.SetSiblingIndex(PopUpRoot->SiblingIndex());
+  _tapButton = &tap;
+  PlaceTapButton();
+}
+
+void IdleUI::PlaceTapButton() {
+  if (!_tapButton || !TapButtonSlot || !Bottom) return;
+  // The slot hangs on the bottom bar's bottom centre, which is the HUD's bottom centre moved
+  // by the bar's own position.
+  const auto* slot = UiBuilder::Rect(*TapButtonSlot);
+  auto* rt = UiBuilder::Rect(*_tapButton);
+  rt->anchorMin = rt->anchorMax = slot->anchorMin;
+  rt->pivot = slot->pivot;
+  rt->anchoredPosition = slot->anchoredPosition + UiBuilder::Rect(*Bottom)->anchoredPosition;
+  rt->sizeDelta = slot->sizeDelta;
+}
+
+std::string IdleUI::ShowPopUp(const std::string& name) {
+  // Each opens through the popup's own Show, as its HUD button does.
+  auto opener = [](auto& popup) -> std::function<void()> {
+    return [&popup] {
+      if (popup) popup->Show();
+    };
+  };
+  const std::pair<const char*, std::function<void()>> popups[] = {
+      {"PopUpSettings", opener(PopUpSettings)},
+      {"PopUpMultiScene", opener(PopUpMultiScene)},
+      {"PopUpFastForward", opener(PopUpFastForward)},
+      {"PopUpMoreHardCurrency", opener(PopUpMoreHardCurrency)},
+      {"PopUpMultiplier", opener(PopUpMultiplier)},
+      {"PopUpPrestige", opener(PopUpPrestige)},
+      {"PopUpMorePrestige", opener(PopUpMorePrestige)},
+      {"PopUpUpgrades",
+       [this] {
+         std::vector<int> all;
+         if (IdleManagerBase* manager = IdleManagerBase::Instance())
+           for (int i = 0; i < static_cast<int>(manager->EconomySettings.Upgrades.size()); ++i)
+             all.push_back(i);
+         OnPopUpUpgradesButtonClicked(all, {}, "Upgrades");
+       }},
+  };
+  std::string known;
+  for (const auto& [popupName, show] : popups) {
+    if (name == popupName) {
+      show();
+      return "shown " + name;
+    }
+    known += (known.empty() ? "" : ", ") + std::string(popupName);
+  }
+  return "no popup named \"" + name + "\"; known: " + known;
+}
+
 void IdleUI::ToggleCameraBonus(bool on) {
   if (BonusLayerPort* layer = BonusLayerPort::Instance()) layer->SetCameraActive(on);
 }
@@ -159,6 +216,7 @@ void IdleUI::ToggleCameraBonus(bool on) {
 void IdleUI::ElevateBottomButtons(float distance, bool adBanner) {
   if (adBanner && BannerBackground) BannerBackground->SetActive(true);
   if (Bottom) UiBuilder::Rect(*Bottom)->anchoredPosition = {0, distance};
+  PlaceTapButton();
 }
 
 void IdleUI::OnDestroy() {

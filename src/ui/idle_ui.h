@@ -9,7 +9,8 @@
 // balance, diamonds, level bar or level-up button, settings), "TopRightLayout" at the right
 // edge and "MultiplierLayout" and "MultiplierPopUpButton" at the left edge (kept below the safe
 // area's top), "Bottom" (the three
-// upgrade buttons either side of "TapButtonSlot", where the printer's tap button goes),
+// upgrade buttons and "TapButtonSlot" above the right one, where the printer's tap button goes),
+// "CircleBonusSlot" (where the printer's circle bonus badge goes, under the left edge's tabs),
 // "PopUpRoot" (every popup, each over a dimmer that catches presses) and "FXFront". Every
 // element has a name, so a path such as "HUD/Bottom/UpgradesPurchaseButton0" finds it.
 //
@@ -176,6 +177,17 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
   void OnPaletteEdited();
   // Console command: floating texts on or off (gains still count).
   void TogglePopping(bool on) { _PoppingObjectsShouldPop = on; }
+  // Takes the printer's tap button [tap], a direct child of the HUD that the game adds after
+  // the HUD was built, into the HUD's layout: drawn below the popups and the front effects (an
+  // open popup covers it and takes the presses over it), and placed over "TapButtonSlot"
+  // above the upgrade row, following the row when the bottom bar moves (a notched screen, an
+  // ad banner).
+  void AdoptTapButton(engine::SceneObject& tap);
+  // Console command for designers checking the look: opens the management popup [name]
+  // ("PopUpSettings", "PopUpMultiScene", "PopUpFastForward", "PopUpMoreHardCurrency",
+  // "PopUpMultiplier", "PopUpPrestige", "PopUpMorePrestige", or "PopUpUpgrades" with every
+  // upgrade) as its HUD button would. Returns what it did, or the names it knows.
+  std::string ShowPopUp(const std::string& name);
   // Console command: shows or hides the flying-bonus layer's camera.
   void ToggleCameraBonus(bool on);
   // Console command: the banner background when [adBanner]; the bottom bar at (0, distance).
@@ -308,6 +320,8 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
     engine::Vector2 position;  // on the full screen
   };
   std::vector<SafeHung> _safeHung;
+  engine::Handle<engine::SceneObject> _tapButton;
+  void PlaceTapButton();
 
   static inline IdleUI* _instance = nullptr;
   DeviceType _deviceType = DeviceType::iPhone;

@@ -157,7 +157,7 @@ void IdleUI::BuildHud() {
   HangBelowSafeTop(*badge);
   CircleBonusSlot = badge;
 
-  // Bottom: the upgrade row either side of the tap button's slot.
+  // Bottom: the upgrade row and, above its right-hand button, the tap button's slot.
   engine::SceneObject* bottom = UiBuilder::Element(root, "Bottom", {0, 0}, {0, 460});
   auto* bottomRect = UiBuilder::Rect(*bottom);
   bottomRect->anchorMin = {0, 0};
@@ -171,7 +171,7 @@ void IdleUI::BuildHud() {
   Hang(*banner, {0.5f, 0}, {0.5f, 0.5f});
   banner->SetActive(false);
   BannerBackground = banner;
-  engine::SceneObject* slot = UiBuilder::Element(*bottom, "TapButtonSlot", {0, 330}, {260, 260});
+  engine::SceneObject* slot = UiBuilder::Element(*bottom, "TapButtonSlot", {380, 345}, {260, 260});
   Hang(*slot, {0.5f, 0}, {0.5f, 0.5f});
   TapButtonSlot = slot;
   const float xs[] = {-360, 0, 360};

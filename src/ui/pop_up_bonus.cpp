@@ -36,14 +36,14 @@ PopUpBonus* PopUpBonus::Create(engine::SceneObject& popUpRoot) {
   AdButton* video = MakeButton<AdButton>(*o, "MultiplyCollectButton", "", {-220, -300});
   p->MultiplyCollectButton = video;
   p->MultiplyCollectCaption =
-      UiBuilder::Label(video->Owner(), "Caption", "", {0, -90}, {360, 60}, 36);
+      UiBuilder::Label(video->Owner(), "Caption", "", {0, -102}, {360, 60}, 36);
   engine::SceneObject* adPicto = UiBuilder::Element(video->Owner(), "AdImage", {-150, 0}, {60, 60});
   video->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
 
   auto* hc = MakeButton<HCPurchaseButton>(*o, "HCButton", "", {220, -300});
   p->HCButton = hc;
   p->HCButtonCaption = hc->LabelText;
-  p->HCButtonPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+  p->HCButtonPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -102}, {360, 60}, 36);
   hc->AmountText = p->HCButtonPrice;
 
   p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {400, 700}, {140, 140});
@@ -77,7 +77,7 @@ void PopUpBonus::Show(HugeNumber bonus, const std::string& title, const Picture&
   _hardCurrency = hardCurrency;
 
   Title->text = title;
-  Picture_->sprite = image;
+  UiBuilder::SetPicture(*Picture_, image);
   Message->text = message;
   CurrencyIcon->sprite = iconCurrency;
   // The amount is paid as it is shown: a cash bonus from a gain rate already holds prestige.

@@ -32,7 +32,7 @@ PopUpFriendlyBonusScript* PopUpFriendlyBonusScript::Create(engine::SceneObject& 
   collect->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
   auto* hc = MakeButton<HCPurchaseButton>(*panel, "HCCollectButton", "", {220, -300});
   p->HCCollectButton = hc;
-  p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+  p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -102}, {360, 60}, 36);
   hc->AmountText = p->HCCollectPrice;
   p->NoThanksButton = MakeButton<CustomButton>(*panel, "NoThanksButton", "No thanks", {0, -500});
   p->CloseButton = MakeButton<CustomButton>(*panel, "CloseButton", "X", {400, 760}, {140, 140});
@@ -100,7 +100,7 @@ void PopUpFriendlyBonusScript::Show(std::optional<HugeNumber> bonus, const std::
 
   const std::string shown = amount.ToString();  // paid as shown: it already holds prestige
   Title->text = title;
-  Picture_->sprite = image;
+  UiBuilder::SetPicture(*Picture_, image);
   try {
     Message->text = base::Format(message, shown);
   } catch (const base::FormatError&) {
@@ -140,7 +140,7 @@ void PopUpFriendlyBonusScript::Collect() {
     ConfirmationTitle->text = "You Get";
     ConfirmationMessage->text = _bonus.ToString();
     ConfirmationCurrencyIcon->sprite = _currencyIcon;
-    ConfirmationPicture->sprite = _picto;
+    UiBuilder::SetPicture(*ConfirmationPicture, _picto);
     ConfirmationRoot->SetActive(true);
     return;
   }

@@ -33,8 +33,7 @@ void PopUpInfo::Show(const std::string& title, const std::string& description,
   AcceptButton->Init(acceptButton);
   DeclineButton->Init(declineButton);
   DeclineButton->Owner().SetActive(!declineButton.empty());
-  Picture_->sprite = image;
-  Picture_->Owner().SetActive(!image.empty());
+  UiBuilder::SetPicture(*Picture_, image);
   Callback = std::move(callback);
   ShowPopUp();
 }

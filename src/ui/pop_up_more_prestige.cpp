@@ -32,7 +32,7 @@ void PopUpMorePrestige::Show() {
   IdleManagerBase* manager = IdleManagerBase::Instance();
   IdleGameSaveBase* save = manager ? manager->GetSave() : nullptr;
   if (save == nullptr) return;
-  Picture_->sprite = manager->MorePrestigePopUpImage;
+  UiBuilder::SetPicture(*Picture_, manager->MorePrestigePopUpImage);
   Explanation->text = manager->MorePopUpExplicationText;
   NoValue = save->PrestigeMultiplier * manager->GetPotentialPrestigeBonus();
   YesValue = NoValue + manager->PrestigeRVValue;

@@ -80,7 +80,7 @@ void PopUpMultiplier::Show() {
     });
     if (manager != nullptr) _extensions = manager->TimeExtensions;
   }
-  if (manager != nullptr) Picture_->sprite = manager->PopUpMultiplierImage;
+  if (manager != nullptr) UiBuilder::SetPicture(*Picture_, manager->PopUpMultiplierImage);
   Refresh();
   ShowPopUp();
 }

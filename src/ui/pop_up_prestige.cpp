@@ -36,7 +36,13 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
   p->ButtonsRoot = buttons;
   p->GetButton = MakeButton<CustomButton>(*buttons, "GetButton", "", {0, -150}, {640, 170});
   auto* hc = MakeButton<HCPurchaseButton>(*buttons, "HCButton", "", {0, -360}, {640, 170});
-  hc->AmountText = UiBuilder::Label(hc->Owner(), "Price", "", {220, 0}, {160, 80}, 40);
+  // The caption keeps left of the price and its diamond.
+  auto* caption = UiBuilder::Rect(hc->LabelText->Owner());
+  caption->anchoredPosition = {-94, 0};
+  caption->sizeDelta = {432, 150};
+  hc->LabelText->bestFit = true;
+  hc->AmountText = UiBuilder::Label(hc->Owner(), "Price", "", {190, 0}, {120, 80}, 40);
+  hc->AmountText->bestFit = true;
   hc->CurrencyImage =
       UiBuilder::AddImage(*UiBuilder::Element(hc->Owner(), "CurrencyImage", {290, 0}, {60, 60}), "",
                           engine::Color::White(), false);
@@ -76,7 +82,7 @@ PopUpPrestige* PopUpPrestige::Create(engine::SceneObject& popUpRoot) {
 
 void PopUpPrestige::Init() {
   if (IdleManagerBase* manager = IdleManagerBase::Instance())
-    PopUpPrestigeImage->sprite = manager->PrestigePopUpImage;
+    UiBuilder::SetPicture(*PopUpPrestigeImage, manager->PrestigePopUpImage);
 }
 
 void PopUpPrestige::Show() {

@@ -58,7 +58,7 @@ PopUpWelcomeBack* PopUpWelcomeBack::Create(engine::SceneObject& popUpRoot) {
   video->AdImage = UiBuilder::AddImage(*adPicto, "video", engine::Color::White(), false);
   CustomButton* hc = MakeButton<CustomButton>(*o, "HCCollectButton", "", {220, -450});
   p->HCCollectButton = hc;
-  p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -90}, {360, 60}, 36);
+  p->HCCollectPrice = UiBuilder::Label(hc->Owner(), "Price", "", {0, -102}, {360, 60}, 36);
   p->CloseButton = MakeButton<CustomButton>(*o, "CloseButton", "X", {400, 760}, {140, 140});
   p->CloseButton->Owner().AddComponent<CloseButtonAppear>();
   p->VideoStatus = UiBuilder::Label(*o, "VideoStatus", "", {0, -600}, {900, 80}, 36);
@@ -91,7 +91,7 @@ void PopUpWelcomeBack::Show(HugeNumber cashBonus, const Picture& currencyIcon,
   _awaySeconds = economy ? economy->AwaySeconds() : 0;
   _dailyBonusPopUpWillOpen = false;
   TimeSection->SetActive(settings.TimePopUpThreshold < (economy ? economy->Level() : 1));
-  AwayPicture->sprite = settings.WelcomeBackPopUpPicto;
+  UiBuilder::SetPicture(*AwayPicture, settings.WelcomeBackPopUpPicto);
   CurrencyIcon->sprite = currencyIcon;
   const std::string caption = "Get x" + std::to_string(settings.MultiplierValue);
   VideoCollectButton->Init(caption, std::string(kPlacement));

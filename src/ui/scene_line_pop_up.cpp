@@ -22,10 +22,13 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
                                                "outline", engine::Color::White(), false);
   line->Icon = UiBuilder::AddImage(*UiBuilder::Element(*o, "Icon", {-330, 0}, {160, 160}), "",
                                    engine::Color::White(), false);
-  line->NameText = UiBuilder::Label(*o, "Name", "", {-40, 60}, {400, 60}, 40);
-  line->GainText = UiBuilder::Label(*o, "Gain", "", {-40, 0}, {400, 60}, 36);
+  // Name, gain and bar keep left of the buttons' column; names come from the scene data.
+  line->NameText = UiBuilder::Label(*o, "Name", "", {-55, 60}, {370, 60}, 40);
+  line->NameText->bestFit = true;
+  line->GainText = UiBuilder::Label(*o, "Gain", "", {-55, 0}, {370, 60}, 36);
+  line->GainText->bestFit = true;
   line->LevelText = UiBuilder::Label(*o, "Level", "", {270, 0}, {260, 80}, 40);
-  line->ProgressionBar = UiBuilder::Element(*o, "ProgressionBar", {-40, -60}, {400, 30});
+  line->ProgressionBar = UiBuilder::Element(*o, "ProgressionBar", {-55, -60}, {370, 30});
   line->ProgressionFill =
       UiBuilder::PaletteImage(*line->ProgressionBar, "bar_fill", ColorId::FillBarColor, false);
   line->ProgressionFill->type = engine::ImageType::Filled;
@@ -48,7 +51,7 @@ SceneLinePopUp* SceneLinePopUp::Create(engine::SceneObject& content, int index, 
                           "video", engine::Color::White(), false);
   line->SkipButton = skip;
   line->SkipText = skip->LabelText;
-  line->RedSign = UiBuilder::Element(*o, "RedSign", {400, 90}, {44, 44});
+  line->RedSign = UiBuilder::Element(*o, "RedSign", {394, 84}, {44, 44});
   UiBuilder::PaletteImage(*line->RedSign, "sign_dot", ColorId::NewBuyable, false);
 
   engine::Handle<SceneLinePopUp> self(line);

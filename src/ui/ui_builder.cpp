@@ -71,6 +71,11 @@ engine::Image* UiBuilder::PaletteImage(engine::SceneObject& o, std::string sprit
   return image;
 }
 
+void UiBuilder::SetPicture(engine::Image& image, const std::string& sprite) {
+  image.sprite = sprite;
+  image.Owner().SetActive(!sprite.empty());
+}
+
 void UiBuilder::Tint(engine::SceneObject& o, ColorId color) {
   auto* tint = o.GetComponent<DefaultColor>();
   if (tint == nullptr) tint = o.AddComponent<DefaultColor>();

@@ -30,6 +30,9 @@ struct UiBuilder {
   // An image on [o] drawn in the palette colour [color] (kept up to date on palette edits).
   static engine::Image* PaletteImage(engine::SceneObject& o, std::string sprite, ColorId color,
                                      bool raycast);
+  // Shows [sprite] in [image], hiding the element when there is no sprite: a picture the
+  // settings leave empty would otherwise draw as a blank square.
+  static void SetPicture(engine::Image& image, const std::string& sprite);
   // Keeps the image and text of [o] in the palette colour [color].
   static void Tint(engine::SceneObject& o, ColorId color);
   // A text element (not catching presses, so the element under it takes them).

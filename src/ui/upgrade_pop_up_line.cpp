@@ -14,8 +14,12 @@ UpgradePopUpLine* UpgradePopUpLine::Create(engine::SceneObject& content, int upg
   auto* line = o->AddComponent<UpgradePopUpLine>();
   line->Icon = UiBuilder::AddImage(*UiBuilder::Element(*o, "Icon", {-330, 20}, {140, 140}), "",
                                    engine::Color::White(), false);
-  line->NameText = UiBuilder::Label(*o, "Name", "", {-60, 70}, {380, 60}, 40);
-  line->DescriptionText = UiBuilder::Label(*o, "Description", "", {-60, 10}, {380, 60}, 30);
+  // Name, description and bar stack in bands of their own left of the button; the texts come
+  // from the economy data, so they shrink to fit rather than run into the next band.
+  line->NameText = UiBuilder::Label(*o, "Name", "", {-60, 72}, {380, 56}, 40);
+  line->NameText->bestFit = true;
+  line->DescriptionText = UiBuilder::Label(*o, "Description", "", {-60, -2}, {380, 84}, 30);
+  line->DescriptionText->bestFit = true;
   line->LevelText = UiBuilder::Label(*o, "Level", "", {-330, -80}, {160, 50}, 36);
   engine::SceneObject* bar = UiBuilder::Element(*o, "FillBar", {-60, -60}, {380, 30});
   line->FillBarRoot = bar;

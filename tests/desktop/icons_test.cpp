@@ -25,9 +25,10 @@ TEST_F(IconsTest, EveryShippedIconDrawsAPictureOfItsOwn) {
   ASSERT_FALSE(names.empty());
   std::vector<engine::SceneObject*> cells;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const float x = -420 + static_cast<float>(i % 6) * 168,
-                y = 780 - static_cast<float>(i / 6) * 190;
-    cells.push_back(Box(names[i], {x, y}, {150, 150}, engine::Color::White(), nullptr, names[i]));
+    // Eight a row, so the whole set (up to 96 icons) stays on the reference screen.
+    const float x = -455 + static_cast<float>(i % 8) * 130,
+                y = 820 - static_cast<float>(i / 8) * 145;
+    cells.push_back(Box(names[i], {x, y}, {120, 120}, engine::Color::White(), nullptr, names[i]));
   }
   Shot shot = Take();
   // PI_KEEP_SHOTS=DIR keeps the picture, for a person to look at the icons.

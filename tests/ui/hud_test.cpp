@@ -1,5 +1,6 @@
 // The HUD over the real idle manager: its layout on the three screen shapes the game meets,
 // its per-frame refresh, and buying upgrades with a finger (press, and hold-to-buy).
+#include "layout_probe.h"
 #include "manager_fixture.h"
 #include "platform/engine/canvas.h"
 #include "ui/ad_button.h"
@@ -22,16 +23,8 @@ class HudLayoutTest : public ManagerUiTest, public ::testing::WithParamInterface
   HudLayoutTest() { Boot(GetParam().width, GetParam().height, GetParam().safe); }
 };
 
-// Canvas units of an element's screen rectangle.
-engine::Rect CanvasRect(engine::SceneObject& o) {
-  engine::Rect r = o.GetComponent<engine::RectTransform>()->ScreenRect();
-  const float scale = o.GetComponentInParent<engine::Canvas>()->ScaleFactor();
-  return {r.x / scale, r.y / scale, r.width / scale, r.height / scale};
-}
-
-bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using layout_probe::CanvasRect;
+using layout_probe::Overlap;
 
 TEST_P(HudLayoutTest, EveryControlIsOnScreenLargeEnoughApartAndReachedByTheFinger) {
   const Shape& shape = GetParam();

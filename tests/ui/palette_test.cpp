@@ -119,6 +119,13 @@ TEST(PaletteFileTest, TheShippedPaletteNamesEveryColourAndKeepsTextsReadable) {
       {ColorId::ClassicText, ColorId::LevelBarBG},
       {ColorId::PopupTitle, ColorId::UIBG},
       {ColorId::LevelUpButtonText, ColorId::LevelUpButtonActive},
+      {ColorId::ButtonTextActive, ColorId::FriendlyPopUpButton},
+      {ColorId::ButtonTextActive, ColorId::MultiplierPopUpButton},
+      {ColorId::ButtonTextActive, ColorId::CloseBoxColor},
+      {ColorId::ButtonTextInactive, ColorId::ButtonInactive},
+      {ColorId::PurchaseButtonTextInactive, ColorId::ButtonInactive},
+      {ColorId::PoppingTextSimple, ColorId::PoppingTextSimpleBevel},
+      {ColorId::PoppingTextDouble, ColorId::PoppingTextDoubleBevel},
   };
   for (auto [text, background] : pairs)
     EXPECT_GE(contrast(text, background), 3.0f)

@@ -127,3 +127,27 @@ TEST_F(StyleGuideHudTest, ButtonsAndPanelsCastTheGuidesBevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every picture the interface names is drawn by us: a name without a file would show as the
+// magenta placeholder.
+TEST(StyleGuideSpritesTest, EverySpriteTheInterfaceNamesHasAnIcon) {
+  platform::ScopedService<platform::Files> files{std::make_shared<platform::Files>(
+      std::filesystem::temp_directory_path(), PI_SOURCE_DIR "/assets")};
+  platform::ScopedService<platform::DebugConsole> console{
+      std::make_shared<platform::DebugConsole>()};
+  engine::World world;
+  IdleUI* hud = IdleUI::Create(world);
+  PopUpComplete::Create(*hud->PopUpRoot);
+  std::set<std::string> sprites;
+  for (engine::Image* image : world.FindObjectsOfType<engine::Image>(true))
+    if (!image->sprite.empty()) sprites.insert(image->sprite);
+  ASSERT_GE(sprites.size(), 15u);
+  for (const std::string& sprite : sprites)
+    EXPECT_TRUE(std::filesystem::exists(PI_SOURCE_DIR "/assets/icons/" + sprite + ".svg"))
+        << sprite;
+  SetActivePalette(nullptr);
+}
+
+}  // namespace
