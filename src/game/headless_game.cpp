@@ -329,6 +329,13 @@ void HeadlessGame::CreateManager() {
   manager->LogInBonusIcon = "login_bonus";
   manager->PrestigeIcon = "prestige";
   manager->XPMultiplierIcon = "star";
+  // The popups' pictures, likewise.
+  manager->CashBonusPopupImage = "bonus_cash";
+  manager->LevelUpPopupImage = "level_up";
+  manager->PrestigePopUpImage = "prestige";
+  manager->MorePrestigePopUpImage = "prestige";
+  manager->PopUpMultiplierImage = "x2";
+  manager->WelcomeBackPopUpPicto = "coins_burst";
   manager->PrintController = parts_.controller;
   manager->TapButton = parts_.tapButton;
   manager->PopUpComplete = PopUpComplete::Create(*hud->PopUpRoot);
