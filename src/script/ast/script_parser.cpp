@@ -9,6 +9,17 @@
 #include "script/runtime/script_value.h"
 
 namespace qob {
+
+namespace gen {
+// The runtime's exitRule without its dynamic_cast (the generated rules call this one).
+void CSharpParser::exitRule() {
+  _ctx->stop = _matchedEOF ? _input->LT(1) : _input->LT(-1);
+  if (!_parseListeners.empty()) triggerExitRuleEvent();
+  setState(_ctx->invokingState);
+  _ctx = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
+}
+}  // namespace gen
+
 namespace {
 
 // Raised from inside the parser when a limit is passed. Not a RecognitionException, so
