@@ -297,12 +297,18 @@ class DepthLimitedParser : public gen::CSharpParser {
   void enterOuterAlt(antlr4::ParserRuleContext* localctx, size_t altNum) override {
     antlr4::ParserRuleContext* replaced = _ctx;
     if (!_open.empty() && _open.back() == _ctx) _open.back() = localctx;
-    gen::CSharpParser::enterOuterAlt(localctx, altNum);
+    // The runtime's enterOuterAlt, without its dynamic_cast.
+    localctx->setAltNumber(altNum);
     if (replaced != localctx && replaced != nullptr) {
+      if (auto* parent = static_cast<antlr4::ParserRuleContext*>(replaced->parent)) {
+        parent->removeLastChild();
+        parent->addChild(localctx);
+      }
       if (replaced == _root) _root = localctx;
       replaced->children.clear();
       delete replaced;
     }
+    _ctx = localctx;
   }
 
   // Hands every remaining top-level child to the sink and frees it.

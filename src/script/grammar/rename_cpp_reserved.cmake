@@ -10,6 +10,8 @@
 #    the runtime's finds the parent context with a dynamic_cast on every rule exit, where the
 #    parent of a rule context is always a rule context. Defined with the parser's driver
 #    (src/script/ast/script_parser.cpp).
+#  - Leaves each rule through a plain guard object instead of the runtime's finally(), which
+#    wraps the exit in a std::function on every rule entered.
 #  - Dispatches accept() without a dynamic_cast: the generated accept() asks, on every parse-tree
 #    node, whether the visitor is a CSharpParserVisitor, and that cast cost more than a tenth of
 #    a compile. The only visitor of these trees is the syntax-tree builder (one), so the cast is
@@ -33,7 +35,9 @@ foreach(f IN LISTS generated)
     endif()
   endforeach()
   string(REPLACE "  ~CSharpParser();\n"
-                 "  ~CSharpParser();\n  void exitRule();\n" fixed "${fixed}")
+                 "  ~CSharpParser();\n  void exitRule();\n  struct RuleExit {\n    CSharpParser* parser;\n    ~RuleExit() { parser->exitRule(); }\n  };\n" fixed "${fixed}")
+  string(REPLACE "auto onExit = finally([=] {\n    exitRule();\n  });"
+                 "RuleExit onExit{this};" fixed "${fixed}")
   string(REPLACE "dynamic_cast<CSharpParserVisitor*>(visitor)"
                  "static_cast<CSharpParserVisitor*>(visitor)" fixed "${fixed}")
   if(NOT fixed STREQUAL text)
