@@ -127,22 +127,62 @@ struct LexedToken {
   uint8_t channel;
 };
 
-// Lexes the whole source; lexer errors go to the lexer's listeners as they are met.
-std::vector<LexedToken> LexAll(gen::CSharpLexer& lexer) {
-  std::vector<LexedToken> tokens;
-  while (true) {
-    std::unique_ptr<antlr4::Token> t = lexer.nextToken();
-    const size_t type = t->getType();
-    tokens.push_back(LexedToken{
-        static_cast<uint32_t>(t->getStartIndex()), static_cast<uint32_t>(t->getStopIndex() + 1),
-        static_cast<uint32_t>(t->getLine()), static_cast<uint32_t>(t->getCharPositionInLine()),
-        static_cast<uint16_t>(type == antlr4::Token::EOF ? 0xFFFF : type),
-        static_cast<uint8_t>(t->getChannel())});
-    if (type == antlr4::Token::EOF) break;
-  }
-  tokens.shrink_to_fit();
-  return tokens;
+uint16_t RecordedType(size_t type) {
+  return static_cast<uint16_t>(type == antlr4::Token::EOF ? 0xFFFF : type);
 }
+
+// The generated lexer, lexing a whole source into records. Its loop is the runtime's token loop
+// without the token object made and freed for every token, the std::function guard around each
+// and the dynamic_casts of the simulator on the way; lexer errors go to the lexer's listeners
+// as they are met, and the grammar's recovery runs as before.
+class RecordingLexer : public gen::CSharpLexer {
+ public:
+  using gen::CSharpLexer::CSharpLexer;
+
+  std::vector<LexedToken> LexAll() {
+    std::vector<LexedToken> tokens;
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    while (true) {
+      if (hitEOF) {
+        const size_t at = _input->index();
+        tokens.push_back(LexedToken{static_cast<uint32_t>(at), static_cast<uint32_t>(at),
+                                    static_cast<uint32_t>(simulator->getLine()),
+                                    static_cast<uint32_t>(simulator->getCharPositionInLine()),
+                                    RecordedType(antlr4::Token::EOF),
+                                    static_cast<uint8_t>(antlr4::Token::DEFAULT_CHANNEL)});
+        break;
+      }
+      channel = antlr4::Token::DEFAULT_CHANNEL;
+      tokenStartCharIndex = _input->index();
+      tokenStartCharPositionInLine = simulator->getCharPositionInLine();
+      tokenStartLine = simulator->getLine();
+      bool skipped = false;
+      do {
+        type = antlr4::Token::INVALID_TYPE;
+        size_t matched;
+        try {
+          matched = simulator->match(_input, mode);
+        } catch (antlr4::LexerNoViableAltException& e) {
+          notifyListeners(e);
+          recover(e);
+          matched = SKIP;
+        }
+        if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
+        if (type == antlr4::Token::INVALID_TYPE) type = matched;
+        if (type == SKIP) skipped = true;
+      } while (!skipped && type == MORE);
+      if (skipped) continue;
+      tokens.push_back(LexedToken{static_cast<uint32_t>(tokenStartCharIndex),
+                                  static_cast<uint32_t>(_input->index()),
+                                  static_cast<uint32_t>(tokenStartLine),
+                                  static_cast<uint32_t>(tokenStartCharPositionInLine),
+                                  RecordedType(type), static_cast<uint8_t>(channel)});
+      if (type == antlr4::Token::EOF) break;
+    }
+    tokens.shrink_to_fit();
+    return tokens;
+  }
+};
 
 size_t TypeOf(const LexedToken& t) {
   return t.type == 0xFFFF ? antlr4::Token::EOF : t.type;
@@ -514,7 +554,7 @@ struct ParsedScript::Parts {
         parserErrors(sink, dropped, false) {
     lexer.removeErrorListeners();
     lexer.addErrorListener(&lexerErrors);
-    lexed = LexAll(lexer);
+    lexed = lexer.LexAll();
     replay = std::make_unique<ReplayTokenSource>(lexed, &stream, !fill);
     tokens = std::make_unique<ReleasingTokenStream>(replay.get(), lexed, &stream);
     if (fill) tokens->fill();
@@ -524,7 +564,7 @@ struct ParsedScript::Parts {
   }
 
   ScriptCharStream stream;
-  gen::CSharpLexer lexer;
+  RecordingLexer lexer;
   CollectingErrorListener lexerErrors;
   CollectingErrorListener parserErrors;
   std::vector<LexedToken> lexed;
