@@ -237,8 +237,21 @@ class ReplayTokenSource : public antlr4::TokenSource {
 class ReleasingTokenStream : public antlr4::CommonTokenStream {
  public:
   ReleasingTokenStream(ReplayTokenSource* source, const std::vector<LexedToken>& records,
-                       antlr4::CharStream* chars)
-      : antlr4::CommonTokenStream(source), _records(records), _chars(chars) {}
+                       antlr4::CharStream* chars, bool onChannelOnly)
+      : antlr4::CommonTokenStream(source),
+        _records(records),
+        _chars(chars),
+        _onChannelOnly(onChannelOnly) {}
+
+  // The parser asks for the current and the previous token at every rule it enters and leaves;
+  // when the stream holds its channel only they are the neighbours in the buffer.
+  antlr4::Token* LT(ssize_t k) override {
+    if (_onChannelOnly && _p < _tokens.size()) {
+      if (k == 1) return _tokens[_p].get();
+      if (k == -1 && _p > _released) return _tokens[_p - 1].get();
+    }
+    return CommonTokenStream::LT(k);
+  }
 
   // Frees every token before the one before the current one.
   void ReleaseBehind() {
@@ -301,6 +314,7 @@ class ReleasingTokenStream : public antlr4::CommonTokenStream {
  private:
   const std::vector<LexedToken>& _records;
   antlr4::CharStream* _chars;
+  const bool _onChannelOnly;
   size_t _released = 0;
 };
 
@@ -556,7 +570,7 @@ struct ParsedScript::Parts {
     lexer.addErrorListener(&lexerErrors);
     lexed = lexer.LexAll();
     replay = std::make_unique<ReplayTokenSource>(lexed, &stream, !fill);
-    tokens = std::make_unique<ReleasingTokenStream>(replay.get(), lexed, &stream);
+    tokens = std::make_unique<ReleasingTokenStream>(replay.get(), lexed, &stream, !fill);
     if (fill) tokens->fill();
     parser = std::make_unique<DepthLimitedParser>(tokens.get(), lexed.size());
     parser->removeErrorListeners();
