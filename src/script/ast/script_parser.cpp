@@ -246,7 +246,7 @@ class ReleasingTokenStream : public antlr4::CommonTokenStream {
   // The parser asks for the current and the previous token at every rule it enters and leaves;
   // when the stream holds its channel only they are the neighbours in the buffer.
   antlr4::Token* LT(ssize_t k) override {
-    if (_onChannelOnly && _p < _tokens.size()) {
+    if (_onChannelOnly && isInitialized() && _p < _tokens.size()) {
       if (k == 1) return _tokens[_p].get();
       if (k == -1 && _p > _released) return _tokens[_p - 1].get();
     }

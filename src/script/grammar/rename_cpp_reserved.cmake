@@ -12,6 +12,7 @@
 #    (src/script/ast/script_parser.cpp).
 #  - Leaves each rule through a plain guard object instead of the runtime's finally(), which
 #    wraps the exit in a std::function on every rule entered.
+#  - Puts the parser's rule contexts in a pool of their own (pooled_context.h).
 #  - Dispatches accept() without a dynamic_cast: the generated accept() asks, on every parse-tree
 #    node, whether the visitor is a CSharpParserVisitor, and that cast cost more than a tenth of
 #    a compile. The only visitor of these trees is the syntax-tree builder (one), so the cast is
@@ -38,6 +39,13 @@ foreach(f IN LISTS generated)
                  "  ~CSharpParser();\n  void exitRule();\n  struct RuleExit {\n    CSharpParser* parser;\n    ~RuleExit() { parser->exitRule(); }\n  };\n" fixed "${fixed}")
   string(REPLACE "auto onExit = finally([=] {\n    exitRule();\n  });"
                  "RuleExit onExit{this};" fixed "${fixed}")
+  if(f MATCHES "CSharpParser\\.h$")
+    string(REPLACE "#include \"antlr4-runtime.h\"\n"
+                   "#include \"antlr4-runtime.h\"\n#include \"script/grammar/pooled_context.h\"\n"
+                   fixed "${fixed}")
+    string(REPLACE " : public antlr4::ParserRuleContext {"
+                   " : public antlr4::ParserRuleContext, public PooledContext {" fixed "${fixed}")
+  endif()
   string(REPLACE "dynamic_cast<CSharpParserVisitor*>(visitor)"
                  "static_cast<CSharpParserVisitor*>(visitor)" fixed "${fixed}")
   if(NOT fixed STREQUAL text)
