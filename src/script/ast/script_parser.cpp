@@ -698,6 +698,7 @@ BuiltScript ScriptParser::ParseAndBuild(
       reportErrorNodes(parsed->tree());
     }
     built.diagnostics = parsed->diagnostics();
+    built.parserErrors = parsed->parser().getNumberOfSyntaxErrors();
     try {
       built.root = BuildSyntaxTree(parsed->tree());
     } catch (...) {
@@ -732,6 +733,7 @@ BuiltScript ScriptParser::ParseAndBuild(
   antlr4::ParserRuleContext* root = RunStartRule(parts, rule, true);
   parts.parser->Drain();
   if (sinkFailure) std::rethrow_exception(sinkFailure);
+  built.parserErrors = parts.parser->getNumberOfSyntaxErrors();
   if (root == nullptr || built.buildFailure) return built;
   auto list = std::make_shared<StatementsListNode>(std::move(statements));
   list->_lineNumber = static_cast<int32_t>(parts.parser->FirstRootLine());
