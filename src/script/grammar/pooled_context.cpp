@@ -58,16 +58,29 @@ thread_local Pool pool;
 
 }  // namespace
 
+// Under AddressSanitizer every context is its own allocation, so a use after free is seen.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
 void* PooledContext::operator new(std::size_t size) {
   const std::size_t sizeClass = ClassOf(size);
-  if (sizeClass >= kClasses) return ::operator new(size);
+  if (!kPooled || sizeClass >= kClasses) return ::operator new(size);
   return pool.Take(sizeClass);
 }
 
 void PooledContext::operator delete(void* block, std::size_t size) noexcept {
   if (block == nullptr) return;
   const std::size_t sizeClass = ClassOf(size);
-  if (sizeClass >= kClasses) {
+  if (!kPooled || sizeClass >= kClasses) {
     ::operator delete(block);
     return;
   }

@@ -8,7 +8,7 @@
 // compilation), so a large script does not leave its peak behind.
 //
 // A context must be freed on the thread that made it, as the parser does (scripts compile on
-// the main thread only).
+// the main thread only). Under AddressSanitizer the pool steps aside.
 #pragma once
 
 #include <cstddef>
