@@ -228,11 +228,11 @@ bool HasCommand(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The same 2,000-line program (200 blocks of ten lines) in the three languages, for the compile
+// The same program of [blocks] blocks of ten lines in the three languages, for the compile
 // comparison: declarations, a function with a default, branches, a loop and calls.
-std::string Program2000(const char* language) {
+std::string ProgramOfBlocks(const char* language, int blocks) {
   std::string text;
-  for (int block = 0; block < 200; ++block) {
+  for (int block = 0; block < blocks; ++block) {
     std::string n = std::to_string(block);
     if (std::string(language) == "qob") {
       text += "int v" + n + " = " + n + " * 3 + 1;\nint F" + n + "(int a, int b = 2) {\n" +
@@ -258,6 +258,44 @@ std::string Program2000(const char* language) {
     }
   }
   return text;
+}
+
+std::string Program2000(const char* language) {
+  return ProgramOfBlocks(language, 200);
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
+long StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return -1;
+}
+
+// Peak memory of compiling 20,000 lines: the growth of the resident set's high-water mark over
+// the resident set before, after the mark is reset to it. The kernel resets the mark when 5 is
+// written to clear_refs; where it cannot, the row says so.
+void PrintCompileMemoryRow() {
+  std::string qob = ProgramOfBlocks("qob", 2000);
+  const bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+  const long before = StatusKilobytes("VmRSS");
+  auto start = std::chrono::steady_clock::now();
+  {
+    Script script(qob);
+    benchmark::DoNotOptimize(script.rootNode());
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const long peak = StatusKilobytes("VmHWM");
+  if (!reset || before < 0 || peak < 0) {
+    std::printf("compile 20000 lines: %.1f ms; peak memory not measurable here\n", ms);
+    return;
+  }
+  std::printf("compile 20000 lines: %.1f ms, peak memory %.1f MB above the %.1f MB before\n", ms,
+              static_cast<double>(peak - before) / 1024.0, static_cast<double>(before) / 1024.0);
 }
 
 void PrintCompileRow(bool lua, bool python) {
@@ -322,6 +360,7 @@ void PrintPeerTable() {
                 cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
   }
   PrintCompileRow(lua, python);
+  PrintCompileMemoryRow();
   // A variable read must not get slower with the number of names declared before it. The
   // three contexts are timed in turns, so a change of machine load falls on all three alike.
   const int declaredCounts[] = {0, 1000, 10000};

@@ -559,6 +559,9 @@ TEST_F(AstBuildTest, StreamedBuildMatchesTheWholeTreeBuild) {
       "  \n\n  v = List<List<int>>();\nx = a >> 2;\nf = (int n) => n + 1;",
       "while (",
       ";;;",
+      // Error texts that span several tokens, whitespace and comments between them.
+      "x = 1;\nint /* c */ y z = 2;\nq = (a /* c */ b);\nr = a > > 2;",
+      "f = (int x) = > x * 2;\ng = 1;",
   };
   for (const std::string& source : sources) {
     Outcome expected = whole(source);

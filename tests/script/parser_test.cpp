@@ -9,7 +9,9 @@
 
 #include "antlr4-runtime.h"
 #include "script/ast/script_parser.h"
+#include "script/gen/CSharpLexer.h"
 #include "script/gen/CSharpParser.h"
+#include "script/lexer/script_char_stream.h"
 
 namespace qob {
 namespace {
@@ -393,6 +395,41 @@ TEST(ParserTest, TokensAreKeptOnEveryChannel) {
   ASSERT_EQ(tokens.size(), 11u);  // a ws comment ws = ws 1 ; ws comment, then EOF
   EXPECT_EQ(tokens[2]->getChannel(), 2u);
   EXPECT_EQ(tokens.back()->getType(), antlr4::Token::EOF);
+}
+
+// The front end lexes a source once into compact records and remakes the parser's tokens from
+// them; every token must come out as the generated lexer itself makes it, lexer errors and
+// their recovery included.
+TEST(ParserTest, TokensMadeFromTheRecordsAreTheLexersOwn) {
+  const std::string sources[] = {
+      "",
+      "x = 1; // end",
+      "a/b + c / d; /* multi\nline */ s = @\"q\"\"q\"; t = \"\\u00e9\\n\";",
+      "#region Setup\nint x = 1.5#30 + 0x1F + 5UL + 1e5 + .5 + 1.f;\n#endregion",
+      "s = \"unterminated\ny = `2; z = \\\\ /* open",
+      "\xEF\xBB\xBFm = 'a'; n = 'ab'; \xC3\xBC = 2; \xF0\x9F\x98\x80",
+      "f = (int x) => x >> 2 >>= 1;\r\n\twhile (a) {}",
+  };
+  auto describe = [](antlr4::Token* t) {
+    return std::to_string(t->getType()) + "/" + std::to_string(t->getChannel()) + "@" +
+           std::to_string(t->getLine()) + ":" + std::to_string(t->getCharPositionInLine()) + " [" +
+           std::to_string(t->getStartIndex()) + "," + std::to_string(t->getStopIndex()) + "] #" +
+           std::to_string(t->getTokenIndex()) + " " + t->getText();
+  };
+  for (const std::string& source : sources) {
+    ScriptCharStream stream(source);
+    gen::CSharpLexer lexer(&stream);
+    lexer.removeErrorListeners();
+    antlr4::CommonTokenStream reference(&lexer);
+    reference.fill();
+    std::vector<std::string> expected;
+    for (antlr4::Token* t : reference.getTokens()) expected.push_back(describe(t));
+
+    auto parsed = ScriptParser::Parse(source);
+    std::vector<std::string> got;
+    for (antlr4::Token* t : parsed->tokens().getTokens()) got.push_back(describe(t));
+    EXPECT_EQ(got, expected) << source;
+  }
 }
 
 }  // namespace

@@ -169,6 +169,19 @@ TEST_F(ScriptCommandTest, CheckListsEverySyntaxErrorWithItsPosition) {
   EXPECT_EQ(clean.out, "");
 }
 
+// The lexer skips a character no token starts with, and that has no further effect: the file
+// is clean, while a grammar error next to it is still found.
+TEST_F(ScriptCommandTest, CheckTakesASkippedCharacterForNoSyntaxError) {
+  std::string skipped = File("skipped.qs", "int x = 1;`\nx = x + 2;\n");
+  Outcome clean = RunApp({"script", "check", skipped});
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_EQ(clean.out, "");
+  std::string both = File("both.qs", "int x = 1;`\nx = (2 + ;\n");
+  Outcome broken = RunApp({"script", "check", both});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out.rfind(both + ":2:", 0), 0u) << broken.out;
+}
+
 TEST_F(ScriptCommandTest, TestJudgesEachBlockOnItsOwnResult) {
   struct Case {
     const char* name;

@@ -38,28 +38,43 @@ std::shared_ptr<T> MakeAt(ParserRuleContext* ctx, Args&&... args) {
 // A parse tree holds three kinds of node: the parser's rule contexts, and the runtime's token
 // and error nodes. Telling them apart by their exact type costs a load and a compare where a
 // dynamic_cast walks the class hierarchy and compares type names.
+// The runtime's two node classes have their type information in the runtime library alone,
+// so comparing its address is exact (and skips the name compare a mismatch of == costs).
 bool IsErrorNode(ParseTree* tree) {
-  return typeid(*tree) == typeid(antlr4::tree::ErrorNodeImpl);
+  return &typeid(*tree) == &typeid(antlr4::tree::ErrorNodeImpl);
+}
+bool IsPlainToken(ParseTree* tree) {
+  return &typeid(*tree) == &typeid(antlr4::tree::TerminalNodeImpl);
 }
 bool IsToken(ParseTree* tree) {
-  const std::type_info& type = typeid(*tree);
-  return type == typeid(antlr4::tree::TerminalNodeImpl) ||
-         type == typeid(antlr4::tree::ErrorNodeImpl);
+  return IsPlainToken(tree) || IsErrorNode(tree);
 }
 bool IsRule(ParseTree* tree) {
   return !IsToken(tree);
 }
 bool IsTokenOfType(ParseTree* tree, size_t type) {
-  return typeid(*tree) == typeid(antlr4::tree::TerminalNodeImpl) &&
-         static_cast<TerminalNode*>(tree)->getSymbol()->getType() == type;
+  return IsPlainToken(tree) && static_cast<TerminalNode*>(tree)->getSymbol()->getType() == type;
 }
 // The rule of a node, or npos for a token.
 size_t RuleOf(ParseTree* tree) {
   return IsRule(tree) ? static_cast<ParserRuleContext*>(tree)->getRuleIndex() : std::string::npos;
 }
 
+// The text of a subtree: its tokens' texts joined, as the runtime's getText gives it, without
+// the string stream the runtime builds for every rule context on the way.
+void AppendText(ParseTree* tree, std::string& out) {
+  if (IsToken(tree)) {
+    out += tree->getText();
+    return;
+  }
+  for (ParseTree* child : tree->children) {
+    if (child != nullptr) AppendText(child, out);
+  }
+}
 std::string TextOf(ParseTree* tree) {
-  return tree ? tree->getText() : std::string();
+  std::string text;
+  if (tree != nullptr) AppendText(tree, text);
+  return text;
 }
 
 class DepthGuard {
@@ -268,7 +283,7 @@ antlrcpp::Any BuildAstVisitor::visitLocal_variable_declaration(
   for (auto* declarator : ctx->local_variable_declarator()) {
     if (declarator->identifier() == nullptr) continue;
     definitions.push_back(
-        MakeAt<LocalVariableDefinition>(ctx, type, declarator->identifier()->getText(),
+        MakeAt<LocalVariableDefinition>(ctx, type, TextOf(declarator->identifier()),
                                         Build(declarator->local_variable_initializer())));
   }
   if (definitions.empty()) return None();
@@ -468,7 +483,7 @@ antlrcpp::Any BuildAstVisitor::BinaryChain(ParserRuleContext* ctx) {
       if (!pendingOperator.empty()) {
         chain = MakeAt<BinaryOperatorNode>(ctx, pendingOperator, chain, nullptr);
       }
-      pendingOperator = child->getText();
+      pendingOperator = TextOf(child);
       continue;
     }
     ASTNodePtr operand = Build(child);
@@ -533,7 +548,7 @@ antlrcpp::Any BuildAstVisitor::visitUnary_expression(CSharpParser::Unary_express
     HostTypeRef castType = RequireType(Build(ctx->type_()), "cast type", ctx->type_());
     return Result(MakeAt<CastOperatorNode>(ctx, castType, Build(ctx->unary_expression())));
   }
-  return Result(MakeAt<UnaryOperatorNode>(ctx, ctx->children.front()->getText(),
+  return Result(MakeAt<UnaryOperatorNode>(ctx, TextOf(ctx->children.front()),
                                           Build(ctx->unary_expression())));
 }
 
@@ -597,11 +612,11 @@ antlrcpp::Any BuildAstVisitor::visitPrimary_expression(
 antlrcpp::Any BuildAstVisitor::visitLiteral(CSharpParser::LiteralContext* ctx) {
   // A literal the parser could not match has no token to convert.
   if (ctx->children.empty() || ctx->exception) return None();
-  return Result(MakeAt<LitteralNode>(ctx, TypeConversions::ParseLitteral(ctx->getText())));
+  return Result(MakeAt<LitteralNode>(ctx, TypeConversions::ParseLitteral(TextOf(ctx))));
 }
 
 antlrcpp::Any BuildAstVisitor::visitIdentifier(CSharpParser::IdentifierContext* ctx) {
-  std::string name = ctx->getText();
+  std::string name = TextOf(ctx);
   if (name.empty()) return None();
   return Result(MakeAt<IdentifierNode>(ctx, std::move(name)));
 }
@@ -612,7 +627,7 @@ antlrcpp::Any BuildAstVisitor::visitParenthesisExpressions(
 }
 
 antlrcpp::Any BuildAstVisitor::visitPredefined_type(CSharpParser::Predefined_typeContext* ctx) {
-  return Result(MakeAt<TypeNode>(ctx, ResolveType(ctx->getText(), {})));
+  return Result(MakeAt<TypeNode>(ctx, ResolveType(TextOf(ctx), {})));
 }
 
 antlrcpp::Any BuildAstVisitor::visitLiteralAccessExpression(
@@ -624,8 +639,7 @@ antlrcpp::Any BuildAstVisitor::visitLiteralAccessExpression(
 // then every further child adjusts it or fills one of the three lists.
 antlrcpp::Any BuildAstVisitor::visitObjectCreationExpression(
     CSharpParser::ObjectCreationExpressionContext* ctx) {
-  if (ctx->type_() == nullptr)
-    throw ScriptError("Unknown type in new expression " + ctx->getText());
+  if (ctx->type_() == nullptr) throw ScriptError("Unknown type in new expression " + TextOf(ctx));
   HostTypeRef type = RequireType(Build(ctx->type_()), "type in new expression", ctx->type_());
   std::optional<ASTNodeList> parametters;
   std::optional<ASTNodeList> arrayInitializer;
@@ -705,25 +719,24 @@ antlrcpp::Any BuildAstVisitor::visitArray_initializer(CSharpParser::Array_initia
 antlrcpp::Any BuildAstVisitor::visitType_(CSharpParser::Type_Context* ctx) {
   auto ranks = ctx->rank_specifier();
   if (ranks.empty()) {
-    if (HostTypeRef type = ResolveType(ctx->getText(), {}))
-      return Result(MakeAt<TypeNode>(ctx, type));
+    if (HostTypeRef type = ResolveType(TextOf(ctx), {})) return Result(MakeAt<TypeNode>(ctx, type));
     return Result(Build(ctx->base_type()));
   }
   // The element type stands on its own (string[], object[], List<int>[]) and must exist.
   auto* base = ctx->base_type();
-  HostTypeRef type = base ? ResolveType(base->getText(), {}) : nullptr;
+  HostTypeRef type = base ? ResolveType(TextOf(base), {}) : nullptr;
   if (type == nullptr) type = RequireType(Build(base), "array element type", base);
   for (auto* rank : ranks) type = type->MakeArrayType(static_cast<int>(rank->COMMA().size()) + 1);
   return Result(MakeAt<TypeNode>(ctx, type));
 }
 
 antlrcpp::Any BuildAstVisitor::visitSimple_type(CSharpParser::Simple_typeContext* ctx) {
-  return Result(MakeAt<TypeNode>(ctx, TypeConversions::ResolveType(ctx->getText())));
+  return Result(MakeAt<TypeNode>(ctx, TypeConversions::ResolveType(TextOf(ctx))));
 }
 
 // Looked up by its text exactly as written: no generic instantiation, no array construction.
 antlrcpp::Any BuildAstVisitor::visitIsType(CSharpParser::IsTypeContext* ctx) {
-  return Result(MakeAt<TypeNode>(ctx, TypeConversions::ResolveType(ctx->getText())));
+  return Result(MakeAt<TypeNode>(ctx, TypeConversions::ResolveType(TextOf(ctx))));
 }
 
 antlrcpp::Any BuildAstVisitor::visitNamespace_or_type_name(
@@ -731,7 +744,7 @@ antlrcpp::Any BuildAstVisitor::visitNamespace_or_type_name(
   std::string path;
   for (auto* identifier : ctx->identifier()) {
     if (!path.empty()) path += '.';
-    path += identifier->getText();
+    path += TextOf(identifier);
   }
   ASTNodeList typeArguments;
   for (auto* list : ctx->type_argument_list()) {

@@ -34,8 +34,10 @@
 //     ReturnNode(expr). With void, void F() => expr;, the body is expr alone and the call
 //     returns null. (A lambda's expression body is kept as its own node, not returned.)
 //
-// The visitor keeps no state between visits beyond a recursion guard: it refuses trees nested
-// deeper than ScriptParser allows to parse.
+// The visitor keeps no state between visits beyond a recursion guard (it refuses trees nested
+// deeper than ScriptParser allows to parse) and the result of the visit in progress. One
+// visitor may build several trees in turn: the compiler builds each top-level statement with
+// the same one, as the parser hands them over.
 #pragma once
 
 #include <cstddef>

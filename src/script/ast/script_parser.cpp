@@ -9,6 +9,17 @@
 #include "script/runtime/script_value.h"
 
 namespace qob {
+
+namespace gen {
+// The runtime's exitRule without its dynamic_cast (the generated rules call this one).
+void CSharpParser::exitRule() {
+  _ctx->stop = _matchedEOF ? _input->LT(1) : _input->LT(-1);
+  if (!_parseListeners.empty()) triggerExitRuleEvent();
+  setState(_ctx->invokingState);
+  _ctx = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
+}
+}  // namespace gen
+
 namespace {
 
 // Raised from inside the parser when a limit is passed. Not a RecognitionException, so
@@ -116,42 +127,90 @@ struct LexedToken {
   uint8_t channel;
 };
 
-// Lexes the whole source; lexer errors go to the lexer's listeners as they are met.
-std::vector<LexedToken> LexAll(gen::CSharpLexer& lexer) {
-  std::vector<LexedToken> tokens;
-  while (true) {
-    std::unique_ptr<antlr4::Token> t = lexer.nextToken();
-    const size_t type = t->getType();
-    tokens.push_back(LexedToken{
-        static_cast<uint32_t>(t->getStartIndex()), static_cast<uint32_t>(t->getStopIndex() + 1),
-        static_cast<uint32_t>(t->getLine()), static_cast<uint32_t>(t->getCharPositionInLine()),
-        static_cast<uint16_t>(type == antlr4::Token::EOF ? 0xFFFF : type),
-        static_cast<uint8_t>(t->getChannel())});
-    if (type == antlr4::Token::EOF) break;
-  }
-  tokens.shrink_to_fit();
-  return tokens;
+uint16_t RecordedType(size_t type) {
+  return static_cast<uint16_t>(type == antlr4::Token::EOF ? 0xFFFF : type);
 }
+
+// The generated lexer, lexing a whole source into records. Its loop is the runtime's token loop
+// without the token object made and freed for every token, the std::function guard around each
+// and the dynamic_casts of the simulator on the way; lexer errors go to the lexer's listeners
+// as they are met, and the grammar's recovery runs as before.
+class RecordingLexer : public gen::CSharpLexer {
+ public:
+  using gen::CSharpLexer::CSharpLexer;
+
+  std::vector<LexedToken> LexAll() {
+    std::vector<LexedToken> tokens;
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    while (true) {
+      if (hitEOF) {
+        const size_t at = _input->index();
+        tokens.push_back(LexedToken{static_cast<uint32_t>(at), static_cast<uint32_t>(at),
+                                    static_cast<uint32_t>(simulator->getLine()),
+                                    static_cast<uint32_t>(simulator->getCharPositionInLine()),
+                                    RecordedType(antlr4::Token::EOF),
+                                    static_cast<uint8_t>(antlr4::Token::DEFAULT_CHANNEL)});
+        break;
+      }
+      channel = antlr4::Token::DEFAULT_CHANNEL;
+      tokenStartCharIndex = _input->index();
+      tokenStartCharPositionInLine = simulator->getCharPositionInLine();
+      tokenStartLine = simulator->getLine();
+      bool skipped = false;
+      do {
+        type = antlr4::Token::INVALID_TYPE;
+        size_t matched;
+        try {
+          matched = simulator->match(_input, mode);
+        } catch (antlr4::LexerNoViableAltException& e) {
+          notifyListeners(e);
+          recover(e);
+          matched = SKIP;
+        }
+        if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
+        if (type == antlr4::Token::INVALID_TYPE) type = matched;
+        if (type == SKIP) skipped = true;
+      } while (!skipped && type == MORE);
+      if (skipped) continue;
+      tokens.push_back(LexedToken{static_cast<uint32_t>(tokenStartCharIndex),
+                                  static_cast<uint32_t>(_input->index()),
+                                  static_cast<uint32_t>(tokenStartLine),
+                                  static_cast<uint32_t>(tokenStartCharPositionInLine),
+                                  RecordedType(type), static_cast<uint8_t>(channel)});
+      if (type == antlr4::Token::EOF) break;
+    }
+    tokens.shrink_to_fit();
+    return tokens;
+  }
+};
 
 size_t TypeOf(const LexedToken& t) {
   return t.type == 0xFFFF ? antlr4::Token::EOF : t.type;
 }
 
-// Hands the recorded tokens to a token stream one by one, as the lexer would, then EOF forever.
+// Hands the recorded tokens to a token stream one by one, as the lexer would, then EOF forever;
+// with [onChannelOnly] only the parser's channel, since the parser never reads the others
+// (whitespace alone is two tokens in five). Each token keeps its index among all of them.
 // Their text is read from the character stream when asked for.
 class ReplayTokenSource : public antlr4::TokenSource {
  public:
-  ReplayTokenSource(const std::vector<LexedToken>& tokens, antlr4::CharStream* chars)
-      : _tokens(tokens), _chars(chars) {}
+  ReplayTokenSource(const std::vector<LexedToken>& tokens, antlr4::CharStream* chars,
+                    bool onChannelOnly)
+      : _tokens(tokens), _chars(chars), _onChannelOnly(onChannelOnly) {}
 
   std::unique_ptr<antlr4::Token> nextToken() override {
-    const LexedToken& t = _tokens[_next];
+    if (_onChannelOnly) {
+      while (_tokens[_next].channel != antlr4::Token::DEFAULT_CHANNEL) ++_next;  // EOF is on it
+    }
+    const size_t index = _next;
+    const LexedToken& t = _tokens[index];
     if (_next + 1 < _tokens.size()) ++_next;
     auto token = std::make_unique<antlr4::CommonToken>(
         std::make_pair(static_cast<antlr4::TokenSource*>(this), _chars), TypeOf(t), t.channel,
         t.start, static_cast<size_t>(t.end) - 1);
     token->setLine(t.line);
     token->setCharPositionInLine(t.column);
+    token->setTokenIndex(index);
     return token;
   }
   size_t getLine() const override { return _tokens[_next].line; }
@@ -165,33 +224,79 @@ class ReplayTokenSource : public antlr4::TokenSource {
  private:
   const std::vector<LexedToken>& _tokens;
   antlr4::CharStream* _chars;
+  const bool _onChannelOnly;
   size_t _next = 0;
 };
 
-// A channel-0 token stream that can free the tokens the parser has left behind. Indexes stay
-// those of the whole source (the adjacency predicates compare them). Nothing reads before the
-// last on-channel token kept: lookahead starts at the current token, error recovery looks one
-// token back at most, and the error texts span tokens of the rule being recovered.
+// The parser's token stream over a ReplayTokenSource, able to free the tokens the parser has
+// left behind. Positions in the stream are those of the tokens it holds; each token keeps its
+// index in the whole source, which the adjacency predicates compare, and texts of token ranges
+// (in error messages) come from the records, whitespace and comments included. Nothing reads
+// before the last on-channel token kept: lookahead starts at the current token and error
+// recovery looks one token back at most.
 class ReleasingTokenStream : public antlr4::CommonTokenStream {
  public:
-  using antlr4::CommonTokenStream::CommonTokenStream;
+  ReleasingTokenStream(ReplayTokenSource* source, const std::vector<LexedToken>& records,
+                       antlr4::CharStream* chars, bool onChannelOnly)
+      : antlr4::CommonTokenStream(source),
+        _records(records),
+        _chars(chars),
+        _onChannelOnly(onChannelOnly) {}
 
-  // Frees every token before [index].
-  void ReleaseBefore(size_t index) {
-    index = std::min(index, _tokens.size());
-    for (; _released < index; ++_released) _tokens[_released].reset();
+  // The parser asks for the current and the previous token at every rule it enters and leaves;
+  // when the stream holds its channel only they are the neighbours in the buffer.
+  antlr4::Token* LT(ssize_t k) override {
+    if (_onChannelOnly && isInitialized() && _p < _tokens.size()) {
+      if (k == 1) return _tokens[_p].get();
+      if (k == -1 && _p > _released) return _tokens[_p - 1].get();
+    }
+    return CommonTokenStream::LT(k);
+  }
+
+  // Frees every token before the one before the current one.
+  void ReleaseBehind() {
+    if (_p == 0) return;
+    const ssize_t previous = previousTokenOnChannel(_p - 1, channel);
+    if (previous <= 0) return;
+    const auto end = std::min(static_cast<size_t>(previous), _tokens.size());
+    for (; _released < end; ++_released) _tokens[_released].reset();
   }
 
   void seek(size_t index) override { CommonTokenStream::seek(std::max(index, _released)); }
+
+  // [interval] in token indexes of the whole source.
   std::string getText(const antlr4::misc::Interval& interval) override {
-    if (interval.a < 0 || static_cast<size_t>(interval.a) >= _released) {
-      return CommonTokenStream::getText(interval);
+    if (interval.a < 0 || interval.b < interval.a) return {};
+    std::string text;
+    const size_t last = std::min(static_cast<size_t>(interval.b), _records.size() - 1);
+    for (size_t i = static_cast<size_t>(interval.a); i <= last; ++i) {
+      const LexedToken& t = _records[i];
+      if (TypeOf(t) == antlr4::Token::EOF) break;
+      text += _chars->getText(
+          antlr4::misc::Interval(static_cast<ssize_t>(t.start), static_cast<ssize_t>(t.end) - 1));
     }
-    return CommonTokenStream::getText(
-        antlr4::misc::Interval(static_cast<ssize_t>(_released), interval.b));
+    return text;
+  }
+  std::string getText() override {
+    return getText(antlr4::misc::Interval(0, static_cast<ssize_t>(_records.size()) - 1));
   }
 
  protected:
+  // The runtime's fetch, except that a token keeps the index its source gave it.
+  size_t fetch(size_t n) override {
+    if (_fetchedEOF) return 0;
+    size_t i = 0;
+    while (i < n) {
+      _tokens.push_back(_tokenSource->nextToken());
+      ++i;
+      if (_tokens.back()->getType() == antlr4::Token::EOF) {
+        _fetchedEOF = true;
+        break;
+      }
+    }
+    return i;
+  }
+
   ssize_t previousTokenOnChannel(size_t i, size_t channel) override {
     sync(i);
     if (i >= size()) return static_cast<ssize_t>(size()) - 1;  // EOF is on every channel
@@ -207,6 +312,9 @@ class ReleasingTokenStream : public antlr4::CommonTokenStream {
   }
 
  private:
+  const std::vector<LexedToken>& _records;
+  antlr4::CharStream* _chars;
+  const bool _onChannelOnly;
   size_t _released = 0;
 };
 
@@ -253,7 +361,7 @@ class DepthLimitedParser : public gen::CSharpParser {
   void SetTopLevelSink(TopLevelSink sink) { _sink = std::move(sink); }
   // The line of the first start rule's first token (0 when there was none).
   size_t FirstRootLine() const { return _firstRootLine; }
-  // The token index where the top-level child being parsed began.
+  // The stream position where the top-level child being parsed began.
   size_t TopLevelStart() const { return _topLevelStart; }
 
   void enterRule(antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override {
@@ -271,7 +379,7 @@ class DepthLimitedParser : public gen::CSharpParser {
       if (_firstRootLine == 0 && _ctx->start) _firstRootLine = _ctx->start->getLine();
     }
     if (parent != nullptr && parent == _root) {
-      _topLevelStart = _ctx->start->getTokenIndex();
+      _topLevelStart = _input->index();
       if (_sink) DrainBefore(parent->children.size() - 1);
     }
     (void)ruleIndex;
@@ -286,12 +394,18 @@ class DepthLimitedParser : public gen::CSharpParser {
   void enterOuterAlt(antlr4::ParserRuleContext* localctx, size_t altNum) override {
     antlr4::ParserRuleContext* replaced = _ctx;
     if (!_open.empty() && _open.back() == _ctx) _open.back() = localctx;
-    gen::CSharpParser::enterOuterAlt(localctx, altNum);
+    // The runtime's enterOuterAlt, without its dynamic_cast.
+    localctx->setAltNumber(altNum);
     if (replaced != localctx && replaced != nullptr) {
+      if (auto* parent = static_cast<antlr4::ParserRuleContext*>(replaced->parent)) {
+        parent->removeLastChild();
+        parent->addChild(localctx);
+      }
       if (replaced == _root) _root = localctx;
       replaced->children.clear();
       delete replaced;
     }
+    _ctx = localctx;
   }
 
   // Hands every remaining top-level child to the sink and frees it.
@@ -299,9 +413,9 @@ class DepthLimitedParser : public gen::CSharpParser {
     if (_sink && _root) DrainBefore(_root->children.size());
   }
 
-  // Back to token [tokenIndex] for a second pass: the tree so far is dropped, and the parser's
-  // own state, the rule stack and the recovery count are as before the first.
-  void Restart(size_t tokenIndex) {
+  // Back to stream position [position] for a second pass: the tree so far is dropped, and the
+  // parser's own state, the rule stack and the recovery count are as before the first.
+  void Restart(size_t position) {
     FreeTree();
     _errHandler->reset(this);
     _matchedEOF = false;
@@ -313,7 +427,7 @@ class DepthLimitedParser : public gen::CSharpParser {
     _recoveredTokens = 0;
     static_cast<GuardedSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())
         ->ResetBudgets();
-    _input->seek(tokenIndex);
+    _input->seek(position);
   }
 
   // A token consumed during recovery becomes an error node, which costs the recovery a
@@ -340,7 +454,7 @@ class DepthLimitedParser : public gen::CSharpParser {
     for (size_t i = 0; i < count; ++i) FreeParseTree(children[i]);
     children.erase(children.begin(), children.begin() + static_cast<ptrdiff_t>(count));
     _tracker = antlr4::tree::ParseTreeTracker();
-    if (antlr4::Token* previous = _input->LT(-1)) _tokens->ReleaseBefore(previous->getTokenIndex());
+    _tokens->ReleaseBehind();
   }
 
   ReleasingTokenStream* _tokens;
@@ -444,8 +558,9 @@ const LexedToken* FirstTooDeepNesting(const std::vector<LexedToken>& tokens) {
 
 struct ParsedScript::Parts {
   // Lexing everything first lets the bracket check run before any lookahead and sizes the
-  // lookahead budget; the parser's tokens are then made from the records as it reads. [fill]
-  // makes them all at once and keeps them, for the callers that look at them.
+  // lookahead budget; the parser's tokens are then made from the records as it reads, those of
+  // its channel only. [fill] makes them all, of every channel, at once and keeps them, for the
+  // callers that look at them.
   Parts(std::string_view source, std::vector<SyntaxDiagnostic>& sink, size_t& dropped, bool fill)
       : stream(source),
         lexer(&stream),
@@ -453,9 +568,9 @@ struct ParsedScript::Parts {
         parserErrors(sink, dropped, false) {
     lexer.removeErrorListeners();
     lexer.addErrorListener(&lexerErrors);
-    lexed = LexAll(lexer);
-    replay = std::make_unique<ReplayTokenSource>(lexed, &stream);
-    tokens = std::make_unique<ReleasingTokenStream>(replay.get());
+    lexed = lexer.LexAll();
+    replay = std::make_unique<ReplayTokenSource>(lexed, &stream, !fill);
+    tokens = std::make_unique<ReleasingTokenStream>(replay.get(), lexed, &stream, !fill);
     if (fill) tokens->fill();
     parser = std::make_unique<DepthLimitedParser>(tokens.get(), lexed.size());
     parser->removeErrorListeners();
@@ -463,7 +578,7 @@ struct ParsedScript::Parts {
   }
 
   ScriptCharStream stream;
-  gen::CSharpLexer lexer;
+  RecordingLexer lexer;
   CollectingErrorListener lexerErrors;
   CollectingErrorListener parserErrors;
   std::vector<LexedToken> lexed;
@@ -583,6 +698,7 @@ BuiltScript ScriptParser::ParseAndBuild(
       reportErrorNodes(parsed->tree());
     }
     built.diagnostics = parsed->diagnostics();
+    built.parserErrors = parsed->parser().getNumberOfSyntaxErrors();
     try {
       built.root = BuildSyntaxTree(parsed->tree());
     } catch (...) {
@@ -617,6 +733,7 @@ BuiltScript ScriptParser::ParseAndBuild(
   antlr4::ParserRuleContext* root = RunStartRule(parts, rule, true);
   parts.parser->Drain();
   if (sinkFailure) std::rethrow_exception(sinkFailure);
+  built.parserErrors = parts.parser->getNumberOfSyntaxErrors();
   if (root == nullptr || built.buildFailure) return built;
   auto list = std::make_shared<StatementsListNode>(std::move(statements));
   list->_lineNumber = static_cast<int32_t>(parts.parser->FirstRootLine());

@@ -99,6 +99,8 @@ class ParsedScript {
 struct BuiltScript {
   ASTNodePtr root;  // none when the source builds to nothing, or after a build failure
   std::vector<SyntaxDiagnostic> diagnostics;
+  // How many grammar errors the parser reported (lexer errors are not counted).
+  size_t parserErrors = 0;
   // The first failure building the tree (an unknown type, a literal that does not convert, ...).
   // Parsing goes on after it, so every syntax error of the source is still reported.
   std::exception_ptr buildFailure;

@@ -44,9 +44,10 @@ void LogErrorNode(antlr4::tree::ErrorNode* error, std::vector<SyntaxIssue>& issu
   issues.push_back(std::move(issue));
 }
 
-// A parse that reported errors but left no error node for them (a rule that gave up) logs
-// nothing, as the game always has, but its first error is kept for the tools, so a check never
-// takes a broken script for a clean one.
+// A parse whose parser reported errors but left no error node for them (a rule that gave up)
+// logs nothing, as the game always has, but its first error is kept for the tools, so a check
+// never takes a broken script for a clean one. Lexer errors alone are no syntax error: the
+// character is skipped and nothing else follows from it.
 void KeepFirstDiagnostic(const std::vector<SyntaxDiagnostic>& diagnostics,
                          std::vector<SyntaxIssue>& issues) {
   if (issues.empty() && !diagnostics.empty()) {
@@ -80,7 +81,7 @@ void Script::Compile() {
       built = ScriptParser::ParseAndBuild(
           *_sourceCode, StartRule(_options),
           [this](antlr4::tree::ErrorNode* error) { LogErrorNode(error, _syntaxErrors); });
-      KeepFirstDiagnostic(built.diagnostics, _syntaxErrors);
+      if (built.parserErrors > 0) KeepFirstDiagnostic(built.diagnostics, _syntaxErrors);
     } catch (...) {
       throw ScriptError("Failed Parsing script", std::current_exception());
     }
@@ -100,8 +101,8 @@ void Script::Compile() {
            BuildAstVisitor::FindChildren<antlr4::tree::ErrorNode>(parsed->tree())) {
         LogErrorNode(error, _syntaxErrors);
       }
+      KeepFirstDiagnostic(parsed->diagnostics(), _syntaxErrors);
     }
-    KeepFirstDiagnostic(parsed->diagnostics(), _syntaxErrors);
   } catch (...) {
     throw ScriptError("Failed Parsing script", std::current_exception());
   }
