@@ -1,6 +1,7 @@
 #include "services/tutorial_hand.h"
 
 #include "platform/engine/camera.h"
+#include "platform/engine/canvas.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/world.h"
 
@@ -62,7 +63,10 @@ void TutorialHand::PlaceAt(engine::Vector2 screen) {
   engine::SceneObject* parent = Owner().Parent();
   auto* parentRect = parent != nullptr ? parent->GetComponent<engine::RectTransform>() : nullptr;
   if (rect == nullptr || parentRect == nullptr) return;
-  rect->anchorMin = rect->anchorMax = parentRect->pivot;
+  // Local coordinates start at the parent's pivot, except on a canvas, whose local space starts
+  // at its lower-left corner: anchor the hand at that same point.
+  const bool onCanvas = parent->GetComponent<engine::Canvas>() != nullptr;
+  rect->anchorMin = rect->anchorMax = onCanvas ? engine::Vector2{0, 0} : parentRect->pivot;
   rect->anchoredPosition = parentRect->ScreenToLocal(screen);
 }
 

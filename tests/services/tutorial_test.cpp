@@ -155,6 +155,14 @@ TEST_F(TutorialTest, AButtonStepAdvancesOnceWhenItsButtonIsPressed) {
   const engine::Vector2 centre = *finger.CenterOf("HUD/PrintButton");
   EXPECT_NEAR(Hand().ScreenPosition()->x, centre.x, 0.5);
   EXPECT_NEAR(Hand().ScreenPosition()->y, centre.y, 0.5);
+  // And it is drawn there: the finger tip (the top middle of the picture, or the bottom middle
+  // when the hand is turned over near the bottom edge) on the button's centre.
+  const engine::Rect drawn = Hand().Owner().GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_NEAR(drawn.Center().x, centre.x, 0.5);
+  EXPECT_TRUE(std::abs(drawn.y + drawn.height - centre.y) < 0.5 ||
+              std::abs(drawn.y - centre.y) < 0.5)
+      << "the hand is drawn at y " << drawn.y << ".." << drawn.y + drawn.height
+      << ", the button at " << centre.y;
   EXPECT_TRUE(Tap("HUD/PrintButton"));
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(Step(), 1) << "one press advanced twice";
