@@ -67,7 +67,9 @@ TutoBubble* TutoBubble::Create(engine::SceneObject& parent) {
   text->fontSize = 40;
   bubble->DialogText = text;
   engine::SceneObject* arrow = Element(*node, "NextArrow", {440, -160}, {60, 60});
-  arrow->AddComponent<engine::Image>()->raycastTarget = false;
+  auto* arrowImage = arrow->AddComponent<engine::Image>();
+  arrowImage->sprite = "next_arrow";
+  arrowImage->raycastTarget = false;
   bubble->NextArrow = arrow;
   for (const auto& layer : {bubble->BGLayer, bubble->BGLayer2}) {
     auto* trigger = layer->Owner().AddComponent<engine::EventTrigger>();
