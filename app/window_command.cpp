@@ -89,20 +89,6 @@ HeadlessGameOptions GameHostOptions(const GameOptions& options, bool autoPlay) {
   return host;
 }
 
-// The HUD keeps the reference width on a phone-shaped window and the reference height on a
-// wide one, the rule it applies to a tablet at creation; a window can change shape while it
-// runs, so the rule is applied again whenever the size changes.
-void FitHudToShape(engine::World& world) {
-  IdleUI* hud = world.FindObjectOfType<IdleUI>(true);
-  if (hud == nullptr) return;
-  auto* scaler = hud->Owner().GetComponent<engine::CanvasScaler>();
-  if (scaler == nullptr) return;
-  const engine::Screen& s = world.GetScreen();
-  const bool wide = IdleUI::ClassifyScreen(static_cast<float>(s.width),
-                                           static_cast<float>(s.height)) == DeviceType::iPad;
-  scaler->matchWidthOrHeight = wide ? 1.0f : 0.0f;
-}
-
 desktop::RendererOptions RendererFor(const engine::World& world) {
   desktop::RendererOptions r;
   r.iconDirectory = AssetsDirectory() / "icons";
@@ -303,7 +289,7 @@ int RunInteractive(const GameOptions& options) {
     }
     const engine::Vector2 size = game.World().GetScreen().Size();
     if (size != lastSize) {
-      FitHudToShape(game.World());
+      HeadlessGame::FitCanvasesToShape(game.World());
       lastSize = size;
     }
     cues.Update(game, sound, std::chrono::duration<double>(now - start).count());

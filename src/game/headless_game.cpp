@@ -9,6 +9,7 @@
 #include "game/scene_data.h"
 #include "platform/app_info.h"
 #include "platform/debug_console.h"
+#include "platform/engine/canvas.h"
 #include "platform/engine/finger.h"
 #include "platform/engine/log.h"
 #include "platform/http_client.h"
@@ -357,6 +358,7 @@ void HeadlessGame::CreateManager() {
   auto* login = world_->CreateObject("FBLoginManager")->AddComponent<FBLoginManager>();
   login->Configure(CloudSyncSettings::FromEnvironment());
   CreateTutorial(*hud);
+  FitCanvasesToShape(*world_);
   auto* notifications =
       world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
   notifications->UpcomingPromos = [](int count, base::DateTime now) {
@@ -366,6 +368,21 @@ void HeadlessGame::CreateManager() {
           {std::vector<int>(p.percentBonus.begin(), p.percentBonus.end()), p.StartTime, p.EndTime});
     return promos;
   };
+}
+
+void HeadlessGame::FitCanvasesToShape(engine::World& world) {
+  IdleUI* hud = world.FindObjectOfType<IdleUI>(true);
+  if (hud == nullptr) return;
+  const engine::Screen& screen = world.GetScreen();
+  const bool wide = IdleUI::ClassifyScreen(static_cast<float>(screen.width),
+                                           static_cast<float>(screen.height)) == DeviceType::iPad;
+  const float match = wide ? 1.0f : 0.0f;
+  for (engine::SceneObject* root :
+       {&hud->Owner(), world.FindPath("Tutorial"), world.FindPath("HouseVideo")}) {
+    if (root == nullptr) continue;
+    if (auto* scaler = root->GetComponent<engine::CanvasScaler>())
+      scaler->matchWidthOrHeight = match;
+  }
 }
 
 void HeadlessGame::CreateTutorial(IdleUI& hud) {

@@ -83,6 +83,11 @@ class HeadlessGame : public GameHostPort {
   // paced in real time, so its limit in game time cannot expire before a real server could
   // answer. The console results are logged; failures do not stop the game.
   void Boot();
+  // The HUD keeps the reference width on a phone-shaped screen and the reference height on a
+  // wide one; the canvases drawn over it (the tutorial, the house video) follow the same rule, so
+  // a hand or a countdown keeps its size beside the buttons it covers. Applied at boot and again
+  // by a window whenever it changes shape.
+  static void FitCanvasesToShape(engine::World& world);
   // Runs frames until [seconds] of simulated real time have passed.
   void RunSeconds(double seconds);
   void Frame();

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/canvas.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/world.h"
 #include "printing/bonus_layer.h"
 #include "printing/picto_ad.h"
 
@@ -93,6 +95,30 @@ TEST_F(HeadlessGameTest, TheScreenSettingsReachTheScreenAndTheBonusModelHasItsPi
   EXPECT_EQ(picto->GetComponent<PictoAd>()->PictoRenderers.size(), 2u);
   // The manager holds the shipped tutorials with its settings.
   EXPECT_FALSE(game.GameManager().Tutorials.empty());
+}
+
+// On a wide screen the HUD keeps the reference height, and so do the canvases drawn over it:
+// the tutorial hand stays the size of the buttons it points at, in both orientations.
+TEST_F(HeadlessGameTest, TheTutorialCanvasScalesAsTheHudDoes) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{540, 960}, Case{1600, 900}}) {
+    HeadlessGameOptions options;
+    options.dataDir = dir_;
+    options.prepareWorld = [c](engine::World& world) {
+      world.GetScreen().SetSize(c.width, c.height);
+    };
+    HeadlessGame game(options);
+    game.Boot();
+    engine::SceneObject* hud = game.World().FindPath("HUD");
+    engine::SceneObject* tutorial = game.World().FindPath("Tutorial");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FLOAT_EQ(tutorial->GetComponent<engine::Canvas>()->ScaleFactor(),
+                    hud->GetComponent<engine::Canvas>()->ScaleFactor())
+        << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(HeadlessGameTest, CorruptSaveStartsANewGameAndKeepsTheCopy) {
