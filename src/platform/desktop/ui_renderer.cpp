@@ -176,25 +176,25 @@ void UiRenderer::Visit(engine::SceneObject& o, const Frame& parent, glm::vec4 cl
   if (drawn && clip.z > clip.x && clip.w > clip.y) {
     auto* shadow = o.GetComponent<engine::Shadow>();
     if (shadow != nullptr && !shadow->Enabled()) shadow = nullptr;
+    // A shadow is the same element again, offset and in the shadow's colour, drawn first.
+    auto shadowRect = [&] {
+      engine::Rect r = screen;
+      r.x += shadow->effectDistance.x * scale.x;
+      r.y += shadow->effectDistance.y * scale.y;
+      return r;
+    };
     for (const auto& c : o.Components()) {
       if (!c->Enabled()) continue;
       if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
         if (image->color.a <= 0) continue;
-        if (shadow) {
-          engine::Rect s = screen;
-          s.x += shadow->effectDistance.x * scale.x;
-          s.y += shadow->effectDistance.y * scale.y;
-          DrawImage(*image, s, scale, Multiply(shadow->effectColor, image->color.a), clip);
-        }
+        if (shadow)
+          DrawImage(*image, shadowRect(), scale, Multiply(shadow->effectColor, image->color.a),
+                    clip);
         DrawImage(*image, screen, scale, image->color, clip);
       } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
         if (text->color.a <= 0 || text->text.empty()) continue;
-        if (shadow) {
-          engine::Rect s = screen;
-          s.x += shadow->effectDistance.x * scale.x;
-          s.y += shadow->effectDistance.y * scale.y;
-          DrawText(*text, s, scale, Multiply(shadow->effectColor, text->color.a), clip);
-        }
+        if (shadow)
+          DrawText(*text, shadowRect(), scale, Multiply(shadow->effectColor, text->color.a), clip);
         DrawText(*text, screen, scale, text->color, clip);
       }
     }
