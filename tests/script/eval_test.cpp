@@ -231,6 +231,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "3", nullptr},
         ResultCase{"$result = Math.Abs(-3);", "3", nullptr}));
 
+// A name read again in the same scope is answered from the node without a search: each case
+// changes what the name means between two reads of the same node (a declaration that
+// shadows it, a global that appears, a recursion, a scope left and entered again).
+INSTANTIATE_TEST_SUITE_P(
+    NameReuse, ResultTest,
+    ::testing::Values(
+        ResultCase{"int x = 1; int s = 0; for (int i = 0; i < 3; i++) { s = s + x; int x = 10; } "
+                   "$result = s;",
+                   "21", nullptr},
+        ResultCase{"int s = 0; for (int i = 0; i < 3; i++) { if ($g == null) s = s + 100; "
+                   "else s = s + $g; $g = i; } $result = s;",
+                   "101", nullptr},
+        ResultCase{"int Depth(int n) { int here = n; if (n > 0) Depth(n - 1); return here; } "
+                   "$result = Depth(5);",
+                   "5", nullptr},
+        ResultCase{"int n = 0; int F(int n) { return n * 2; } int s = 0; "
+                   "for (int i = 0; i < 3; i++) { s = s + F(i) + n; n = n + 1; } $result = s;",
+                   "9", nullptr},
+        ResultCase{"long s = 0; for (int i = 0; i < 2; i++) { for (int j = 0; j < 3; j++) "
+                   "{ s = s * 10 + j; } } $result = s;",
+                   "12012", nullptr},
+        ResultCase{"int s = 0; for (int k = 0; k < 3; k++) { int t = k; s = s + t; } "
+                   "for (int k = 5; k < 7; k++) { s = s + k; } $result = s;",
+                   "14", nullptr},
+        ResultCase{"int s = 0; int i = 0; while (i < 4) { i++; if (i == 2) continue; s = s + i; "
+                   "} $result = s;",
+                   "8", nullptr},
+        ResultCase{"double d = 0; for (double x = 0; x < 3; x++) { d = d + x / 2; } $result = d;",
+                   "1.5", "System.Double"},
+        ResultCase{"int x = 0; for (int i = 0; i < 3; i++) { x = i * 2.6; } $result = x;", "5",
+                   "System.Int32"},
+        ResultCase{
+            "using Test.TestStruct; using Test.TestEnum; "
+            "TestStruct a = new TestStruct(1, 2, TestEnum.A); TestStruct b = a; "
+            "for (int i = 0; i < 2; i++) { b = a; b.a = b.a + 5; } $result = a.a + \",\" + b.a;",
+            "1,6", nullptr}));
+
 // Failures: the error the run raises and the lines logged on the way out, innermost first.
 struct ErrorCase {
   const char* script;
@@ -318,6 +355,26 @@ INSTANTIATE_TEST_SUITE_P(
             "Script function call failed System.Int32 function(System.Int32 a) with "
             "parametters ()",
             {"Script error at line 1 Evaluating MethodCallNode : Unresolved Method Params(0)"}}));
+
+// A loop's condition, counter and one-statement body taken without their node calls still
+// fail with the lines of those nodes.
+INSTANTIATE_TEST_SUITE_P(
+    LoopParts, ErrorTest,
+    ::testing::Values(
+        ErrorCase{"int s = 0;\nfor (int i = 2147483646; i < 2147483648; i++) { s = s + 1; }",
+                  "Value was either too large or too small for an Int32.",
+                  {"Script error at line 2 Setting IdentifierNode : Identifier: i",
+                   "Script error at line 2 Evaluating PostOperatorNode : Operator: ++",
+                   "Script error at line 2 Evaluating LoopNode"}},
+        ErrorCase{"int s = 0;\nwhile (s < \"x\") { s = 1; }",
+                  "Unhandled string operator",
+                  {"Script error at line 2 Evaluating BinaryOperatorNode : Operator: <",
+                   "Script error at line 2 Evaluating LoopNode"}},
+        ErrorCase{"int s = 0;\nfor (int i = 0; i < 3; i++) {\n s = s + 2147483647; }",
+                  "Value was either too large or too small for an Int32.",
+                  {"Script error at line 3 Setting IdentifierNode : Identifier: s",
+                   "Script error at line 3 Evaluating AssignmentNode : Operator: =",
+                   "Script error at line 2 Evaluating LoopNode"}}));
 
 TEST(EvalTest, FailureKeepsEarlierAssignmentsAndTheNextRunStartsClean) {
   ScriptContext context;

@@ -103,6 +103,15 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionB.get())) _literalB = &literal->value;
 }
 
+void LoopNode::Prepare() {
+  _test = dynamic_cast<BinaryOperatorNode*>(condition.get());
+  _counterStep = dynamic_cast<PostOperatorNode*>(increment.get());
+  _body = statements.get();
+  if (auto* list = dynamic_cast<StatementsListNode*>(_body);
+      list && list->statements.size() == 1 && list->statements[0])
+    _body = list->statements[0].get();
+}
+
 std::string BinaryOperatorNode::ErrorContext() const {
   return "Operator: " + operatorStr;
 }

@@ -5,11 +5,10 @@
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/ast/identifier_node.h"
 #include "script/runtime/type_conversions.h"
 
 namespace qob {
-
-class IdentifierNode;
 
 class BinaryOperatorNode : public ASTNode {
  public:
@@ -32,6 +31,13 @@ class BinaryOperatorNode : public ASTNode {
   // Set by the assignment x = x + e that owns this node: the sum may then grow x's text in
   // place (see AssignmentNode).
   void AppendsToItsOperand() { _appendsToOperand = true; }
+
+  // The value of this operator when both operands are names or literals holding primitive
+  // values: read where they are stored, without a node call or a copy. False, with nothing
+  // done, for any other shape; the caller then evaluates the ordinary way.
+  // Inline, defined with the evaluator's helpers (eval_support.h): loop conditions and the
+  // operands of most expressions come here.
+  inline bool TryPrimitive(ExecutionContext& context, ScriptValue& out);
 
  private:
   Kind _kind;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "script/ast/ast_node.h"
+#include "script/runtime/execution_context.h"
 
 namespace qob {
 
@@ -26,10 +27,30 @@ class IdentifierNode : public ASTNode {
   const char* ClassName() const override { return "IdentifierNode"; }
   // The variable the name reads and writes (a "$" global in the root context, else the nearest
   // declaration); none for a scene path or a name that no context declares.
-  LocalVariable* VariableFor(ExecutionContext& context) const;
+  // Inline: every read and write of a name comes here, and a name met again in the same
+  // context with no declaration since is answered from the node's cache.
+  LocalVariable* VariableFor(ExecutionContext& context) const {
+    if (_cacheSerial == context.serial() && _cacheEpoch == ExecutionContext::DeclarationEpoch())
+      return _cacheVariable;
+    return FindVariable(context);
+  }
   // The value of that variable where it is stored (valid until the next declaration or
   // assignment); none when VariableFor finds none.
-  const ScriptValue* PeekValue(ExecutionContext& context) const;
+  const ScriptValue* PeekValue(ExecutionContext& context) const {
+    LocalVariable* v = VariableFor(context);
+    return v ? &v->currentValue : nullptr;
+  }
+  // Set, without the node call when the value is already of the variable's type (no
+  // conversion, no copy of a structure, nothing that can fail): what an assignment to a name
+  // nearly always stores.
+  ScriptValue Assign(const ScriptValue& value, ExecutionContext& context) {
+    LocalVariable* v = VariableFor(context);
+    if (v && !value.IsStruct() && (!v->variableType || value.GetType() == v->variableType)) {
+      v->currentValue = value;
+      return value;
+    }
+    return Set(value, context);
+  }
 
  private:
   enum class Form { ScenePathAt, ScenePath, Global, Plain };
@@ -38,6 +59,24 @@ class IdentifierNode : public ASTNode {
   // A name that resolved to a type keeps it while the using table is unchanged.
   const HostType* _cachedType = nullptr;
   uint64_t _cachedTypeUsings = 0;
+  // The variable (or none) the name found from the context numbered _cacheSerial at
+  // declaration epoch _cacheEpoch; see ExecutionContext::DeclarationEpoch.
+  mutable uint64_t _cacheSerial = 0;
+  mutable uint64_t _cacheEpoch = 0;
+  mutable LocalVariable* _cacheVariable = nullptr;
+  // The lookup behind VariableFor; fills the cache. Inline: in a function every call starts
+  // from a fresh context, so its names come here each time.
+  LocalVariable* FindVariable(ExecutionContext& context) const {
+    LocalVariable* v = nullptr;
+    if (_form == Form::Plain)
+      v = context.GetVariable(_nameId);
+    else if (_form == Form::Global)
+      v = context.Top().FindLocal(_nameId);
+    _cacheSerial = context.serial();
+    _cacheEpoch = ExecutionContext::DeclarationEpoch();
+    _cacheVariable = v;
+    return v;
+  }
 };
 
 }  // namespace qob

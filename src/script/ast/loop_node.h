@@ -7,6 +7,9 @@
 
 namespace qob {
 
+class BinaryOperatorNode;
+class PostOperatorNode;
+
 enum class LoopType : int32_t { WhileLoop = 0, ForLoop = 1, DoWhileLoop = 2 };
 
 class LoopNode : public ASTNode {
@@ -17,7 +20,9 @@ class LoopNode : public ASTNode {
         initialization(std::move(initialization)),
         condition(std::move(condition)),
         increment(std::move(increment)),
-        statements(std::move(statements)) {}
+        statements(std::move(statements)) {
+    Prepare();
+  }
 
   LoopType loopType;
   ASTNodePtr initialization;
@@ -27,6 +32,15 @@ class LoopNode : public ASTNode {
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
   const char* ClassName() const override { return "LoopNode"; }
+
+ private:
+  // The parts of an iteration taken without a node call where their shape allows: a
+  // condition that is an operator on primitive operands, a counter step as the increment, and
+  // the one statement of a body block (a list of one adds nothing but a call).
+  void Prepare();
+  BinaryOperatorNode* _test = nullptr;
+  PostOperatorNode* _counterStep = nullptr;
+  ASTNode* _body = nullptr;
 };
 
 }  // namespace qob

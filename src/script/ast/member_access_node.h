@@ -37,6 +37,9 @@ class MemberAccessNode : public ASTNode {
   // the group, with [receiver] and the context's callerInstance set to the object, as
   // EvaluateCallee would leave them. None when the general way must run.
   const MethodDesc* PeekMethodGroup(ExecutionContext& context, ScriptValue& receiver);
+  // Reading a field of a variable's object changes nothing: [out] takes the field's value and
+  // the result is true. False, with nothing done, for any other shape of access.
+  bool PeekField(ExecutionContext& context, ScriptValue& out);
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
 

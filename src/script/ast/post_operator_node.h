@@ -21,6 +21,9 @@ class PostOperatorNode : public ASTNode {
   ScriptValue _Evaluate(ExecutionContext& context) override;
   std::string ErrorContext() const override { return "Operator: " + operatorStr; }
   const char* ClassName() const override { return "PostOperatorNode"; }
+  // The step of a counter whose old value nobody reads (a loop's increment): true when the
+  // counter moved in place; false, with nothing done, when the node must be evaluated.
+  bool StepCounter(ExecutionContext& context);
 
  private:
   // The operator decoded once: +1 for "++", -1 for "--", 0 for anything else (no write), so

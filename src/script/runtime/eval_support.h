@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/ast/ast_node.h"
+#include "script/ast/binary_operator_node.h"
 #include "script/runtime/host_type.h"
 #include "script/runtime/script_value.h"
 #include "script/runtime/type_conversions.h"
@@ -121,3 +122,19 @@ engine::SceneObject* AsSceneObject(const ScriptValue& v);
 std::string MethodText(const HostMethod* m);
 
 }  // namespace qob::eval
+
+namespace qob {
+
+inline bool BinaryOperatorNode::TryPrimitive(ExecutionContext& context, ScriptValue& out) {
+  // Reading a name or a literal changes nothing, and no operator on primitives runs script
+  // code. The right one is read only after the left, as evaluation would.
+  if (_kind != Kind::Other || (!_nameB && !_literalB)) return false;
+  const ScriptValue* a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
+  if (!a || !a->IsPrimitive()) return false;
+  const ScriptValue* b = _literalB ? _literalB : _nameB->PeekValue(context);
+  if (!b || !b->IsPrimitive()) return false;
+  out = eval::Apply(*a, *b, _op);
+  return true;
+}
+
+}  // namespace qob

@@ -41,10 +41,24 @@ ScriptValue ConditionalNode::_Evaluate(ExecutionContext& context) {
 ScriptValue LoopNode::_Evaluate(ExecutionContext& context) {
   ExecutionContext loop = context.CreateSubContext(true, false);
   // A for without a condition loops until break or return, as a C# programmer expects.
-  auto conditionHolds = [&] { return !condition || eval::TruthValue(condition->Evaluate(loop)); };
+  auto conditionHolds = [&] {
+    if (!condition) return true;
+    if (_test) {
+      ScriptValue value;
+      bool computed;
+      try {
+        computed = _test->TryPrimitive(loop, value);
+      } catch (...) {
+        _test->LogFailure("Evaluating");
+        throw;
+      }
+      if (computed) return eval::TruthValue(value);
+    }
+    return eval::TruthValue(condition->Evaluate(loop));
+  };
   auto runBody = [&] {
     RunLimits::Step();
-    if (statements) statements->Evaluate(loop);
+    if (_body) _body->Evaluate(loop);
     loop.ResumeLoop();
     return !loop.NeedBreak();
   };
@@ -57,7 +71,8 @@ ScriptValue LoopNode::_Evaluate(ExecutionContext& context) {
       if (initialization) initialization->Evaluate(loop);
       while (conditionHolds()) {
         if (!runBody()) break;
-        if (increment) increment->Evaluate(loop);
+        if (increment && !(_counterStep && _counterStep->StepCounter(loop)))
+          increment->Evaluate(loop);
       }
       break;
     case LoopType::DoWhileLoop:

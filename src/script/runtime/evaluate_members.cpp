@@ -98,16 +98,21 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
   return _lookup;
 }
 
-ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
   // A field getter only reads the object, so the object may stay in its variable. Anything
   // else (null, a type, a property that may run game code) takes the general way.
-  if (_objectName) {
-    const ScriptValue* o = _objectName->PeekValue(context);
-    if (o && !o->IsNull() && !o->IsType()) {
-      const Lookup& found = Find(o->GetType());
-      if (found.field) return found.field->GetValue(*o);
-    }
-  }
+  if (!_objectName) return false;
+  const ScriptValue* o = _objectName->PeekValue(context);
+  if (!o || o->IsNull() || o->IsType()) return false;
+  const Lookup& found = Find(o->GetType());
+  if (!found.field) return false;
+  out = found.field->GetValue(*o);
+  return true;
+}
+
+ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  ScriptValue value;
+  if (PeekField(context, value)) return value;
   return Resolve(context, nullptr, nullptr);
 }
 

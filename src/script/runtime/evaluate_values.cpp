@@ -164,13 +164,13 @@ ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
       return obj;
     }
     case Form::Global: {
-      LocalVariable* v = context.Top().FindLocal(_nameId);
+      LocalVariable* v = VariableFor(context);
       return v ? v->currentValue : ScriptValue();
     }
     case Form::Plain:
       break;
   }
-  if (LocalVariable* v = context.GetVariable(_nameId)) return v->currentValue;
+  if (LocalVariable* v = VariableFor(context)) return v->currentValue;
   uint64_t usings = ScriptContext::UsingsVersion();
   if (_cachedType && _cachedTypeUsings == usings) return ScriptValue::Type(_cachedType);
   if (const HostType* t = eval::ResolveType(name)) {
@@ -183,29 +183,12 @@ ScriptValue IdentifierNode::_Evaluate(ExecutionContext& context) {
   throw ScriptError("Invalid identifier " + name);
 }
 
-const ScriptValue* IdentifierNode::PeekValue(ExecutionContext& context) const {
-  LocalVariable* v = VariableFor(context);
-  return v ? &v->currentValue : nullptr;
-}
-
-LocalVariable* IdentifierNode::VariableFor(ExecutionContext& context) const {
-  if (_form == Form::Global) return context.Top().FindLocal(_nameId);
-  if (_form == Form::Plain) return context.GetVariable(_nameId);
-  return nullptr;
-}
-
 ScriptValue IdentifierNode::_Set(const ScriptValue& value, ExecutionContext& context) {
-  LocalVariable* v = nullptr;
-  if (_form == Form::Global) {
-    ExecutionContext& top = context.Top();
-    v = top.FindLocal(_nameId);
-    if (!v) {
-      top.DeclareVariable(LocalVariable(_nameId, eval::Core().Object, value), _nameId);
-      return value;
-    }
-  } else {
-    v = context.GetVariable(_nameId);
-    if (!v) throw ScriptError("Cannot set " + name);
+  LocalVariable* v = VariableFor(context);
+  if (!v) {
+    if (_form != Form::Global) throw ScriptError("Cannot set " + name);
+    context.Top().DeclareVariable(LocalVariable(_nameId, eval::Core().Object, value), _nameId);
+    return value;
   }
   ScriptValue converted = eval::ConvertType(value, v->variableType);
   v->SetValue(converted);
@@ -228,7 +211,8 @@ ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
   ScriptValue right = eval::Eval(expression, context);
   // Only the plain form has "=" as its operator; a one-character test avoids comparing text.
   if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=')
-    return eval::SetOn(variable, right, context);
+    return _targetName ? _targetName->Assign(right, context)
+                       : eval::SetOn(variable, right, context);
   if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
   if (_op == BinaryOp::Add && _targetName) {
     LocalVariable* v = _targetName->VariableFor(context);
@@ -263,19 +247,13 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
     case Kind::Other:
       break;
   }
-  if ((_nameB || _literalB) && !_appendsToOperand) {
-    // Two simple values that are names or literals are used where they are stored: reading
-    // them changes nothing, and no operator on them runs script code. The right one is read
-    // only after the left, as evaluation would. Anything else takes the general way below,
-    // which reads a name again (to no effect) or evaluates it for its type, object or error.
-    const ScriptValue* a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
-    if (a && a->IsPrimitive()) {
-      const ScriptValue* b = _literalB ? _literalB : _nameB->PeekValue(context);
-      if (b && b->IsPrimitive()) return eval::Apply(*a, *b, _op);
-    }
-  }
-  ScriptValue a = eval::Eval(expressionA, context);
-  ScriptValue b = eval::Eval(expressionB, context);
+  if (ScriptValue value; TryPrimitive(context, value)) return value;
+  // A name operand's value is read where it is stored (what its Evaluate returns when the
+  // name is a variable); anything else is evaluated.
+  const ScriptValue* peekA = _nameA ? _nameA->PeekValue(context) : nullptr;
+  ScriptValue a = peekA ? *peekA : eval::Eval(expressionA, context);
+  const ScriptValue* peekB = _nameB ? _nameB->PeekValue(context) : nullptr;
+  ScriptValue b = peekB ? *peekB : eval::Eval(expressionB, context);
   if (_appendsToOperand && a.IsString()) {
     // x = x + e: when x still holds the text read as a (e did not assign x), the text is
     // shared by x and a only, and a is dropped, x's buffer takes the piece. The assignment
@@ -329,6 +307,12 @@ ScriptValue PostOperatorNode::_Evaluate(ExecutionContext& context) {
         eval::Apply(v, ScriptValue::Int32(1), _step > 0 ? BinaryOp::Add : BinaryOp::Subtract),
         context);
   return v;
+}
+
+bool PostOperatorNode::StepCounter(ExecutionContext& context) {
+  if (_step == 0 || !_counter) return false;
+  LocalVariable* v = _counter->VariableFor(context);
+  return v && eval::StepInPlace(*v, _step);
 }
 
 ScriptValue CastOperatorNode::_Evaluate(ExecutionContext& context) {

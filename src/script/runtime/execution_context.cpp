@@ -89,6 +89,7 @@ ExecutionContext::NameId ExecutionContext::FindName(std::string_view name) {
 }
 
 LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId id) {
+  ++detail::g_declarationEpoch;
   ExecutionContext& target =
       (!variable.name->empty() && (*variable.name)[0] == '$') ? Top() : *this;
   if (!id) id = variable.name;
@@ -148,6 +149,7 @@ LocalVariable* ExecutionContext::Append(Slot slot) {
 
 LocalVariable* ExecutionContext::DeclareVariable(NameId id, const HostType* type,
                                                  ScriptValue value) {
+  ++detail::g_declarationEpoch;
   ExecutionContext& target = (!id->empty() && (*id)[0] == '$') ? Top() : *this;
   if (LocalVariable* existing = target.FindLocal(id)) {
     *existing = LocalVariable(id, type, std::move(value));

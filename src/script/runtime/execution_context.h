@@ -24,6 +24,11 @@ namespace qob {
 class HostType;
 class ScriptContext;
 
+namespace detail {
+// Moves on with every declaration anywhere; see ExecutionContext::DeclarationEpoch.
+inline uint64_t g_declarationEpoch = 1;
+}  // namespace detail
+
 class LocalVariable {
  public:
   // Stores type and name, then the value through SetValue (so a structure is copied in).
@@ -63,6 +68,11 @@ class ExecutionContext {
   // Distinct for every context made in the process: a method group value knows the context it
   // was read in even when a later context takes the same stack address.
   uint64_t serial() const { return _serial; }
+  // Changes whenever any context declares a variable (which may shadow a name or move slots).
+  // A name resolved from the context numbered serial() stays resolved to the same variable
+  // while the epoch is unchanged: contexts keep their parents, and a live context's ancestors
+  // are alive. Name nodes cache their variable on that pair.
+  static uint64_t DeclarationEpoch() { return detail::g_declarationEpoch; }
 
   ExecutionContext& Top();
   // Sets the flag here and on each ancestor up to and including the first loop context.
