@@ -376,6 +376,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "Script error at line 3 Evaluating AssignmentNode : Operator: =",
                    "Script error at line 2 Evaluating LoopNode"}}));
 
+// The same for an operator read without its node call as an argument, a condition or a
+// returned value: its failure still logs its own line first.
+INSTANTIATE_TEST_SUITE_P(
+    OperandParts, ErrorTest,
+    ::testing::Values(
+        ErrorCase{
+            "int F(int a) { return a; }\nbool t = true;\nF(t - 1);",
+            "Invalid - operation between System.Boolean and System.Int64",
+            {"Script error at line 3 Evaluating BinaryOperatorNode : Operator: -",
+             "Script error at line 3 Evaluating MethodCallNode : Unresolved Method Params(1)"}},
+        ErrorCase{"bool t = true;\nif (t - 1) { }",
+                  "Invalid - operation between System.Boolean and System.Int64",
+                  {"Script error at line 2 Evaluating BinaryOperatorNode : Operator: -",
+                   "Script error at line 2 Evaluating ConditionalNode"}},
+        ErrorCase{
+            "using Test.TestObject; TestObject o = new TestObject();\nbool t = true;\n"
+            "o.foo(t - 1, 2);",
+            "Invalid - operation between System.Boolean and System.Int64",
+            {"Script error at line 3 Evaluating BinaryOperatorNode : Operator: -",
+             "Script error at line 3 Evaluating MethodCallNode : Unresolved Method Params(2)"}},
+        ErrorCase{
+            "int G() { bool b = true;\n return b - 1; }\nG();",
+            "Script function call failed System.Int32 function() with parametters ()",
+            {"Script error at line 2 Evaluating BinaryOperatorNode : Operator: -",
+             "Script error at line 2 Evaluating ReturnNode",
+             "Script error at line 3 Evaluating MethodCallNode : Unresolved Method Params(0)"}}));
+
 TEST(EvalTest, FailureKeepsEarlierAssignmentsAndTheNextRunStartsClean) {
   ScriptContext context;
   auto failed = testing::RunIn(context, "$result = 1; $result = null + 1; $result = 3;");

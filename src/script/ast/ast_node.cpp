@@ -103,8 +103,15 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionB.get())) _literalB = &literal->value;
 }
 
+QuickChild QuickChild::Of(const ASTNodePtr& node) {
+  QuickChild quick;
+  quick.name = dynamic_cast<IdentifierNode*>(node.get());
+  quick.op = dynamic_cast<BinaryOperatorNode*>(node.get());
+  return quick;
+}
+
 void LoopNode::Prepare() {
-  _test = dynamic_cast<BinaryOperatorNode*>(condition.get());
+  _test = QuickChild::Of(condition);
   _counterStep = dynamic_cast<PostOperatorNode*>(increment.get());
   _body = statements.get();
   if (auto* list = dynamic_cast<StatementsListNode*>(_body);

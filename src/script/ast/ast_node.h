@@ -84,6 +84,18 @@ class ASTNode : public ASTNodeBase {
 using ASTNodePtr = std::shared_ptr<ASTNode>;
 using ASTNodeList = std::vector<ASTNodePtr>;
 
+class IdentifierNode;
+class BinaryOperatorNode;
+
+// A child whose value can often be had without calling it: a name that holds a variable, or an
+// operator on names and literals holding primitives. Found once, when the parent is built, for
+// the children on the hot paths of calls and returns (eval::Quick evaluates it).
+struct QuickChild {
+  IdentifierNode* name = nullptr;
+  BinaryOperatorNode* op = nullptr;
+  static QuickChild Of(const ASTNodePtr& node);
+};
+
 // Type fields of nodes: a bound type lives as long as the process, so nodes point at it.
 using HostTypeRef = const HostType*;
 

@@ -18,6 +18,7 @@ class ConditionalNode : public ASTNode {
         elseStatement(std::move(elseStatement)) {
     _thenNeedsContext = NeedsContext(this->thenStatement);
     _elseNeedsContext = NeedsContext(this->elseStatement);
+    _test = QuickChild::Of(this->conditionExpression);
   }
 
   ASTNodePtr conditionExpression;
@@ -32,6 +33,7 @@ class ConditionalNode : public ASTNode {
   static bool NeedsContext(const ASTNodePtr& branch);
   bool _thenNeedsContext = true;
   bool _elseNeedsContext = true;
+  QuickChild _test;
 };
 
 }  // namespace qob

@@ -7,7 +7,6 @@
 
 namespace qob {
 
-class BinaryOperatorNode;
 class PostOperatorNode;
 
 enum class LoopType : int32_t { WhileLoop = 0, ForLoop = 1, DoWhileLoop = 2 };
@@ -38,7 +37,7 @@ class LoopNode : public ASTNode {
   // condition that is an operator on primitive operands, a counter step as the increment, and
   // the one statement of a body block (a list of one adds nothing but a call).
   void Prepare();
-  BinaryOperatorNode* _test = nullptr;
+  QuickChild _test;
   PostOperatorNode* _counterStep = nullptr;
   ASTNode* _body = nullptr;
 };

@@ -16,7 +16,10 @@ class MemberAccessNode;
 class MethodCallNode : public ASTNode {
  public:
   MethodCallNode(ASTNodePtr method, ASTNodeList parametters)
-      : method(std::move(method)), parametters(std::move(parametters)) {}
+      : method(std::move(method)), parametters(std::move(parametters)) {
+    _callee = QuickChild::Of(this->method);
+    for (const ASTNodePtr& p : this->parametters) _arguments.push_back(QuickChild::Of(p));
+  }
 
   ASTNodePtr method;                             // the callee expression
   ASTNodeList parametters;                       // the argument expressions
@@ -46,6 +49,9 @@ class MethodCallNode : public ASTNode {
   ScriptValue CallGroup(const MethodDesc& group, std::span<const ScriptValue> args,
                         const ScriptValue& instance);
 
+  // The callee and the arguments when their value can be had without a node call.
+  QuickChild _callee;
+  std::vector<QuickChild> _arguments;
   mutable MemberAccessNode* _memberCallee = nullptr;
   mutable bool _calleeKnown = false;
 };

@@ -7,12 +7,16 @@ namespace qob {
 
 class ReturnNode : public ASTNode {
  public:
-  explicit ReturnNode(ASTNodePtr returnValue) : returnValue(std::move(returnValue)) {}
+  explicit ReturnNode(ASTNodePtr returnValue)
+      : returnValue(std::move(returnValue)), _value(QuickChild::Of(this->returnValue)) {}
 
   ASTNodePtr returnValue;  // none for a bare return
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
   const char* ClassName() const override { return "ReturnNode"; }
+
+ private:
+  QuickChild _value;
 };
 
 }  // namespace qob

@@ -88,12 +88,37 @@ inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
   return node->Set(value, context);
 }
 
+// Eval of a child whose QuickChild is [quick].
+inline ScriptValue Quick(const ASTNodePtr& node, const QuickChild& quick,
+                         ExecutionContext& context) {
+  if (quick.name) {
+    if (const ScriptValue* v = quick.name->PeekValue(context)) return *v;
+  } else if (quick.op) {
+    ScriptValue value;
+    bool computed;
+    try {
+      computed = quick.op->TryPrimitive(context, value);
+    } catch (...) {
+      // The operator's own failure gets its line, as its Evaluate would give it.
+      quick.op->LogFailure("Evaluating");
+      throw;
+    }
+    if (computed) return value;
+  }
+  return Eval(node, context);
+}
+
 // Truth value of a condition: null is false, numbers and enumeration values are true when not
 // zero, a text must read True or False; anything else is an error.
 bool TruthValueOf(const ScriptValue& v);
 // Conditions are nearly always comparisons: a Boolean is answered inline.
 inline bool TruthValue(const ScriptValue& v) {
   return v.Kind() == ValueKind::Boolean ? v.AsBool() : TruthValueOf(v);
+}
+// The truth value of the condition [node] (QuickChild [quick]).
+inline bool ConditionHolds(const ASTNodePtr& node, const QuickChild& quick,
+                           ExecutionContext& context) {
+  return TruthValue(Quick(node, quick, context));
 }
 // Array indices and dimensions: null is 0, anything else through the Int32 conversion.
 int64_t IntegerValue(const ScriptValue& v);

@@ -26,7 +26,7 @@ bool ConditionalNode::NeedsContext(const ASTNodePtr& branch) {
 }
 
 ScriptValue ConditionalNode::_Evaluate(ExecutionContext& context) {
-  const bool condition = eval::TruthValue(eval::Eval(conditionExpression, context));
+  const bool condition = eval::ConditionHolds(conditionExpression, _test, context);
   const ASTNodePtr& branch = condition ? thenStatement : elseStatement;
   if (!branch) return ScriptValue();
   if (!(condition ? _thenNeedsContext : _elseNeedsContext)) {
@@ -41,21 +41,7 @@ ScriptValue ConditionalNode::_Evaluate(ExecutionContext& context) {
 ScriptValue LoopNode::_Evaluate(ExecutionContext& context) {
   ExecutionContext loop = context.CreateSubContext(true, false);
   // A for without a condition loops until break or return, as a C# programmer expects.
-  auto conditionHolds = [&] {
-    if (!condition) return true;
-    if (_test) {
-      ScriptValue value;
-      bool computed;
-      try {
-        computed = _test->TryPrimitive(loop, value);
-      } catch (...) {
-        _test->LogFailure("Evaluating");
-        throw;
-      }
-      if (computed) return eval::TruthValue(value);
-    }
-    return eval::TruthValue(condition->Evaluate(loop));
-  };
+  auto conditionHolds = [&] { return !condition || eval::ConditionHolds(condition, _test, loop); };
   auto runBody = [&] {
     RunLimits::Step();
     if (_body) _body->Evaluate(loop);
@@ -147,7 +133,7 @@ ScriptValue ContinueNode::_Evaluate(ExecutionContext& context) {
 }
 
 ScriptValue ReturnNode::_Evaluate(ExecutionContext& context) {
-  context.Return(eval::Eval(returnValue, context));
+  context.Return(eval::Quick(returnValue, _value, context));
   return ScriptValue();
 }
 

@@ -250,7 +250,8 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   // The argument values live in this frame: a call allocates nothing for them.
   const size_t count = parametters.size();
   ArgBuffer evaluated(count);
-  for (size_t i = 0; i < count; ++i) evaluated.data[i] = eval::Eval(parametters[i], context);
+  for (size_t i = 0; i < count; ++i)
+    evaluated.data[i] = eval::Quick(parametters[i], _arguments[i], context);
   const std::span<const ScriptValue> args(evaluated.data, count);
 
   ScriptValue receiver;
@@ -264,7 +265,7 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
     ownReceiver = true;
   } else {
     callee = access ? access->EvaluateCallee(context, receiver, ownReceiver)
-                    : eval::Eval(method, context);
+                    : eval::Quick(method, _callee, context);
     if (callee.IsFunction()) return CallFunction(callee, context, args);
     group = CalleeGroup(callee, context, args, receiver, ownReceiver);
   }
