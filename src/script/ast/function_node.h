@@ -26,7 +26,9 @@ class FunctionNode : public ASTNode,
                ASTNodePtr statements)
       : returnType(returnType),
         parametters(std::move(parametters)),
-        statements(std::move(statements)) {}
+        statements(std::move(statements)) {
+    _scriptFunction = this;
+  }
 
   HostTypeRef returnType;  // none: untyped or void
   std::vector<FunctionParam> parametters;
@@ -47,6 +49,9 @@ class FunctionNode : public ASTNode,
 
  private:
   std::vector<const std::string*> _paramIds;  // interned parameter names, filled on first call
+  // No parameter is a "$" global and no two share a name: each is simply added to the fresh
+  // call context.
+  bool _plainParams = false;
 };
 
 }  // namespace qob

@@ -56,10 +56,21 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
     _paramIds.clear();
     for (const FunctionParam& p : parametters)
       _paramIds.push_back(ExecutionContext::InternName(p.identifier));
+    _plainParams = true;
+    for (size_t i = 0; i < _paramIds.size(); ++i) {
+      if (!_paramIds[i]->empty() && (*_paramIds[i])[0] == '$') _plainParams = false;
+      for (size_t j = 0; j < i; ++j)
+        if (_paramIds[j] == _paramIds[i]) _plainParams = false;
+    }
   }
   ExecutionContext call = context.CreateSubContext(true, true);
   for (size_t i = 0; i < parametters.size(); ++i) {
     const FunctionParam& p = parametters[i];
+    if (i < paramsValues.size() && _plainParams) {
+      call.DeclareParameter(_paramIds[i], p.paramType,
+                            eval::ConvertType(paramsValues[i], p.paramType));
+      continue;
+    }
     ScriptValue value;
     if (i < paramsValues.size())
       value = eval::ConvertType(paramsValues[i], p.paramType);

@@ -246,6 +246,24 @@ void MethodCallNode::ResolveMethodInfo(std::span<const ScriptValue> paramsValues
   _methodInfoGroup = &methodObj;
 }
 
+// Inlined into _Evaluate: one native frame less per script call, which deep recursion feels.
+[[gnu::always_inline]] inline ScriptValue MethodCallNode::CallFunction(
+    const ScriptValue& callee, ExecutionContext& context, std::span<const ScriptValue> args) {
+  // callee holds the function for the whole call, so a plain pointer is enough.
+  ICallable* function = static_cast<ICallable*>(callee.RawPointer());
+  try {
+    if (FunctionNode* script = function->AsScriptFunction())
+      return script->Call(context.scriptContext()->RootContext(), args);
+    return function->CallFromScript(context, args);
+  } catch (const ScriptAbort&) {
+    throw;
+  } catch (...) {
+    throw ScriptError("Script function call failed " + function->ToString() + " with parametters " +
+                          TypeList(args),
+                      std::current_exception());
+  }
+}
+
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   // The argument values live in this frame: a call allocates nothing for them.
   const size_t count = parametters.size();
@@ -270,21 +288,6 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
     group = CalleeGroup(callee, context, args, receiver, ownReceiver);
   }
   return CallGroup(*group, args, ownReceiver ? receiver : context.callerInstance);
-}
-
-ScriptValue MethodCallNode::CallFunction(const ScriptValue& callee, ExecutionContext& context,
-                                         std::span<const ScriptValue> args) {
-  // callee holds the function for the whole call, so a plain pointer is enough.
-  ICallable* function = static_cast<ICallable*>(callee.RawPointer());
-  try {
-    return function->CallFromScript(context, args);
-  } catch (const ScriptAbort&) {
-    throw;
-  } catch (...) {
-    throw ScriptError("Script function call failed " + function->ToString() + " with parametters " +
-                          TypeList(args),
-                      std::current_exception());
-  }
 }
 
 const MethodDesc* MethodCallNode::CalleeGroup(const ScriptValue& callee, ExecutionContext& context,

@@ -103,6 +103,16 @@ class ExecutionContext {
   // The same for a variable named by the interned [id] (as InternName gives), built in its
   // place: calls declare their parameters this way without moving the variable around.
   LocalVariable* DeclareVariable(NameId id, const HostType* type, ScriptValue value);
+  // A parameter of a call context that has no children yet, named by an interned name that is
+  // not global and not yet declared here. No name can have found a variable through this
+  // context so far, so no cached lookup changes and the declaration epoch stays.
+  void DeclareParameter(NameId id, const HostType* type, ScriptValue value) {
+    if (_localVariables.size() >= kIndexedFrom) [[unlikely]] {
+      DeclareVariable(id, type, std::move(value));
+      return;
+    }
+    _localVariables.emplace_back(id, type, std::move(value));
+  }
   // The variable of that name here, else in the parents; none when no context has it.
   LocalVariable* GetVariable(std::string_view identifier);
   // Inline: every read and write of a variable walks this chain.

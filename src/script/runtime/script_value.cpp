@@ -122,7 +122,10 @@ ScriptValue ScriptValue::UInt64(uint64_t v) {
 }
 ScriptValue ScriptValue::Single(float v) {
   ScriptValue r(ValueKind::Single, TypeTable::Core().Single);
-  r.payload_.f = v;
+  // The whole word is written, as for Boolean.
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  r.payload_.u64 = bits;
   return r;
 }
 ScriptValue ScriptValue::FromDecimal(Decimal v) {

@@ -32,6 +32,7 @@ class ScriptContext;
 class ExecutionContext;
 class ScriptValue;
 class ScriptArray;
+class FunctionNode;
 
 using Decimal = std::decimal::decimal128;
 
@@ -74,6 +75,13 @@ class ICallable {
   virtual std::string ToString() const;
   // Runtime type of a value holding this callable. Default: QobScript.FunctionNode.
   virtual const HostType* CallableType() const;
+
+  // The script function this callable is, when it is one (set by the function itself), so a
+  // call site reaches it without the virtual call.
+  FunctionNode* AsScriptFunction() const { return _scriptFunction; }
+
+ protected:
+  FunctionNode* _scriptFunction = nullptr;
 };
 
 enum class ValueKind : uint8_t {
@@ -126,7 +134,9 @@ class ScriptValue {
     if (!t) [[unlikely]]
       t = detail::CorePrimitives().boolean;
     ScriptValue r(ValueKind::Boolean, t);
-    r.payload_.b = v;
+    // The whole word is written: a value is copied a word at a time right after it is made,
+    // and a copy that reads more than the last store wrote waits for the store to land.
+    r.payload_.u64 = v ? 1 : 0;
     return r;
   }
   static ScriptValue Char(char16_t v);
