@@ -153,7 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"void F() { $inside = 3; } F(); $result = $inside;", "3", nullptr},
         ResultCase{"int F() { int k = 1; break; return 5; } $result = F();", "null", "null"},
         ResultCase{"function f = (int a) => { return a + 1; }; function g = f; $result = g(4);",
-                   "5", nullptr}));
+                   "5", nullptr},
+        // Parameters that are not simply added to the call's own scope.
+        ResultCase{"int F(int a, int a) { return a; } $result = F(1, 2);", "2", nullptr},
+        ResultCase{"void G(int $p) { } G(5); $result = $p;", "5", nullptr},
+        ResultCase{"int F(int a0, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, "
+                   "int a9, int b0, int b1, int b2, int b3, int b4, int b5, int b6, int b7) "
+                   "{ return a0 + b7 * 10; } $result = F(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                   "0, 0, 0, 4);",
+                   "41", nullptr}));
 
 // Host objects: fields, methods, statics, generics, structures and collections.
 INSTANTIATE_TEST_SUITE_P(

@@ -38,7 +38,8 @@ class MethodCallNode : public ASTNode {
 
  private:
   // Calls the script function [callee] holds, wrapping a failure inside it.
-  ScriptValue CallFunction(const ScriptValue& callee, ExecutionContext& context,
+  // [function] must stay alive for the call (the caller holds a reference).
+  ScriptValue CallFunction(ICallable* function, ExecutionContext& context,
                            std::span<const ScriptValue> args);
   // The method group [callee] holds (it keeps it alive), with the receiver of a group value
   // read in this context; any other value is an error.

@@ -248,9 +248,7 @@ void MethodCallNode::ResolveMethodInfo(std::span<const ScriptValue> paramsValues
 
 // Inlined into _Evaluate: one native frame less per script call, which deep recursion feels.
 [[gnu::always_inline]] inline ScriptValue MethodCallNode::CallFunction(
-    const ScriptValue& callee, ExecutionContext& context, std::span<const ScriptValue> args) {
-  // callee holds the function for the whole call, so a plain pointer is enough.
-  ICallable* function = static_cast<ICallable*>(callee.RawPointer());
+    ICallable* function, ExecutionContext& context, std::span<const ScriptValue> args) {
   try {
     if (FunctionNode* script = function->AsScriptFunction())
       return script->Call(context.scriptContext()->RootContext(), args);
@@ -272,6 +270,15 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
     evaluated.data[i] = eval::Quick(parametters[i], _arguments[i], context);
   const std::span<const ScriptValue> args(evaluated.data, count);
 
+  if (_callee.name) {
+    // F(...) with F a variable holding a function: only the function's reference is taken,
+    // so a body that assigns F again cannot free the function while it runs.
+    const ScriptValue* f = _callee.name->PeekValue(context);
+    if (f && f->IsFunction()) {
+      const std::shared_ptr<void> keep = f->Ref();
+      return CallFunction(static_cast<ICallable*>(keep.get()), context, args);
+    }
+  }
   ScriptValue receiver;
   bool ownReceiver = false;
   ScriptValue callee;
@@ -284,7 +291,9 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   } else {
     callee = access ? access->EvaluateCallee(context, receiver, ownReceiver)
                     : eval::Quick(method, _callee, context);
-    if (callee.IsFunction()) return CallFunction(callee, context, args);
+    // callee holds the function for the whole call, so a plain pointer is enough.
+    if (callee.IsFunction())
+      return CallFunction(static_cast<ICallable*>(callee.RawPointer()), context, args);
     group = CalleeGroup(callee, context, args, receiver, ownReceiver);
   }
   return CallGroup(*group, args, ownReceiver ? receiver : context.callerInstance);
