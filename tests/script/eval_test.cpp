@@ -411,6 +411,16 @@ INSTANTIATE_TEST_SUITE_P(
              "Script error at line 2 Evaluating ReturnNode",
              "Script error at line 3 Evaluating MethodCallNode : Unresolved Method Params(0)"}}));
 
+TEST(EvalTest, AFunctionThatDropsItsOwnVariableFinishesItsCall) {
+  // Once its script is gone, the variable is the function's only owner.
+  ScriptContext context;
+  ASSERT_FALSE(
+      testing::RunIn(context, "function f = (int a) => { f = null; return a + 1; };").failed);
+  auto r = testing::RunIn(context, "$result = f(1); $result = $result + \",\" + (f == null);");
+  EXPECT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.result, "2,True");
+}
+
 TEST(EvalTest, FailureKeepsEarlierAssignmentsAndTheNextRunStartsClean) {
   ScriptContext context;
   auto failed = testing::RunIn(context, "$result = 1; $result = null + 1; $result = 3;");
