@@ -270,6 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "1.5", "System.Double"},
         ResultCase{"int x = 0; for (int i = 0; i < 3; i++) { x = i * 2.6; } $result = x;", "5",
                    "System.Int32"},
+        // Counters step in place: the kind, the sign and the long wrap-around stay.
+        ResultCase{"int i = 2147483646; i++; $result = i;", "2147483647", "System.Int32"},
+        ResultCase{"int j = -5; j--; j--; $result = j == -7;", "True", nullptr},
+        ResultCase{"long l = 9223372036854775807; l++; $result = l;", "-9223372036854775808",
+                   "System.Int64"},
+        ResultCase{"string s = \"\"; for (int k = -3; k < 0; k++) { s = s + k; } $result = s;",
+                   "-3-2-1", nullptr},
         ResultCase{
             "using Test.TestStruct; using Test.TestEnum; "
             "TestStruct a = new TestStruct(1, 2, TestEnum.A); TestStruct b = a; "

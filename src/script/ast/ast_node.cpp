@@ -101,6 +101,7 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   _nameB = dynamic_cast<IdentifierNode*>(expressionB.get());
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionA.get())) _literalA = &literal->value;
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionB.get())) _literalB = &literal->value;
+  _fieldA = dynamic_cast<MemberAccessNode*>(expressionA.get());
 }
 
 QuickChild QuickChild::Of(const ASTNodePtr& node) {

@@ -10,6 +10,8 @@
 
 namespace qob {
 
+class MemberAccessNode;
+
 class BinaryOperatorNode : public ASTNode {
  public:
   BinaryOperatorNode(std::string operatorStr, ASTNodePtr expressionA, ASTNodePtr expressionB);
@@ -49,6 +51,7 @@ class BinaryOperatorNode : public ASTNode {
   IdentifierNode* _nameB = nullptr;
   const ScriptValue* _literalA = nullptr;
   const ScriptValue* _literalB = nullptr;
+  MemberAccessNode* _fieldA = nullptr;  // the left operand when it is a member access
 };
 
 }  // namespace qob

@@ -108,6 +108,10 @@ inline ScriptValue Quick(const ASTNodePtr& node, const QuickChild& quick,
   return Eval(node, context);
 }
 
+// MemberAccessNode::PeekField for an operand read without the access's Evaluate: a failure
+// logs the access's line, as its Evaluate would.
+bool ReadField(MemberAccessNode& field, ExecutionContext& context, ScriptValue& out);
+
 // Truth value of a condition: null is false, numbers and enumeration values are true when not
 // zero, a text must read True or False; anything else is an error.
 bool TruthValueOf(const ScriptValue& v);

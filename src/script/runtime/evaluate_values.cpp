@@ -124,18 +124,29 @@ bool StepInPlace(LocalVariable& v, int step) {
   if (value.Kind() == ValueKind::Int32) {
     const int64_t n = value.AsInt64Bits() + step;
     if (n < INT32_MIN || n > INT32_MAX) return false;
-    value = ScriptValue::Int32(static_cast<int32_t>(n));
+    value.SetIntegerBits(n);
     return true;
   }
   if (value.Kind() == ValueKind::Int64) {
     const uint64_t n = static_cast<uint64_t>(value.AsInt64Bits()) + static_cast<uint64_t>(step);
-    value = ScriptValue::Int64(static_cast<int64_t>(n));
+    value.SetIntegerBits(static_cast<int64_t>(n));
     return true;
   }
   return false;
 }
 }  // namespace
 
+}  // namespace eval
+
+namespace eval {
+bool ReadField(MemberAccessNode& field, ExecutionContext& context, ScriptValue& out) {
+  try {
+    return field.PeekField(context, out);
+  } catch (...) {
+    field.LogFailure("Evaluating");
+    throw;
+  }
+}
 }  // namespace eval
 
 ScriptValue LitteralNode::_Evaluate(ExecutionContext&) {
@@ -248,11 +259,16 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
       break;
   }
   if (ScriptValue value; TryPrimitive(context, value)) return value;
-  // A name operand's value is read where it is stored (what its Evaluate returns when the
-  // name is a variable); anything else is evaluated.
-  const ScriptValue* peekA = _nameA ? _nameA->PeekValue(context) : nullptr;
-  ScriptValue a = peekA ? *peekA : eval::Eval(expressionA, context);
-  const ScriptValue* peekB = _nameB ? _nameB->PeekValue(context) : nullptr;
+  // A name's or a literal's value is read where it is stored (what its Evaluate returns when
+  // the name is a variable), a field of a variable's object straight from the object;
+  // anything else is evaluated.
+  const ScriptValue* peekA = _nameA ? _nameA->PeekValue(context) : _literalA;
+  auto evaluateA = [&] {
+    if (ScriptValue field; _fieldA && eval::ReadField(*_fieldA, context, field)) return field;
+    return eval::Eval(expressionA, context);
+  };
+  ScriptValue a = peekA ? *peekA : evaluateA();
+  const ScriptValue* peekB = _nameB ? _nameB->PeekValue(context) : _literalB;
   ScriptValue b = peekB ? *peekB : eval::Eval(expressionB, context);
   if (_appendsToOperand && a.IsString()) {
     // x = x + e: when x still holds the text read as a (e did not assign x), the text is

@@ -256,6 +256,10 @@ class ScriptValue {
   // The same heap object (or both null). Inline kinds compare kind, type and payload bits.
   bool SameReference(const ScriptValue& other) const;
 
+  // An Int32 or Int64 value takes the number [bits] (in the kind's range), keeping its kind and
+  // type: a counter steps in place instead of being made again.
+  void SetIntegerBits(int64_t bits) { payload_.i64 = bits; }
+
   // The text of a String value, to append to in place, when exactly [holders] ScriptValues
   // (this one among them) share it; none otherwise. Texts are immutable to scripts: changing
   // one that no other value can reach keeps every value's meaning, and lets a text built a
