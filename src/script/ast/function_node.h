@@ -52,6 +52,12 @@ class FunctionNode : public ASTNode,
   // No parameter is a "$" global and no two share a name: each is simply added to the fresh
   // call context.
   bool _plainParams = false;
+  // The body's statements when it is a list, run by the call itself: one native frame less
+  // per call, which deep recursion feels. Found on the first call, with _paramIds.
+  const ASTNodeList* _bodyList = nullptr;
+  bool _prepared = false;
+  // Fills _paramIds, _plainParams and _bodyList.
+  void Prepare();
 };
 
 }  // namespace qob

@@ -89,8 +89,8 @@ inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
 }
 
 // Eval of a child whose QuickChild is [quick].
-inline ScriptValue Quick(const ASTNodePtr& node, const QuickChild& quick,
-                         ExecutionContext& context) {
+[[gnu::always_inline]] inline ScriptValue Quick(const ASTNodePtr& node, const QuickChild& quick,
+                                                ExecutionContext& context) {
   if (quick.name) {
     if (const ScriptValue* v = quick.name->PeekValue(context)) return *v;
   } else if (quick.op) {

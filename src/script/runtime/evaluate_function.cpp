@@ -48,21 +48,27 @@ ScriptValue FunctionNode::CallFromScript(ExecutionContext& caller,
   return Call(caller.scriptContext()->RootContext(), paramsValues);
 }
 
+void FunctionNode::Prepare() {
+  _paramIds.clear();
+  for (const FunctionParam& p : parametters)
+    _paramIds.push_back(ExecutionContext::InternName(p.identifier));
+  _bodyList = nullptr;
+  if (auto* list = dynamic_cast<StatementsListNode*>(statements.get()))
+    _bodyList = &list->statements;
+  _plainParams = true;
+  for (size_t i = 0; i < _paramIds.size(); ++i) {
+    if (!_paramIds[i]->empty() && (*_paramIds[i])[0] == '$') _plainParams = false;
+    for (size_t j = 0; j < i; ++j)
+      if (_paramIds[j] == _paramIds[i]) _plainParams = false;
+  }
+  _prepared = true;
+}
+
 ScriptValue FunctionNode::Call(ExecutionContext& context,
                                std::span<const ScriptValue> paramsValues) {
   RunLimits::Step();
   DepthGuard depth;
-  if (_paramIds.size() != parametters.size()) {
-    _paramIds.clear();
-    for (const FunctionParam& p : parametters)
-      _paramIds.push_back(ExecutionContext::InternName(p.identifier));
-    _plainParams = true;
-    for (size_t i = 0; i < _paramIds.size(); ++i) {
-      if (!_paramIds[i]->empty() && (*_paramIds[i])[0] == '$') _plainParams = false;
-      for (size_t j = 0; j < i; ++j)
-        if (_paramIds[j] == _paramIds[i]) _plainParams = false;
-    }
-  }
+  if (!_prepared) Prepare();
   ExecutionContext call = context.CreateSubContext(true, true);
   for (size_t i = 0; i < parametters.size(); ++i) {
     const FunctionParam& p = parametters[i];
@@ -80,7 +86,16 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
       throw ScriptError("No argument given for parameter " + p.identifier);
     call.DeclareVariable(_paramIds[i], p.paramType, std::move(value));
   }
-  if (statements) statements->Evaluate(call);
+  if (_bodyList) {
+    // What the list's own evaluation does; a list logs no line of its own.
+    for (const ASTNodePtr& statement : *_bodyList) {
+      if (!statement) continue;
+      statement->Evaluate(call);
+      if (call.NeedBreak()) break;
+    }
+  } else if (statements) {
+    statements->Evaluate(call);
+  }
   const ScriptValue& result = call.ReturnValue();
   return returnType ? eval::ConvertType(result, returnType) : result;
 }
