@@ -128,13 +128,21 @@ class ScriptParser {
   // for what cannot be built (an unknown type, a literal that does not convert, ...).
   static ASTNodePtr BuildSyntaxTree(antlr4::ParserRuleContext* tree);
 
+  // How ParseAndBuild goes about a statement list: the hand-written parser first (it declines
+  // all it is not sure of, see fast_script_parser.h), or the generated one alone.
+  enum class ParsePath { FastFirst, GeneratedOnly };
+
   // Parses [source] from [rule] and builds its syntax tree, one top-level statement at a time:
   // what the compiler does. [onErrorNode] sees every error node of the parse tree in tree
   // order (the ones Parse's tree would hold), while the node is alive. Raises ScriptError as
-  // Parse does; a build failure is returned, not raised.
-  static BuiltScript ParseAndBuild(
-      std::string_view source, ScriptStartRule rule,
-      const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode);
+  // Parse does; a build failure is returned, not raised. Either path gives the same tree.
+  static BuiltScript ParseAndBuild(std::string_view source, ScriptStartRule rule,
+                                   const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode,
+                                   ParsePath path = ParsePath::FastFirst);
+
+  // The tree the hand-written parser builds for the statement list [source], or none when it
+  // declines (then ParseAndBuild uses the generated parser). Raises ScriptError as Parse does.
+  static ASTNodePtr TryFastBuild(std::string_view source);
 
   // The grammar's rule names by rule index (for parse-tree dumps).
   static const std::vector<std::string>& RuleNames();
