@@ -4,9 +4,6 @@
 // names, literals with their types, resolved types and every node's line).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,72 +11,10 @@
 #include "script/ast/script_parser.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_value.h"
+#include "shipped_scripts.h"
 
 namespace qob {
 namespace {
-
-struct Source {
-  std::string name;
-  std::string text;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The scripts of the self-test file, one per EXPECT block, as its runner compiles them.
-std::vector<Source> SelfTestBlocks() {
-  std::vector<Source> blocks;
-  std::ifstream in(std::string(PI_SOURCE_DIR) + "/assets/scriptTest");
-  std::string line, block;
-  size_t number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.rfind("EXPECT", 0) == 0) {
-      blocks.push_back({"scriptTest:" + std::to_string(number), block});
-      block.clear();
-    } else {
-      block += line + "\n";
-    }
-  }
-  return blocks;
-}
-
-// The "#script" ... "#endscript" blocks of the configuration samples.
-std::vector<Source> ConfigurationBlocks() {
-  std::vector<Source> blocks;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/fuzz/corpus/config")) {
-    std::istringstream in(ReadFile(entry.path()));
-    std::string line, block;
-    bool inside = false;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("#script", 0) == 0) {
-        inside = true;
-        block.clear();
-      } else if (line.rfind("#endscript", 0) == 0) {
-        inside = false;
-        blocks.push_back({entry.path().filename().string(), block});
-      } else if (inside) {
-        block += line + "\n";
-      }
-    }
-  }
-  return blocks;
-}
-
-std::vector<Source> FuzzCorpus() {
-  std::vector<Source> sources;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/fuzz/corpus/script")) {
-    sources.push_back({entry.path().filename().string(), ReadFile(entry.path())});
-  }
-  return sources;
-}
 
 // Forms where a grammar decision or a builder rule is easy to get wrong. Each one is accepted by
 // the fast path (checked), so each comparison below really compares two trees.
@@ -196,6 +131,15 @@ TEST_F(FastParserTest, ShippedScriptsBuildTheSameTree) {
   CompareCorpus("assets/scriptTest blocks", SelfTestBlocks());
   CompareCorpus("configuration script blocks", ConfigurationBlocks());
   CompareCorpus("fuzz corpus", FuzzCorpus());
+}
+
+// Small edits of the shipped scripts reach the decisions real scripts rarely do; whatever the
+// fast path takes of them must still be the generated tree.
+TEST_F(FastParserTest, MutantsOfShippedScriptsBuildTheSameTreeOrAreHandedBack) {
+  size_t taken = 0;
+  const std::vector<Source> mutants = Mutants(ShippedScripts(), 10000);
+  for (const Source& s : mutants) taken += CompareOn(s.name, s.text) ? 1 : 0;
+  std::printf("mutants: the fast path built %zu of %zu\n", taken, mutants.size());
 }
 
 TEST_F(FastParserTest, SubtleFormsBuildTheSameTree) {

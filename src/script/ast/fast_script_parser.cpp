@@ -154,10 +154,11 @@ const char* LevelOperator(Level level, size_t type) {
 
 class Parser {
  public:
-  Parser(std::string_view source, const std::vector<LexedToken>& records, ScriptCharStream& stream)
+  Parser(std::string_view source, const std::vector<LexedToken>& records, ScriptCharStream* stream)
       : _source(source), _records(records), _stream(stream) {
     _ascii = std::all_of(source.begin(), source.end(),
                          [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!_ascii && _stream == nullptr) throw Decline{};
     _tokens.reserve(records.size() / 2 + 1);
     for (size_t i = 0; i < records.size(); ++i) {
       if (records[i].channel != 0) continue;
@@ -205,7 +206,7 @@ class Parser {
   std::string Text(size_t k) const {
     const LexedToken& t = Tok(k);
     if (_ascii) return std::string(_source.substr(t.start, t.end - t.start));
-    return _stream.getText(
+    return _stream->getText(
         antlr4::misc::Interval(static_cast<ssize_t>(t.start), static_cast<ssize_t>(t.end) - 1));
   }
   // The texts of tokens [from, to) joined, as the builder reads a rule's text.
@@ -1033,7 +1034,7 @@ class Parser {
 
   std::string_view _source;
   const std::vector<LexedToken>& _records;
-  ScriptCharStream& _stream;
+  ScriptCharStream* _stream;
   bool _ascii = false;
   std::vector<uint32_t> _tokens;  // indices of the parser channel's records, the end token last
   size_t _pos = 0;
@@ -1046,7 +1047,7 @@ class Parser {
 
 ASTNodePtr FastScriptParser::TryBuild(std::string_view source,
                                       const std::vector<LexedToken>& tokens,
-                                      ScriptCharStream& stream) {
+                                      ScriptCharStream* stream) {
   try {
     Parser parser(source, tokens, stream);
     return parser.StatementList();

@@ -41,9 +41,10 @@ class FastScriptParser {
 
   // The StatementsListNode of [tokens] (every channel, ending with the end token, as lexed from
   // [source] into [stream]), or none when this parser declines. Registers the script's leading
-  // using directives as it goes, exactly as the builder would.
+  // using directives as it goes, exactly as the builder would. A source of plain ASCII needs no
+  // stream: its character positions are its byte offsets.
   static ASTNodePtr TryBuild(std::string_view source, const std::vector<LexedToken>& tokens,
-                             ScriptCharStream& stream);
+                             ScriptCharStream* stream);
 };
 
 }  // namespace qob

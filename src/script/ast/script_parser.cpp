@@ -1,11 +1,14 @@
 #include "script/ast/script_parser.h"
 
+#include <optional>
+
 #include "antlr4-runtime.h"
 #include "script/ast/ast_nodes.h"
 #include "script/ast/build_ast_visitor.h"
 #include "script/ast/fast_script_parser.h"
 #include "script/gen/CSharpLexer.h"
 #include "script/gen/CSharpParser.h"
+#include "script/lexer/fast_script_lexer.h"
 #include "script/lexer/lexed_token.h"
 #include "script/lexer/script_char_stream.h"
 #include "script/runtime/script_value.h"
@@ -698,13 +701,27 @@ BuiltScript ScriptParser::ParseAndBuild(
     return built;
   }
 
+  // Well-formed scripts, nearly all of them, are lexed by hand and built without a parse tree;
+  // the generated lexer and parser take whatever the fast ones decline. When only the lexer
+  // declined, the fast parser still gets the generated lexer's records, unless they hold an
+  // error.
+  bool fastParserTried = false;
+  if (path == ParsePath::FastFirst) {
+    if (std::optional<std::vector<LexedToken>> records = FastScriptLexer::Lex(source)) {
+      RefuseTooDeepNesting(*records);
+      fastParserTried = true;
+      if (ASTNodePtr root = FastScriptParser::TryBuild(source, *records, nullptr)) {
+        built.root = std::move(root);
+        return built;
+      }
+    }
+  }
   size_t dropped = 0;
   ParsedScript::Parts parts(source, built.diagnostics, dropped, false);
   RefuseTooDeepNesting(parts.lexed);
-  // Well-formed scripts, nearly all of them, build without a parse tree; the generated parser
-  // takes whatever the fast one declines, and every source the lexer complained about.
-  if (path == ParsePath::FastFirst && built.diagnostics.empty() && dropped == 0) {
-    if (ASTNodePtr root = FastScriptParser::TryBuild(source, parts.lexed, parts.stream)) {
+  if (path == ParsePath::FastFirst && !fastParserTried && built.diagnostics.empty() &&
+      dropped == 0) {
+    if (ASTNodePtr root = FastScriptParser::TryBuild(source, parts.lexed, &parts.stream)) {
       built.root = std::move(root);
       return built;
     }
@@ -741,12 +758,23 @@ BuiltScript ScriptParser::ParseAndBuild(
 }
 
 ASTNodePtr ScriptParser::TryFastBuild(std::string_view source) {
+  if (std::optional<std::vector<LexedToken>> records = FastScriptLexer::Lex(source)) {
+    RefuseTooDeepNesting(*records);
+    return FastScriptParser::TryBuild(source, *records, nullptr);
+  }
   std::vector<SyntaxDiagnostic> diagnostics;
   size_t dropped = 0;
   ParsedScript::Parts parts(source, diagnostics, dropped, false);
   RefuseTooDeepNesting(parts.lexed);
   if (!diagnostics.empty() || dropped > 0) return nullptr;
-  return FastScriptParser::TryBuild(source, parts.lexed, parts.stream);
+  return FastScriptParser::TryBuild(source, parts.lexed, &parts.stream);
+}
+
+std::vector<LexedToken> ScriptParser::GeneratedLexerRecords(std::string_view source) {
+  std::vector<SyntaxDiagnostic> diagnostics;
+  size_t dropped = 0;
+  ParsedScript::Parts parts(source, diagnostics, dropped, false);
+  return parts.lexed;
 }
 
 ASTNodePtr ScriptParser::BuildSyntaxTree(antlr4::ParserRuleContext* tree) {

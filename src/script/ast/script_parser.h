@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "script/ast/ast_node.h"
+#include "script/lexer/lexed_token.h"
 
 namespace antlr4 {
 class CommonTokenStream;
@@ -143,6 +144,9 @@ class ScriptParser {
   // The tree the hand-written parser builds for the statement list [source], or none when it
   // declines (then ParseAndBuild uses the generated parser). Raises ScriptError as Parse does.
   static ASTNodePtr TryFastBuild(std::string_view source);
+
+  // The token records the generated lexer makes of [source] (for comparing the two lexers).
+  static std::vector<LexedToken> GeneratedLexerRecords(std::string_view source);
 
   // The grammar's rule names by rule index (for parse-tree dumps).
   static const std::vector<std::string>& RuleNames();

@@ -1,0 +1,116 @@
+// The scripts the repository ships, for tests that run every one of them: the blocks of the
+// self-test file, the script blocks of the configuration samples, and the fuzz seed corpus.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qob {
+
+struct Source {
+  std::string name;
+  std::string text;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The scripts of the self-test file, one per EXPECT block, as its runner compiles them.
+inline std::vector<Source> SelfTestBlocks() {
+  std::vector<Source> blocks;
+  std::ifstream in(std::string(PI_SOURCE_DIR) + "/assets/scriptTest");
+  std::string line, block;
+  size_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.rfind("EXPECT", 0) == 0) {
+      blocks.push_back({"scriptTest:" + std::to_string(number), block});
+      block.clear();
+    } else {
+      block += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+// The "#script" ... "#endscript" blocks of the configuration samples.
+inline std::vector<Source> ConfigurationBlocks() {
+  std::vector<Source> blocks;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/fuzz/corpus/config")) {
+    std::istringstream in(ReadFile(entry.path()));
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("#script", 0) == 0) {
+        inside = true;
+        block.clear();
+      } else if (line.rfind("#endscript", 0) == 0) {
+        inside = false;
+        blocks.push_back({entry.path().filename().string(), block});
+      } else if (inside) {
+        block += line + "\n";
+      }
+    }
+  }
+  return blocks;
+}
+
+inline std::vector<Source> FuzzCorpus() {
+  std::vector<Source> sources;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/fuzz/corpus/script")) {
+    sources.push_back({entry.path().filename().string(), ReadFile(entry.path())});
+  }
+  return sources;
+}
+
+inline std::vector<Source> ShippedScripts() {
+  std::vector<Source> all = SelfTestBlocks();
+  for (auto* more : {&ConfigurationBlocks, &FuzzCorpus}) {
+    for (Source& s : more()) all.push_back(std::move(s));
+  }
+  return all;
+}
+
+// [count] variants of [sources], each with a few characters deleted, doubled or replaced by one
+// of the language's own (operators, quotes, digits, comment and line marks), from a fixed seed,
+// so a failure replays.
+inline std::vector<Source> Mutants(const std::vector<Source>& sources, size_t count) {
+  static const std::string alphabet = "(){}[];,.:?=<>+-*/%&|^!~@$#_\"\\'\n\r\t 0123456789aeEfxuLd";
+  std::mt19937 random(12);
+  std::vector<Source> mutants;
+  for (size_t n = 0; n < count; ++n) {
+    const Source& base = sources[n % sources.size()];
+    std::string text = base.text;
+    const size_t edits = 1 + random() % 3;
+    for (size_t e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = random() % text.size();
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0:
+          text.erase(at, 1);
+          break;
+        case 1:
+          text.insert(at, 1, c);
+          break;
+        default:
+          text[at] = c;
+          break;
+      }
+    }
+    mutants.push_back({base.name + " mutant " + std::to_string(n), std::move(text)});
+  }
+  return mutants;
+}
+
+}  // namespace qob
