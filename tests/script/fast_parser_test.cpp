@@ -48,6 +48,16 @@ const std::vector<std::string>& AcceptedForms() {
       "o = new TestObject();\np = new List<int> { 1, 2, 3 };\nq = new int[] { 1, 2 };\nr = new "
       "int[3];",
       "s = new int[2][];\nt = new List<string>(10) { \"a\" };\nu = new string[0];",
+      // nested initializers: an array initializer's groups take the line of their brace, a
+      // collection initializer's the line of their first element
+      "int[,] g = {\n { 1, 2 },\n {\n 3 } };\nint[][] j = { new int[] { 1 }, };",
+      "x = new int[,] {\n {\n 1, 2 }, { 3, 4 } };\ny = new int[,] {\n {\n 1, 2, }, { 3 } };",
+      "z = new int[][,] {\n { {\n 1 } } };\nw = new int[2, 2] {\n {\n 1, 2 }, { 3, 4 } };",
+      "l = new List<int[]> {\n {\n 1 } };\nd = new Dictionary<string, int> { { \"a\", 1 } };",
+      "e = new int[,] { {\n a = 1 } };\nf = new int[] { a = 1 };\ng = new int[,] { {} };",
+      // type arguments of a member right before a call
+      "x = obj.GenericMethod<string>();\ny = a.M<int>(b).N<List<int>, string>(c, d);",
+      "z = a.b < c;\nw = a.b < c && d > e;",
       // statements
       "if (a) b(); else if (c) d(); else { e(); }\nif (x) { } else ;",
       "while (i < 10) i++;\ndo { i--; } while (i > 0);\nfor (;;) break;",
@@ -69,20 +79,21 @@ const std::vector<std::string>& AcceptedForms() {
 // or there is a syntax error. Declining is the safe answer; this checks it is given.
 const std::vector<std::string>& DeclinedForms() {
   static const std::vector<std::string> forms = {
-      "var x = 1;",                       // a contextual word
-      "x = F<int>(1);",                   // a name before what may be type arguments
-      "x = (T)++y;",                      // cast or increment
-      "x = (T)-y = 3;",                   // only the cast reading assigns
-      "x = a is int ? 1 : 2;",            // "is T?" or a conditional
-      "int[,] g = { { 1, 2 }, { 3 } };",  // nested initializer braces
-      "x = 1; using Foo;",                // a using after another statement
-      "x = 1; }",                         // tokens after the last statement
-      "x = (1 + 2;",                      // a syntax error
-      "int x = 1",                        // a syntax error at the end
-      "Nope n = 1;",                      // an unknown type: a build failure
-      "x = 1.5#30;",                      // a token no rule accepts
-      "x = a > > b;",                     // split joined operator
-      "x = 5.ToString();",                // a member read off an integer
+      "var x = 1;",             // a contextual word
+      "x = F<int>(1);",         // a name before what may be type arguments
+      "x = (T)++y;",            // cast or increment
+      "x = (T)-y = 3;",         // only the cast reading assigns
+      "x = a is int ? 1 : 2;",  // "is T?" or a conditional
+      "x = a.b < c > d;",       // a member before what may be type arguments
+      "v = a.b<int>.c;",
+      "x = 1; using Foo;",  // a using after another statement
+      "x = 1; }",           // tokens after the last statement
+      "x = (1 + 2;",        // a syntax error
+      "int x = 1",          // a syntax error at the end
+      "Nope n = 1;",        // an unknown type: a build failure
+      "x = 1.5#30;",        // a token no rule accepts
+      "x = a > > b;",       // split joined operator
+      "x = 5.ToString();",  // a member read off an integer
       "x = typeof(int);",
       "if (a) int y = 1;",  // a declaration is not a branch
   };
@@ -92,6 +103,9 @@ const std::vector<std::string>& DeclinedForms() {
 class FastParserTest : public ::testing::Test {
  protected:
   void SetUp() override { ScriptContext::GlobalContext(); }
+  // Both paths register the usings they build, mutated ones included: the table goes back to
+  // its defaults for the tests after these.
+  void TearDown() override { ScriptContext::ResetUsings(); }
 
   // The generated parser's tree, or "<failed>" when it does not build.
   static std::string Generated(const std::string& source) {

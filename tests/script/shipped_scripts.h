@@ -82,12 +82,20 @@ inline std::vector<Source> ShippedScripts() {
   return all;
 }
 
-// [count] variants of [sources], each with a few characters deleted, doubled or replaced by one
-// of the language's own (operators, quotes, digits, comment and line marks), from a fixed seed,
-// so a failure replays.
-inline std::vector<Source> Mutants(const std::vector<Source>& sources, size_t count) {
+// [count] variants of [sources], each with a few edits: a character deleted, or a character or
+// one of the language's short forms (operators, casts, generics, lambdas, keywords) inserted or
+// written over one, from a fixed seed, so a failure replays.
+inline std::vector<Source> Mutants(const std::vector<Source>& sources, size_t count,
+                                   unsigned seed = 12) {
   static const std::string alphabet = "(){}[];,.:?=<>+-*/%&|^!~@$#_\"\\'\n\r\t 0123456789aeEfxuLd";
-  std::mt19937 random(12);
+  static const std::vector<std::string> snippets = {
+      "(int)",     "(x)",          " is int",    " as string",  "new ",     "=>",        "?[",
+      "List<int>", "[]",           "[,]",        "<",           ">",        ">>",        "x =",
+      "++",        "--",           "case 1:",    "default:",    "var ",     "function ", "void ",
+      "return ",   "if (a) ",      "else ",      "a.b<int>()",  "{ 1, 2 }", "?",         "??",
+      "x => x",    "(int a) => a", "using A.B;", "typeof(int)",
+  };
+  std::mt19937 random(seed);
   std::vector<Source> mutants;
   for (size_t n = 0; n < count; ++n) {
     const Source& base = sources[n % sources.size()];
@@ -95,16 +103,17 @@ inline std::vector<Source> Mutants(const std::vector<Source>& sources, size_t co
     const size_t edits = 1 + random() % 3;
     for (size_t e = 0; e < edits && !text.empty(); ++e) {
       const size_t at = random() % text.size();
-      const char c = alphabet[random() % alphabet.size()];
+      const std::string piece = random() % 2 ? std::string(1, alphabet[random() % alphabet.size()])
+                                             : snippets[random() % snippets.size()];
       switch (random() % 3) {
         case 0:
           text.erase(at, 1);
           break;
         case 1:
-          text.insert(at, 1, c);
+          text.insert(at, piece);
           break;
         default:
-          text[at] = c;
+          text.replace(at, 1, piece);
           break;
       }
     }

@@ -727,6 +727,7 @@ class Parser {
     const int32_t line = Line(0);
     bool bareUnary = true;
     ASTNodePtr left = Conditional(bareUnary);
+    _builtAssignment = false;
     std::string op;
     if (const char* simple = AssignmentOperator(La(0))) {
       if (AtArrow(0)) throw Decline{};
@@ -742,6 +743,7 @@ class Parser {
     // Only a unary expression is assigned to; anything else is the generated parser's to judge.
     if (!bareUnary || !allowAssignment) throw Decline{};
     ASTNodePtr value = Expression();
+    _builtAssignment = true;
     return At<AssignmentNode>(line, std::move(op), std::move(left), std::move(value));
   }
 
@@ -765,6 +767,7 @@ class Parser {
     if (!AtArrow(0)) throw Decline{};
     _pos += 2;
     ASTNodePtr body = La(0) == L::OPEN_BRACE ? Block() : Expression();
+    _builtAssignment = false;
     return At<FunctionNode>(line, nullptr, std::move(params), std::move(body));
   }
 
@@ -897,6 +900,38 @@ class Parser {
     return arguments;
   }
 
+  // The end of the type argument list opening at token index [at], or kEnd.
+  size_t TypeArgumentsEnd(size_t at) const {
+    if (at >= _tokens.size() || _records[_tokens[at]].type != L::LT) return kEnd;
+    size_t i = at;
+    do {
+      i = ScanType(i + 1);
+      if (i == kEnd) return kEnd;
+    } while (_records[_tokens[i]].type == L::COMMA);
+    return _records[_tokens[i]].type == L::GT ? i + 1 : kEnd;
+  }
+
+  // a.M<T>(...): type arguments right before a call. Read as comparisons instead (a.M < T >
+  // (...)) the tokens could only mean the same or nothing, and the grammar takes the type
+  // arguments; any other "<" that may open some is left to the generated parser.
+  std::vector<HostTypeRef> MemberTypeArguments() {
+    std::vector<HostTypeRef> arguments;
+    if (La(0) != L::LT) return arguments;
+    const size_t end = TypeArgumentsEnd(_pos);
+    if (end == kEnd || end >= _tokens.size() || _records[_tokens[end]].type != L::OPEN_PARENS) {
+      if (MayOpenTypeArguments(0)) throw Decline{};
+      return arguments;
+    }
+    ++_pos;
+    arguments.push_back(Type());
+    while (La(0) == L::COMMA) {
+      ++_pos;
+      arguments.push_back(Type());
+    }
+    Expect(L::GT);
+    return arguments;
+  }
+
   ASTNodePtr PrimaryStart() {
     const int32_t line = Line(0);
     const size_t type = La(0);
@@ -947,8 +982,7 @@ class Parser {
       } else if (type == L::DOT) {
         ++_pos;
         std::string name = ExpectName();
-        if (La(0) == L::LT && MayOpenTypeArguments(0)) throw Decline{};
-        node = At<MemberAccessNode>(line, std::move(node), std::move(name));
+        node = At<MemberAccessNode>(line, std::move(node), std::move(name), MemberTypeArguments());
       } else if (type == L::OPEN_PARENS) {
         ++_pos;
         node = At<MethodCallNode>(line, std::move(node), Arguments(L::CLOSE_PARENS));
@@ -969,25 +1003,64 @@ class Parser {
     return node;
   }
 
-  // Elements of an initializer in braces; nested braces are declined.
-  ASTNodeList InitializerElements(bool allowEmpty, bool allowAssignment) {
-    Expect(L::OPEN_BRACE);
+  // What an initializer in braces held, read as an array initializer (which nests freely), and
+  // whether the grammar's collection initializer could read the same tokens: one level of
+  // nesting, no empty group, no assignment at the top, no trailing comma inside a group.
+  struct Braced {
     ASTNodeList elements;
+    bool collectionFits = true;
+    // The groups' list nodes and the line of their first element, which is the line a group
+    // takes when read as a collection initializer's element (an array initializer's group
+    // takes the line of its brace).
+    std::vector<std::pair<ExpressionsListNode*, int32_t>> groups;
+  };
+
+  void BracedInto(Braced& braced, ASTNodeList& elements, size_t depth) {
+    Nest nest(*this, kExpressionLevels);
+    Expect(L::OPEN_BRACE);
+    bool trailingComma = false;
     while (La(0) != L::CLOSE_BRACE) {
-      if (La(0) == L::OPEN_BRACE) throw Decline{};
-      elements.push_back(Expression(allowAssignment));
+      trailingComma = false;
+      if (La(0) == L::OPEN_BRACE) {
+        const int32_t braceLine = Line(0);
+        const int32_t firstLine = Line(1);
+        if (depth > 0) braced.collectionFits = false;
+        auto group = At<ExpressionsListNode>(braceLine, ASTNodeList{});
+        BracedInto(braced, group->expressions, depth + 1);
+        if (group->expressions.empty()) braced.collectionFits = false;
+        braced.groups.emplace_back(group.get(), firstLine);
+        elements.push_back(std::move(group));
+      } else {
+        elements.push_back(Expression());
+        if (depth == 0 && _builtAssignment) braced.collectionFits = false;
+      }
       if (La(0) != L::COMMA) break;
       ++_pos;
+      trailingComma = true;
     }
     Expect(L::CLOSE_BRACE);
-    if (elements.empty() && !allowEmpty) throw Decline{};
-    return elements;
+    if (depth > 0 && trailingComma) braced.collectionFits = false;
+    if (depth == 0 && elements.empty()) braced.collectionFits = false;
+  }
+
+  enum class Reading { Array, Collection, EitherPreferringCollection };
+
+  // The elements of the initializer in braces here. Where both readings fit, the grammar takes
+  // the collection initializer; only the lines of the groups tell them apart.
+  ASTNodeList InitializerElements(Reading reading) {
+    Braced braced;
+    BracedInto(braced, braced.elements, 0);
+    if (reading == Reading::Collection && !braced.collectionFits) throw Decline{};
+    if (reading != Reading::Array && braced.collectionFits) {
+      for (auto& [group, firstLine] : braced.groups) group->_lineNumber = firstLine;
+    }
+    return std::move(braced.elements);
   }
 
   // A declaration's { ... }: the list node on the line of its brace.
   ASTNodePtr ArrayInitializer() {
     const int32_t line = Line(0);
-    return At<ExpressionsListNode>(line, InitializerElements(true, true));
+    return At<ExpressionsListNode>(line, InitializerElements(Reading::Array));
   }
 
   ASTNodePtr New() {
@@ -1003,11 +1076,11 @@ class Parser {
       ++_pos;
       ASTNodeList arguments = Arguments(L::CLOSE_PARENS);
       if (!arguments.empty()) parametters = std::move(arguments);
-      if (La(0) == L::OPEN_BRACE) arrayInitializer = InitializerElements(false, false);
+      if (La(0) == L::OPEN_BRACE) arrayInitializer = InitializerElements(Reading::Collection);
     } else if (La(0) == L::OPEN_BRACE) {
-      // With ranks the grammar's two readings (collection or array initializer) build the same
-      // elements; without, only a collection initializer fits.
-      arrayInitializer = InitializerElements(hasRanks, hasRanks);
+      // With ranks both readings may fit; without, only a collection initializer does.
+      arrayInitializer =
+          InitializerElements(hasRanks ? Reading::EitherPreferringCollection : Reading::Collection);
     } else if (La(0) == L::OPEN_BRACKET && !hasRanks) {
       ++_pos;
       ASTNodeList dimensions = Arguments(L::CLOSE_BRACKET);
@@ -1024,7 +1097,7 @@ class Parser {
         Expect(L::CLOSE_BRACKET);
         type = type->MakeArrayType(rank);
       }
-      if (La(0) == L::OPEN_BRACE) arrayInitializer = InitializerElements(true, true);
+      if (La(0) == L::OPEN_BRACE) arrayInitializer = InitializerElements(Reading::Array);
     } else {
       throw Decline{};
     }
@@ -1040,7 +1113,8 @@ class Parser {
   size_t _pos = 0;
   size_t _levels = 0;
   size_t _height = 0;
-  BuildAstVisitor _builder;  // for its type resolution only
+  bool _builtAssignment = false;  // whether the expression just parsed was an assignment
+  BuildAstVisitor _builder;       // for its type resolution only
 };
 
 }  // namespace

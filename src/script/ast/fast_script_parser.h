@@ -11,9 +11,10 @@
 //
 // What it declines on purpose (all legal, all rare in scripts): the contextual words that are
 // also names (var, by, select, when, where, __arglist), a name followed by what could be a type
-// argument list, `typeof`, `5.Member`, casts followed by "++" or "--", "is T?", nested
-// initializer braces, dotted or generic function names, a `using` after any other statement,
-// and anything left after the last statement.
+// argument list (except a member's type arguments right before its call, a.M<T>()), `typeof`,
+// `5.Member`, casts followed by "++" or "--", "is T?", a collection initializer that does not
+// fit, dotted or generic function names, a `using` after any other statement, and anything
+// left after the last statement.
 //
 // Limits. It charges every nesting it enters at least the grammar levels the generated parser
 // would open for it, and declines past a budget well under ScriptParser::kMaxRuleDepth; it also
