@@ -25,9 +25,10 @@ std::string Describe(const std::vector<LexedToken>& tokens) {
 
 // True when the hand-written lexer took [source]; then its records must be the generated ones.
 bool SameRecords(const std::string& source) {
-  std::optional<std::vector<LexedToken>> fast = FastScriptLexer::Lex(source);
+  std::optional<FastLexed> fast = FastScriptLexer::Lex(source);
   if (!fast) return false;
-  EXPECT_EQ(Describe(*fast), Describe(ScriptParser::GeneratedLexerRecords(source))) << source;
+  EXPECT_EQ(Describe(fast->tokens), Describe(ScriptParser::GeneratedLexerRecords(source)))
+      << source;
   return true;
 }
 
@@ -46,6 +47,9 @@ TEST(FastLexerTest, LexicalCornersGiveTheGeneratedRecords) {
       "@\"a\"\"b\nc\" @\"\" 'a' '\\'' '\\x41' '\\x4142' '\\u0041' '\"' ' '",
       // operators, including the ones the parser joins from two tokens
       "a??b a->b x<<=1 a::b x=>y a>>=1 a>>b a!==b a&&b||c a&=b|=c^=d%=e/=f*=g-=h+=i ++ --",
+      // text beyond ASCII in strings, characters and comments, counted in UTF-16 code units
+      "s = \"\xc3\xbc\xe2\x82\xac\"; c = '\xc3\xa9'; d = '\xe2\x82\xac'; // \xc3\xbc\n x = 1;",
+      "/* \xf0\x9f\x98\x80 */ a = @\"\xf0\x9f\x98\x80\n\xc3\xbc\" + \"\xf0\x9f\x98\x80\"; b = 2;",
       "",
       "   ",
   };
@@ -56,9 +60,25 @@ TEST(FastLexerTest, LexicalCornersGiveTheGeneratedRecords) {
 
 TEST(FastLexerTest, WhatItDoesNotHandleIsHandedBack) {
   const std::vector<std::string> sources = {
-      "#define X",  "/** doc */", "/* open", "\"open",   "'ab'",
-      "\"\\q\"",    "5.ToString", "1.5#30",  "a\\u0041", "\"\xc3\xbc\"",
-      "x = 1;\x01", "\"a\nb\"",   "''",      "x ` y",    "\xef\xbb\xbfx = 1;",
+      "#define X",
+      "/** doc */",
+      "/* open",
+      "\"open",
+      "'ab'",
+      "\"\\q\"",
+      "5.ToString",
+      "1.5#30",
+      "a\\u0041",
+      "\xc3\xbc = 1;",
+      "'\xf0\x9f\x98\x80'",
+      "\"\xff\"",
+      "\"a\xe2\x80\xa8\"",
+      "x\xc2\xa0= 1;",
+      "x = 1;\x01",
+      "\"a\nb\"",
+      "''",
+      "x ` y",
+      "\xef\xbb\xbfx = 1;",
   };
   for (const std::string& source : sources) {
     EXPECT_FALSE(FastScriptLexer::Lex(source).has_value()) << source;
@@ -69,14 +89,7 @@ TEST(FastLexerTest, ShippedScriptsAndTheirMutantsGiveTheGeneratedRecords) {
   const std::vector<Source> shipped = ShippedScripts();
   size_t taken = 0;
   for (const Source& s : shipped) taken += SameRecords(s.text) ? 1 : 0;
-  // Only the scripts with text beyond ASCII may be declined.
-  size_t ascii = 0;
-  for (const Source& s : shipped) {
-    bool plain = true;
-    for (char c : s.text) plain = plain && static_cast<unsigned char>(c) < 0x80;
-    ascii += plain ? 1 : 0;
-  }
-  EXPECT_EQ(taken, ascii);
+  EXPECT_EQ(taken, shipped.size());
   for (const Source& s : Mutants(shipped, 10000)) SameRecords(s.text);
 }
 

@@ -69,7 +69,9 @@ const std::vector<std::string>& AcceptedForms() {
       // lines: every node keeps the line of the construct it was made from
       "x =\n  a\n  +\n  b;\nint\nF(int a)\n{\n  return\n    a;\n}\nif\n(a)\n  b();",
       "int[] a = {\n 1,\n 2 };\nnew List<int> {\n 1 };\nf(\n  x\n  =>\n  x);",
-      // non-ASCII text keeps its bytes
+      // non-ASCII text keeps its bytes, whichever lexer read it
+      "string t = \"\xc3\xbc \xf0\x9f\x98\x80\"; /* \xc3\xa9 */ char e = '\xc3\xa9'; u = t + "
+      "\"\xe2\x82\xac\";",
       "string s = \"\xc3\xbc\xe2\x82\xac\"; char c = '\xc3\xa9';\n$\xc3\xa9t\xc3\xa9 = 1;",
   };
   return forms;

@@ -154,11 +154,13 @@ const char* LevelOperator(Level level, size_t type) {
 
 class Parser {
  public:
-  Parser(std::string_view source, const std::vector<LexedToken>& records, ScriptCharStream* stream)
+  Parser(std::string_view source, const std::vector<LexedToken>& records, ScriptCharStream* stream,
+         const std::vector<uint32_t>* byteStarts)
       : _source(source), _records(records), _stream(stream) {
+    if (byteStarts != nullptr && byteStarts->size() == records.size()) _byteStarts = byteStarts;
     _ascii = std::all_of(source.begin(), source.end(),
                          [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!_ascii && _stream == nullptr) throw Decline{};
+    if (!_ascii && _stream == nullptr && _byteStarts == nullptr) throw Decline{};
     _tokens.reserve(records.size() / 2 + 1);
     for (size_t i = 0; i < records.size(); ++i) {
       if (records[i].channel != 0) continue;
@@ -206,6 +208,12 @@ class Parser {
   std::string Text(size_t k) const {
     const LexedToken& t = Tok(k);
     if (_ascii) return std::string(_source.substr(t.start, t.end - t.start));
+    if (_byteStarts != nullptr) {
+      const size_t i = _tokens[std::min(_pos + k, _tokens.size() - 1)];
+      const uint32_t from = (*_byteStarts)[i];
+      const uint32_t to = i + 1 < _byteStarts->size() ? (*_byteStarts)[i + 1] : from;
+      return std::string(_source.substr(from, to - from));
+    }
     return _stream->getText(
         antlr4::misc::Interval(static_cast<ssize_t>(t.start), static_cast<ssize_t>(t.end) - 1));
   }
@@ -1108,6 +1116,7 @@ class Parser {
   std::string_view _source;
   const std::vector<LexedToken>& _records;
   ScriptCharStream* _stream;
+  const std::vector<uint32_t>* _byteStarts = nullptr;
   bool _ascii = false;
   std::vector<uint32_t> _tokens;  // indices of the parser channel's records, the end token last
   size_t _pos = 0;
@@ -1121,9 +1130,10 @@ class Parser {
 
 ASTNodePtr FastScriptParser::TryBuild(std::string_view source,
                                       const std::vector<LexedToken>& tokens,
-                                      ScriptCharStream* stream) {
+                                      ScriptCharStream* stream,
+                                      const std::vector<uint32_t>* byteStarts) {
   try {
-    Parser parser(source, tokens, stream);
+    Parser parser(source, tokens, stream, byteStarts);
     return parser.StatementList();
   } catch (const Decline&) {
     return nullptr;

@@ -42,10 +42,12 @@ class FastScriptParser {
 
   // The StatementsListNode of [tokens] (every channel, ending with the end token, as lexed from
   // [source] into [stream]), or none when this parser declines. Registers the script's leading
-  // using directives as it goes, exactly as the builder would. A source of plain ASCII needs no
-  // stream: its character positions are its byte offsets.
+  // using directives as it goes, exactly as the builder would. Token texts come from the
+  // source's bytes: a source of plain ASCII needs neither [stream] nor [byteStarts] (its
+  // character positions are its byte offsets), any other one either of them.
   static ASTNodePtr TryBuild(std::string_view source, const std::vector<LexedToken>& tokens,
-                             ScriptCharStream* stream);
+                             ScriptCharStream* stream,
+                             const std::vector<uint32_t>* byteStarts = nullptr);
 };
 
 }  // namespace qob

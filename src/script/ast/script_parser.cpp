@@ -707,10 +707,11 @@ BuiltScript ScriptParser::ParseAndBuild(
   // error.
   bool fastParserTried = false;
   if (path == ParsePath::FastFirst) {
-    if (std::optional<std::vector<LexedToken>> records = FastScriptLexer::Lex(source)) {
-      RefuseTooDeepNesting(*records);
+    if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
+      RefuseTooDeepNesting(lexed->tokens);
       fastParserTried = true;
-      if (ASTNodePtr root = FastScriptParser::TryBuild(source, *records, nullptr)) {
+      if (ASTNodePtr root =
+              FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts)) {
         built.root = std::move(root);
         return built;
       }
@@ -758,9 +759,9 @@ BuiltScript ScriptParser::ParseAndBuild(
 }
 
 ASTNodePtr ScriptParser::TryFastBuild(std::string_view source) {
-  if (std::optional<std::vector<LexedToken>> records = FastScriptLexer::Lex(source)) {
-    RefuseTooDeepNesting(*records);
-    return FastScriptParser::TryBuild(source, *records, nullptr);
+  if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
+    RefuseTooDeepNesting(lexed->tokens);
+    return FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts);
   }
   std::vector<SyntaxDiagnostic> diagnostics;
   size_t dropped = 0;

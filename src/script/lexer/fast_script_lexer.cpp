@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "script/gen/CSharpLexer.h"
 
 namespace qob {
@@ -60,37 +61,45 @@ struct Decline {};
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : _text(text) {}
+  Lexer(std::string_view text, bool ascii) : _text(text), _ascii(ascii) {}
 
-  std::vector<LexedToken> Run() {
-    std::vector<LexedToken> tokens;
+  FastLexed Run() {
+    FastLexed lexed;
+    std::vector<LexedToken>& tokens = lexed.tokens;
     tokens.reserve(_text.size() / 3 + 1);
     while (_pos < _text.size()) {
       const size_t start = _pos;
+      const uint32_t startUnit = _units;
       const uint32_t line = _line;
       const uint32_t column = _column;
       uint8_t channel = 0;
       const uint16_t type = Next(channel);
       Advance(start, _pos);
-      tokens.push_back(LexedToken{static_cast<uint32_t>(start), static_cast<uint32_t>(_pos), line,
-                                  column, type, channel});
+      tokens.push_back(LexedToken{startUnit, _units, line, column, type, channel});
+      if (!_ascii) lexed.byteStarts.push_back(static_cast<uint32_t>(start));
     }
-    tokens.push_back(LexedToken{static_cast<uint32_t>(_pos), static_cast<uint32_t>(_pos), _line,
-                                _column, LexedToken::kEof, 0});
-    return tokens;
+    tokens.push_back(LexedToken{_units, _units, _line, _column, LexedToken::kEof, 0});
+    if (!_ascii) lexed.byteStarts.push_back(static_cast<uint32_t>(_pos));
+    return lexed;
   }
 
  private:
   char At(size_t i) const { return i < _text.size() ? _text[i] : '\0'; }
 
   // Lines move on at "\n" alone, as the generated lexer counts them; "\r" is one more column.
+  // Positions count UTF-16 code units: a character beyond the Basic Multilingual Plane (a
+  // four-byte sequence) is two, the continuation bytes of a sequence none.
   void Advance(size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
-      if (_text[i] == '\n') {
+      const auto byte = static_cast<unsigned char>(_text[i]);
+      if (byte == '\n') {
         ++_line;
         _column = 0;
-      } else {
-        ++_column;
+        ++_units;
+      } else if ((byte & 0xC0) != 0x80) {
+        const uint32_t width = byte >= 0xF0 ? 2 : 1;
+        _column += width;
+        _units += width;
       }
     }
   }
@@ -257,7 +266,10 @@ class Lexer {
     size_t i = _pos + 1;
     const char c = At(i);
     if (i >= _text.size() || c == '\'' || c == '\r' || c == '\n') throw Decline{};
-    i = c == '\\' ? Escape(i) : i + 1;
+    const auto lead = static_cast<unsigned char>(c);
+    // One UTF-16 code unit: a character of four bytes is two, which no rule takes.
+    if (lead >= 0xF0) throw Decline{};
+    i = c == '\\' ? Escape(i) : i + (lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1);
     if (At(i) != '\'' || i >= _text.size()) throw Decline{};
     _pos = i + 1;
     return L::CHARACTER_LITERAL;
@@ -338,20 +350,40 @@ class Lexer {
   }
 
   std::string_view _text;
+  bool _ascii;
   size_t _pos = 0;
+  uint32_t _units = 0;
   uint32_t _line = 1;
   uint32_t _column = 0;
 };
 
+// Whether the text beyond ASCII in [source] is all well-formed UTF-8 this lexer may take: no
+// replacement character (it also stands for bytes that are not UTF-8), no byte order mark and
+// none of the line separators the rules treat as line ends.
+bool AcceptableUtf8(std::string_view source) {
+  size_t i = 0;
+  while (i < source.size()) {
+    const char32_t cp = base::DecodeUtf8(source, i);
+    if (cp == base::kReplacementCharacter || cp == 0xFEFF || cp == 0x85 || cp == 0x2028 ||
+        cp == 0x2029) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-std::optional<std::vector<LexedToken>> FastScriptLexer::Lex(std::string_view source) {
+std::optional<FastLexed> FastScriptLexer::Lex(std::string_view source) {
+  bool ascii = true;
   for (char c : source) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x7F || (byte < 0x20 && !IsWhitespace(c))) return std::nullopt;
+    if (byte == 0x7F || (byte < 0x20 && !IsWhitespace(c))) return std::nullopt;
+    ascii = ascii && byte < 0x80;
   }
+  if (!ascii && !AcceptableUtf8(source)) return std::nullopt;
   try {
-    return Lexer(source).Run();
+    return Lexer(source, ascii).Run();
   } catch (const Decline&) {
     return std::nullopt;
   }
