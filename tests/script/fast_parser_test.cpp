@@ -110,11 +110,10 @@ class FastParserTest : public ::testing::Test {
   void TearDown() override { ScriptContext::ResetUsings(); }
 
   // The generated parser's tree, or "<failed>" when it does not build.
-  static std::string Generated(const std::string& source) {
+  static std::string Generated(const std::string& source, ScriptStartRule rule) {
     try {
       BuiltScript built = ScriptParser::ParseAndBuild(
-          source, ScriptStartRule::StatementList, [](auto*) {},
-          ScriptParser::ParsePath::GeneratedOnly);
+          source, rule, [](auto*) {}, ScriptParser::ParsePath::GeneratedOnly);
       if (built.buildFailure || built.parserErrors > 0) return "<failed>";
       return DumpTree(built.root, true);
     } catch (const ScriptError&) {
@@ -123,15 +122,16 @@ class FastParserTest : public ::testing::Test {
   }
 
   // Compares the two paths on [source]; true when the fast path took it.
-  static bool CompareOn(const std::string& name, const std::string& source) {
+  static bool CompareOn(const std::string& name, const std::string& source,
+                        ScriptStartRule rule = ScriptStartRule::StatementList) {
     ASTNodePtr fast;
     try {
-      fast = ScriptParser::TryFastBuild(source);
+      fast = ScriptParser::TryFastBuild(source, rule);
     } catch (const ScriptError&) {
       return false;  // refused before either parser ran
     }
     if (!fast) return false;
-    EXPECT_EQ(DumpTree(fast, true), Generated(source)) << name << ":\n" << source;
+    EXPECT_EQ(DumpTree(fast, true), Generated(source, rule)) << name << ":\n" << source;
     return true;
   }
 
@@ -168,6 +168,35 @@ TEST_F(FastParserTest, SubtleFormsBuildTheSameTree) {
 TEST_F(FastParserTest, UnsureFormsAreHandedBack) {
   for (const std::string& form : DeclinedForms()) {
     EXPECT_EQ(ScriptParser::TryFastBuild(form), nullptr) << form;
+  }
+}
+
+// A configuration's patch lines compile from the assignment rule, which ends with the value.
+TEST_F(FastParserTest, PatchLinesBuildTheSameAssignment) {
+  const std::vector<std::string> accepted = {
+      "Economy.SceneUpgradeRatio = 1.25",
+      "Upgrades[1].BaseCost *= 3;",
+      "a.b.c = \"t\" + 2 * x",
+      "(x) = y ?? z",
+      "x >>= 2",
+      "$flag = !a.Enabled && b > 3",
+      "list[0] = new List<int> { 1 }",
+      "-x = 1",
+  };
+  for (const std::string& line : accepted) {
+    EXPECT_TRUE(CompareOn("patch", line, ScriptStartRule::Assignment)) << "declined: " << line;
+  }
+  const std::vector<std::string> declined = {"x = 1; y = 2", "Foo()", "x == 1", "x = 1 2", "x = "};
+  for (const std::string& line : declined) {
+    EXPECT_EQ(ScriptParser::TryFastBuild(line, ScriptStartRule::Assignment), nullptr) << line;
+  }
+  std::vector<Source> patches = PatchLines();
+  ASSERT_FALSE(patches.empty());
+  size_t taken = 0;
+  for (const Source& s : patches) taken += CompareOn(s.name, s.text, ScriptStartRule::Assignment);
+  std::printf("patch lines: the fast path built %zu of %zu\n", taken, patches.size());
+  for (const Source& s : Mutants(patches, 3000)) {
+    CompareOn(s.name, s.text, ScriptStartRule::Assignment);
   }
 }
 

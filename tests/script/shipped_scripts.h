@@ -2,6 +2,7 @@
 // self-test file, the script blocks of the configuration samples, and the fuzz seed corpus.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -41,12 +42,22 @@ inline std::vector<Source> SelfTestBlocks() {
   return blocks;
 }
 
+// The files of a folder of the repository, in name order so that derived inputs replay.
+inline std::vector<std::filesystem::path> FilesIn(const char* folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/" + folder)) {
+    files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // The "#script" ... "#endscript" blocks of the configuration samples.
 inline std::vector<Source> ConfigurationBlocks() {
   std::vector<Source> blocks;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/fuzz/corpus/config")) {
-    std::istringstream in(ReadFile(entry.path()));
+  for (const std::filesystem::path& file : FilesIn("fuzz/corpus/config")) {
+    std::istringstream in(ReadFile(file));
     std::string line, block;
     bool inside = false;
     while (std::getline(in, line)) {
@@ -56,7 +67,7 @@ inline std::vector<Source> ConfigurationBlocks() {
         block.clear();
       } else if (line.rfind("#endscript", 0) == 0) {
         inside = false;
-        blocks.push_back({entry.path().filename().string(), block});
+        blocks.push_back({file.filename().string(), block});
       } else if (inside) {
         block += line + "\n";
       }
@@ -65,11 +76,32 @@ inline std::vector<Source> ConfigurationBlocks() {
   return blocks;
 }
 
+// The patch lines of the configuration samples: what is not a directive, a comment or a
+// script block.
+inline std::vector<Source> PatchLines() {
+  std::vector<Source> lines;
+  for (const std::filesystem::path& file : FilesIn("fuzz/corpus/config")) {
+    std::istringstream in(ReadFile(file));
+    std::string line;
+    bool inScript = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("#script", 0) == 0) inScript = true;
+      if (line.rfind("#endscript", 0) == 0) inScript = false;
+      if (inScript || line.empty() || line[0] == '#' || line[0] == '/' || line[0] == ' ' ||
+          line.find('=') == std::string::npos) {
+        continue;
+      }
+      lines.push_back({file.filename().string(), line});
+    }
+  }
+  return lines;
+}
+
 inline std::vector<Source> FuzzCorpus() {
   std::vector<Source> sources;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(PI_SOURCE_DIR) + "/fuzz/corpus/script")) {
-    sources.push_back({entry.path().filename().string(), ReadFile(entry.path())});
+  for (const std::filesystem::path& file : FilesIn("fuzz/corpus/script")) {
+    sources.push_back({file.filename().string(), ReadFile(file)});
   }
   return sources;
 }

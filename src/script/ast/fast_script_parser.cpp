@@ -171,6 +171,19 @@ class Parser {
     if (_tokens.empty() || records[_tokens.back()].type != LexedToken::kEof) throw Decline{};
   }
 
+  // The assignment start rule (a configuration's patch line): target, operator, value, and then
+  // at most a ";" (the rule ends where the value does, so what follows is never read).
+  ASTNodePtr AssignmentRule() {
+    const int32_t line = Line(0);
+    ASTNodePtr target = Unary();
+    std::string op = TakeAssignmentOperator();
+    if (op.empty()) throw Decline{};
+    ASTNodePtr value = Expression();
+    if (La(0) == L::SEMICOLON) ++_pos;
+    if (La(0) != LexedToken::kEof || _height > FastScriptParser::kMaxHeight) throw Decline{};
+    return At<AssignmentNode>(line, std::move(op), std::move(target), std::move(value));
+  }
+
   ASTNodePtr StatementList() {
     const int32_t line = Line(0);
     ASTNodeList statements;
@@ -736,23 +749,28 @@ class Parser {
     bool bareUnary = true;
     ASTNodePtr left = Conditional(bareUnary);
     _builtAssignment = false;
-    std::string op;
-    if (const char* simple = AssignmentOperator(La(0))) {
-      if (AtArrow(0)) throw Decline{};
-      op = simple;
-      ++_pos;
-    } else if (La(0) == L::GT && La(1) == L::OP_GE) {
-      if (!Touching(0)) throw Decline{};
-      op = ">>=";
-      _pos += 2;
-    } else {
-      return left;
-    }
+    std::string op = TakeAssignmentOperator();
+    if (op.empty()) return left;
     // Only a unary expression is assigned to; anything else is the generated parser's to judge.
     if (!bareUnary || !allowAssignment) throw Decline{};
     ASTNodePtr value = Expression();
     _builtAssignment = true;
     return At<AssignmentNode>(line, std::move(op), std::move(left), std::move(value));
+  }
+
+  // The assignment operator here, consumed, or "" when there is none.
+  std::string TakeAssignmentOperator() {
+    if (const char* simple = AssignmentOperator(La(0))) {
+      if (AtArrow(0)) throw Decline{};
+      ++_pos;
+      return simple;
+    }
+    if (La(0) == L::GT && La(1) == L::OP_GE) {
+      if (!Touching(0)) throw Decline{};
+      _pos += 2;
+      return ">>=";
+    }
+    return {};
   }
 
   // x => body, () => body, (T a, U b = 1) => body. A bare name declares no parameter.
@@ -1131,10 +1149,10 @@ class Parser {
 ASTNodePtr FastScriptParser::TryBuild(std::string_view source,
                                       const std::vector<LexedToken>& tokens,
                                       ScriptCharStream* stream,
-                                      const std::vector<uint32_t>* byteStarts) {
+                                      const std::vector<uint32_t>* byteStarts, Rule rule) {
   try {
     Parser parser(source, tokens, stream, byteStarts);
-    return parser.StatementList();
+    return rule == Rule::StatementList ? parser.StatementList() : parser.AssignmentRule();
   } catch (const Decline&) {
     return nullptr;
   } catch (const std::exception&) {

@@ -45,9 +45,13 @@ class FastScriptParser {
   // using directives as it goes, exactly as the builder would. Token texts come from the
   // source's bytes: a source of plain ASCII needs neither [stream] nor [byteStarts] (its
   // character positions are its byte offsets), any other one either of them.
+  // With Rule::Assignment it builds the AssignmentNode of a lone assignment instead, followed by
+  // nothing but an optional ";".
+  enum class Rule { StatementList, Assignment };
   static ASTNodePtr TryBuild(std::string_view source, const std::vector<LexedToken>& tokens,
                              ScriptCharStream* stream,
-                             const std::vector<uint32_t>* byteStarts = nullptr);
+                             const std::vector<uint32_t>* byteStarts = nullptr,
+                             Rule rule = Rule::StatementList);
 };
 
 }  // namespace qob

@@ -685,6 +685,18 @@ BuiltScript ScriptParser::ParseAndBuild(
     }
   };
 
+  if (rule == ScriptStartRule::Assignment && path == ParsePath::FastFirst) {
+    // A configuration's patch line.
+    if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
+      RefuseTooDeepNesting(lexed->tokens);
+      if (ASTNodePtr root =
+              FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts,
+                                         FastScriptParser::Rule::Assignment)) {
+        built.root = std::move(root);
+        return built;
+      }
+    }
+  }
   if (rule != ScriptStartRule::StatementList) {
     // One expression or assignment: nothing to stream.
     std::unique_ptr<ParsedScript> parsed = Parse(source, rule);
@@ -758,11 +770,15 @@ BuiltScript ScriptParser::ParseAndBuild(
   return built;
 }
 
-ASTNodePtr ScriptParser::TryFastBuild(std::string_view source) {
+ASTNodePtr ScriptParser::TryFastBuild(std::string_view source, ScriptStartRule rule) {
+  if (rule == ScriptStartRule::Expression) return nullptr;
+  const auto fastRule = rule == ScriptStartRule::Assignment ? FastScriptParser::Rule::Assignment
+                                                            : FastScriptParser::Rule::StatementList;
   if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
     RefuseTooDeepNesting(lexed->tokens);
-    return FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts);
+    return FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts, fastRule);
   }
+  if (rule == ScriptStartRule::Assignment) return nullptr;
   std::vector<SyntaxDiagnostic> diagnostics;
   size_t dropped = 0;
   ParsedScript::Parts parts(source, diagnostics, dropped, false);

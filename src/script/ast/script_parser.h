@@ -129,8 +129,9 @@ class ScriptParser {
   // for what cannot be built (an unknown type, a literal that does not convert, ...).
   static ASTNodePtr BuildSyntaxTree(antlr4::ParserRuleContext* tree);
 
-  // How ParseAndBuild goes about a statement list: the hand-written parser first (it declines
-  // all it is not sure of, see fast_script_parser.h), or the generated one alone.
+  // How ParseAndBuild goes about a statement list or an assignment: the hand-written lexer and
+  // parser first (they decline all they are not sure of, see fast_script_parser.h), or the
+  // generated ones alone.
   enum class ParsePath { FastFirst, GeneratedOnly };
 
   // Parses [source] from [rule] and builds its syntax tree, one top-level statement at a time:
@@ -141,9 +142,11 @@ class ScriptParser {
                                    const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode,
                                    ParsePath path = ParsePath::FastFirst);
 
-  // The tree the hand-written parser builds for the statement list [source], or none when it
-  // declines (then ParseAndBuild uses the generated parser). Raises ScriptError as Parse does.
-  static ASTNodePtr TryFastBuild(std::string_view source);
+  // The tree the hand-written parser builds for [source] from [rule], or none when it declines
+  // (then ParseAndBuild uses the generated parser; it always does for an expression). Raises
+  // ScriptError as Parse does.
+  static ASTNodePtr TryFastBuild(std::string_view source,
+                                 ScriptStartRule rule = ScriptStartRule::StatementList);
 
   // The token records the generated lexer makes of [source] (for comparing the two lexers).
   static std::vector<LexedToken> GeneratedLexerRecords(std::string_view source);
