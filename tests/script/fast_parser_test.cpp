@@ -36,6 +36,7 @@ const std::vector<std::string>& AcceptedForms() {
       "a = b = c += 2;\nq = a ?? b ?? c;\nr = a ? b : c ? d : e;\ns = t ? u = 1 : v = 2;",
       "k = -x + +y - !z + ~w;\nm = ++i + --j;\ni++; j--;\nn = a.b.c(1)[2].d++;",
       "e = x is int && y is string[];\nf = o as string;\ng = (o as List<int>).Count;",
+      "h = a + b is int == c < d;\ni = a as string ?? \"none\";",
       // parentheses against casts
       "a = (int)x;\nb = (float)-1;\nc = (x) - 1;\nd = (int)(x);\ne = (double)3 / 2;",
       "f = (string)null; g = (List<int>)o; h = (x); i = (int)'a'; j = (bool)!k;",
@@ -81,12 +82,13 @@ const std::vector<std::string>& AcceptedForms() {
 // or there is a syntax error. Declining is the safe answer; this checks it is given.
 const std::vector<std::string>& DeclinedForms() {
   static const std::vector<std::string> forms = {
-      "var x = 1;",             // a contextual word
-      "x = F<int>(1);",         // a name before what may be type arguments
-      "x = (T)++y;",            // cast or increment
-      "x = (T)-y = 3;",         // only the cast reading assigns
-      "x = a is int ? 1 : 2;",  // "is T?" or a conditional
-      "x = a.b < c > d;",       // a member before what may be type arguments
+      "var x = 1;",      // a contextual word
+      "x = F<int>(1);",  // a name before what may be type arguments
+      "x = (T)++y;",     // cast or increment
+      "x = (T)-y = 3;",  // only the cast reading assigns
+      "x = a is int ? 1 : 2;",
+      "x = a is int + 1;",  // a type ends the operand: a syntax error  // "is T?" or a conditional
+      "x = a.b < c > d;",   // a member before what may be type arguments
       "v = a.b<int>.c;",
       "x = 1; using Foo;",  // a using after another statement
       "x = 1; }",           // tokens after the last statement

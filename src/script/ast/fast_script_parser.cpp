@@ -823,35 +823,58 @@ class Parser {
     return At<BinaryOperatorNode>(line, "??", std::move(left), std::move(right));
   }
 
-  // operand (operator operand)*, leaning left, every node on the line of the first operand.
-  ASTNodePtr Binary(Level level, bool& bareUnary) {
-    if (level > kMul) return Unary();
-    const Level next = static_cast<Level>(level + 1);
+  // The binary operator at the current token: its level, text and width in tokens.
+  bool BinaryOperatorHere(Level& level, const char*& text, size_t& width) const {
+    width = 1;
+    const size_t type = La(0);
+    if (type == L::GT) {
+      // ">" ">" is a shift, ">" ">=" a compound assignment, whatever stands between them.
+      if (La(1) == L::GT) {
+        if (!Touching(0)) throw Decline{};
+        level = kShift;
+        text = ">>";
+        width = 2;
+        return true;
+      }
+      if (La(1) == L::OP_GE) return false;
+      level = kRelational;
+      text = ">";
+      return true;
+    }
+    if (type == L::IS || type == L::AS) {
+      level = kRelational;
+      text = type == L::IS ? "is" : "as";
+      return true;
+    }
+    for (int l = kOr; l <= kMul; ++l) {
+      if (const char* simple = LevelOperator(static_cast<Level>(l), type)) {
+        level = static_cast<Level>(l);
+        text = simple;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // operand (operator operand)* over the operators of [minLevel] and above, by precedence:
+  // chains lean left, and every node takes the line of the first operand of its chain.
+  ASTNodePtr Binary(Level minLevel, bool& bareUnary) {
     const int32_t line = Line(0);
     HeightFrame frame(*this);
-    ASTNodePtr chain = Binary(next, bareUnary);
+    ASTNodePtr chain = Unary();
     size_t operators = 0;
-    while (true) {
-      std::string op;
-      size_t width = 1;
-      if (const char* simple = LevelOperator(level, La(0))) {
-        op = simple;
-      } else if (level == kRelational && La(0) == L::GT) {
-        // ">" ">" is a shift and ">" ">=" a compound assignment, whatever stands between them.
-        if (La(1) == L::GT || La(1) == L::OP_GE) break;
-        op = ">";
-      } else if (level == kShift && La(0) == L::GT && La(1) == L::GT) {
-        if (!Touching(0)) throw Decline{};
-        op = ">>";
-        width = 2;
-      } else if (level == kRelational && (La(0) == L::IS || La(0) == L::AS)) {
-        op = La(0) == L::IS ? "is" : "as";
-      } else {
-        break;
-      }
+    Level level;
+    const char* text;
+    size_t width;
+    // After "is T" or "as T" only a comparison or a looser operator may follow: the type ends
+    // its operand, where an expression operand would have taken the tighter ones itself.
+    bool afterType = false;
+    while (minLevel <= kMul && BinaryOperatorHere(level, text, width) && level >= minLevel) {
+      if (afterType && level > kRelational) throw Decline{};
       bareUnary = false;
       _pos += width;
       ++operators;
+      const std::string op = text;
       ASTNodePtr operand;
       if (op == "is") {
         const int32_t typeLine = Line(0);
@@ -862,13 +885,16 @@ class Parser {
         // "is T?" could also open a conditional.
         if (La(0) == L::INTERR) throw Decline{};
         operand = At<TypeNode>(typeLine, TypeConversions::ResolveType(TextBetween(start, end)));
+        afterType = true;
       } else if (op == "as") {
         const int32_t typeLine = Line(0);
         operand = At<TypeNode>(typeLine, Type());
+        afterType = true;
       } else {
-        operand = Binary(next, bareUnary);
+        operand = Binary(static_cast<Level>(level + 1), bareUnary);
+        afterType = false;
       }
-      chain = At<BinaryOperatorNode>(line, std::move(op), std::move(chain), std::move(operand));
+      chain = At<BinaryOperatorNode>(line, op, std::move(chain), std::move(operand));
     }
     frame.Add(operators);
     return chain;
