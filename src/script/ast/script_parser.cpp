@@ -656,6 +656,21 @@ antlr4::ParserRuleContext* RunStartRule(ParsedScript::Parts& parts, ScriptStartR
   }
 }
 
+// The tree the fast lexer and parser build of [source] from [rule], or none; [lexedByHand]
+// tells whether the fast lexer took the source (then the generated one would make the same
+// records). Expressions are left to the generated parser. Raises what RefuseTooDeepNesting does.
+ASTNodePtr HandBuild(std::string_view source, ScriptStartRule rule, bool& lexedByHand) {
+  if (rule == ScriptStartRule::Expression) return nullptr;
+  std::optional<FastLexed> lexed = FastScriptLexer::Lex(source);
+  if (!lexed) return nullptr;
+  lexedByHand = true;
+  RefuseTooDeepNesting(lexed->tokens);
+  return FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts,
+                                    rule == ScriptStartRule::Assignment
+                                        ? FastScriptParser::Rule::Assignment
+                                        : FastScriptParser::Rule::StatementList);
+}
+
 bool IsErrorNode(antlr4::tree::ParseTree* tree) {
   return dynamic_cast<antlr4::tree::ErrorNode*>(tree) != nullptr;
 }
@@ -685,16 +700,13 @@ BuiltScript ScriptParser::ParseAndBuild(
     }
   };
 
-  if (rule == ScriptStartRule::Assignment && path == ParsePath::FastFirst) {
-    // A configuration's patch line.
-    if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
-      RefuseTooDeepNesting(lexed->tokens);
-      if (ASTNodePtr root =
-              FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts,
-                                         FastScriptParser::Rule::Assignment)) {
-        built.root = std::move(root);
-        return built;
-      }
+  // Well-formed scripts and patch lines, nearly all of them, are lexed by hand and built
+  // without a parse tree; the generated lexer and parser take whatever the fast ones decline.
+  bool lexedByHand = false;
+  if (path == ParsePath::FastFirst) {
+    if (ASTNodePtr root = HandBuild(source, rule, lexedByHand)) {
+      built.root = std::move(root);
+      return built;
     }
   }
   if (rule != ScriptStartRule::StatementList) {
@@ -713,27 +725,12 @@ BuiltScript ScriptParser::ParseAndBuild(
     return built;
   }
 
-  // Well-formed scripts, nearly all of them, are lexed by hand and built without a parse tree;
-  // the generated lexer and parser take whatever the fast ones decline. When only the lexer
-  // declined, the fast parser still gets the generated lexer's records, unless they hold an
-  // error.
-  bool fastParserTried = false;
-  if (path == ParsePath::FastFirst) {
-    if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
-      RefuseTooDeepNesting(lexed->tokens);
-      fastParserTried = true;
-      if (ASTNodePtr root =
-              FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts)) {
-        built.root = std::move(root);
-        return built;
-      }
-    }
-  }
   size_t dropped = 0;
   ParsedScript::Parts parts(source, built.diagnostics, dropped, false);
   RefuseTooDeepNesting(parts.lexed);
-  if (path == ParsePath::FastFirst && !fastParserTried && built.diagnostics.empty() &&
-      dropped == 0) {
+  // When only the fast lexer declined (a name beyond ASCII, say), the fast parser still gets
+  // the generated lexer's records, unless they hold an error.
+  if (path == ParsePath::FastFirst && !lexedByHand && built.diagnostics.empty() && dropped == 0) {
     if (ASTNodePtr root = FastScriptParser::TryBuild(source, parts.lexed, &parts.stream)) {
       built.root = std::move(root);
       return built;
@@ -771,14 +768,9 @@ BuiltScript ScriptParser::ParseAndBuild(
 }
 
 ASTNodePtr ScriptParser::TryFastBuild(std::string_view source, ScriptStartRule rule) {
-  if (rule == ScriptStartRule::Expression) return nullptr;
-  const auto fastRule = rule == ScriptStartRule::Assignment ? FastScriptParser::Rule::Assignment
-                                                            : FastScriptParser::Rule::StatementList;
-  if (std::optional<FastLexed> lexed = FastScriptLexer::Lex(source)) {
-    RefuseTooDeepNesting(lexed->tokens);
-    return FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts, fastRule);
-  }
-  if (rule == ScriptStartRule::Assignment) return nullptr;
+  bool lexedByHand = false;
+  if (ASTNodePtr root = HandBuild(source, rule, lexedByHand)) return root;
+  if (lexedByHand || rule != ScriptStartRule::StatementList) return nullptr;
   std::vector<SyntaxDiagnostic> diagnostics;
   size_t dropped = 0;
   ParsedScript::Parts parts(source, diagnostics, dropped, false);

@@ -30,6 +30,14 @@
 // need anyway), the parser's tokens are made from them as it reads and released behind it, and
 // each top-level statement is turned into its syntax tree and freed as soon as the parser has
 // left it. Parse keeps the whole tree and every token for the tools and tests that look at them.
+//
+// Fast path. For a statement list or an assignment, ParseAndBuild first tries a hand-written
+// lexer and recursive-descent parser (script/lexer/fast_script_lexer.h,
+// script/ast/fast_script_parser.h) that build the same syntax tree straight from the token
+// records, several times faster and with no parse tree at all. They decline every source they
+// are not sure of, every source with a lexer or syntax error among them, and then the generated
+// lexer and parser run as described above, so diagnostics, recovery, limits and build failures
+// are all theirs. The nesting check runs on the records either way.
 #pragma once
 
 #include <cstddef>
