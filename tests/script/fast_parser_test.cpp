@@ -137,18 +137,26 @@ class FastParserTest : public ::testing::Test {
     return true;
   }
 
-  static void CompareCorpus(const char* what, const std::vector<Source>& sources) {
+  // With [everyOne], each script must take the fast path: a construct the shipped scripts use
+  // that it declined would quietly cost every start the generated parser's time.
+  static void CompareCorpus(const char* what, const std::vector<Source>& sources, bool everyOne) {
     ASSERT_FALSE(sources.empty()) << what;
     size_t taken = 0;
-    for (const Source& s : sources) taken += CompareOn(s.name, s.text) ? 1 : 0;
+    for (const Source& s : sources) {
+      const bool took = CompareOn(s.name, s.text);
+      taken += took ? 1 : 0;
+      if (everyOne) {
+        EXPECT_TRUE(took) << "declined " << s.name << ":\n" << s.text;
+      }
+    }
     std::printf("%s: the fast path built %zu of %zu scripts\n", what, taken, sources.size());
   }
 };
 
 TEST_F(FastParserTest, ShippedScriptsBuildTheSameTree) {
-  CompareCorpus("assets/scriptTest blocks", SelfTestBlocks());
-  CompareCorpus("configuration script blocks", ConfigurationBlocks());
-  CompareCorpus("fuzz corpus", FuzzCorpus());
+  CompareCorpus("assets/scriptTest blocks", SelfTestBlocks(), true);
+  CompareCorpus("configuration script blocks", ConfigurationBlocks(), true);
+  CompareCorpus("fuzz corpus", FuzzCorpus(), false);
 }
 
 // Small edits of the shipped scripts reach the decisions real scripts rarely do; whatever the
