@@ -255,7 +255,6 @@ int RunInteractive(const GameOptions& options) {
   auto start = last;
   double owed = 0;
   bool wasPaused = false;
-  engine::Vector2 lastSize = game.World().GetScreen().Size();
   for (;;) {
     engine::World& world = game.World();
     console.Attach(world);
@@ -286,11 +285,6 @@ int RunInteractive(const GameOptions& options) {
     while (owed >= HeadlessGame::kFrameSeconds) {
       game.Frame();
       owed -= HeadlessGame::kFrameSeconds;
-    }
-    const engine::Vector2 size = game.World().GetScreen().Size();
-    if (size != lastSize) {
-      HeadlessGame::FitCanvasesToShape(game.World());
-      lastSize = size;
     }
     cues.Update(game, sound, std::chrono::duration<double>(now - start).count());
     engine::World& drawn = game.World();
