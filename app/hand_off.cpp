@@ -1,0 +1,51 @@
+#include "hand_off.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::optional<Program> g_needed;
+
+const char* FileName(Program program) {
+  return program == Program::Window ? "printer-idle-window" : "printer-idle-game";
+}
+
+const char* ModuleName(Program program) {
+  return program == Program::Window ? "window" : "game";
+}
+
+}  // namespace
+
+void NeedProgram(Program program) {
+  if (!g_needed || program == Program::Window) g_needed = program;
+}
+
+std::optional<Program> NeededProgram() {
+  return g_needed;
+}
+
+int HandOff(Program program, char** argv) {
+  // /proc/self/exe, not argv[0]: the programs sit side by side wherever the entry was started
+  // from (the build tree, an installed folder, through a symbolic link or $PATH).
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path sibling = self.parent_path() / FileName(program);
+  std::string reason;
+  if (ec) {
+    reason = "cannot find this executable's folder: " + ec.message();
+  } else {
+    std::fflush(nullptr);
+    ::execv(sibling.c_str(), argv);
+    reason = std::strerror(errno);
+  }
+  std::fprintf(stderr, "printer-idle: cannot load the %s module (%s): %s\n", ModuleName(program),
+               sibling.c_str(), reason.c_str());
+  return 1;
+}
