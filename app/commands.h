@@ -2,11 +2,12 @@
 // registers its options in a *_options.cpp file and does its work in the matching *_command.cpp,
 // so subsystems land without touching main.
 //
-// The command line is one, but the programs are three, so that a command loads only the
+// The command line is one, but the programs are four, so that a command loads only the
 // libraries it uses: `printer-idle` itself carries the script tools and every command's options
 // (parsing, --help, --version and usage errors never leave it); `printer-idle-game` adds the
-// headless game, the save, configuration and simulation tools; `printer-idle-window` adds the
-// window. A program lacking a command's code links a stand-in (entry_stubs.cpp,
+// headless game and the save and configuration tools; `printer-idle-simulate` the simulator,
+// whose charts draw with cairo; `printer-idle-window` the window (SDL2, OpenGL). A program
+// lacking a command's code links a stand-in (game_stubs.cpp, simulate_stub.cpp,
 // window_stub.cpp) that asks for the program that has it; once parsing is done, main hands the
 // unchanged command line over to that sibling (hand_off.h).
 #pragma once

@@ -14,17 +14,33 @@ namespace {
 std::optional<Program> g_needed;
 
 const char* FileName(Program program) {
-  return program == Program::Window ? "printer-idle-window" : "printer-idle-game";
+  switch (program) {
+    case Program::Simulate:
+      return "printer-idle-simulate";
+    case Program::Window:
+      return "printer-idle-window";
+    case Program::Game:
+      break;
+  }
+  return "printer-idle-game";
 }
 
 const char* ModuleName(Program program) {
-  return program == Program::Window ? "window" : "game";
+  switch (program) {
+    case Program::Simulate:
+      return "simulator";
+    case Program::Window:
+      return "window";
+    case Program::Game:
+      break;
+  }
+  return "game";
 }
 
 }  // namespace
 
 void NeedProgram(Program program) {
-  if (!g_needed || program == Program::Window) g_needed = program;
+  g_needed = program;
 }
 
 std::optional<Program> NeededProgram() {

@@ -9,14 +9,14 @@
 
 #include <optional>
 
-enum class Program { Game, Window };
+enum class Program { Game, Simulate, Window };
 
-// Records that the command being parsed needs [program]; the most capable one asked for wins.
+// Records that the command being parsed needs [program].
 void NeedProgram(Program program);
 // The program a stand-in asked for, if any.
 std::optional<Program> NeededProgram();
 // Replaces this process by [program], found in the directory of this executable, with [argv]
 // (argv[0] included, so usage messages name the command as typed). Returns only when that
-// fails, after saying so on stderr: "printer-idle: cannot load the game module (PATH): REASON";
-// the status is then 1.
+// fails, after saying so on stderr: "printer-idle: cannot load the game module (PATH): REASON"
+// (the simulator module, the window module); the status is then 1.
 int HandOff(Program program, char** argv);

@@ -1,5 +1,5 @@
 // printer-idle: the game's executables. Every command runs headless unless it opens the window.
-// The same main serves the three programs (commands.h); only the commands linked differ.
+// The same main serves the four programs (commands.h); only the commands linked differ.
 #include "commands.h"
 #include "hand_off.h"
 

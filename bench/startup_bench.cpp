@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
   }
   const fs::path entry = entryPath;
   const fs::path game = entry.parent_path() / "printer-idle-game";
+  const fs::path simulator = entry.parent_path() / "printer-idle-simulate";
   const fs::path window = entry.parent_path() / "printer-idle-window";
   const fs::path scratch =
       fs::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
     if (fs::exists(row.args[0], ec)) PrintRow(row.label, Time(row.args, runs), "");
 
   std::printf("\nshared objects mapped at start\n");
-  for (const fs::path& program : {entry, game, window}) {
+  for (const fs::path& program : {entry, game, simulator, window}) {
     if (!fs::exists(program, ec)) continue;
     std::optional<int> count = LibraryCount(program);
     std::printf("%-44s %8s\n", program.filename().c_str(),

@@ -27,9 +27,10 @@ TEST(ProgramSplitTest, TheEntryAloneRunsScriptsAndNamesTheMissingModule) {
   app_test::TempDir dir;
   const fs::path entry = dir.path() / "printer-idle";
   fs::copy_file(PI_APP_BINARY, entry);
-  const std::string game = (dir.path() / "printer-idle-game").string();
-  const std::string window = (dir.path() / "printer-idle-window").string();
-  const std::string missing = "): No such file or directory\n";
+  auto missing = [&dir](const std::string& module, const std::string& file) {
+    return "printer-idle: cannot load the " + module + " module (" + (dir.path() / file).string() +
+           "): No such file or directory\n";
+  };
 
   struct Case {
     std::vector<std::string> args;
@@ -40,22 +41,11 @@ TEST(ProgramSplitTest, TheEntryAloneRunsScriptsAndNamesTheMissingModule) {
   const std::vector<Case> cases = {
       {{"script", "run", "-"}, "Console.Write(\"hi\");", 0, "hi", ""},
       {{"script", "check", "-"}, "int a = 1;", 0, "", ""},
-      {{"--headless", "--seconds", "0"},
-       "",
-       1,
-       "",
-       "printer-idle: cannot load the game module (" + game + missing},
-      {{"save", "list"}, "", 1, "", "printer-idle: cannot load the game module (" + game + missing},
-      {{"config", "check", "-"},
-       "",
-       1,
-       "",
-       "printer-idle: cannot load the game module (" + game + missing},
-      {{"--screenshot", "shot.png"},
-       "",
-       1,
-       "",
-       "printer-idle: cannot load the window module (" + window + missing},
+      {{"--headless", "--seconds", "0"}, "", 1, "", missing("game", "printer-idle-game")},
+      {{"save", "list"}, "", 1, "", missing("game", "printer-idle-game")},
+      {{"config", "check", "-"}, "", 1, "", missing("game", "printer-idle-game")},
+      {{"simulate", "--hours", "1"}, "", 1, "", missing("simulator", "printer-idle-simulate")},
+      {{"--screenshot", "shot.png"}, "", 1, "", missing("window", "printer-idle-window")},
   };
   for (const Case& c : cases) {
     app_test::RunResult result = app_test::Run(c.args, c.input, entry.string());
@@ -84,9 +74,14 @@ TEST(ProgramSplitTest, EachProgramLoadsOnlyTheLibrariesOfItsCommands) {
   ASSERT_NE(entry.find("libc.so"), std::string::npos) << entry;
   for (const char* library : {"libSDL2", "libepoxy", "libcairo", "libcurl", "librsvg"})
     EXPECT_EQ(entry.find(library), std::string::npos) << library << " in the entry:\n" << entry;
+  const std::string simulator = LoadedLibraries((folder / "printer-idle-simulate").string());
   ASSERT_NE(game.find("libcurl"), std::string::npos) << game;
-  for (const char* library : {"libSDL2", "libepoxy", "librsvg"})
+  for (const char* library : {"libSDL2", "libepoxy", "librsvg", "libcairo"})
     EXPECT_EQ(game.find(library), std::string::npos) << library << " in the game:\n" << game;
+  ASSERT_NE(simulator.find("libcairo"), std::string::npos) << simulator;
+  for (const char* library : {"libSDL2", "libepoxy", "librsvg"})
+    EXPECT_EQ(simulator.find(library), std::string::npos) << library << " in the simulator:\n"
+                                                          << simulator;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The entry program's stand-ins for the commands that live in printer-idle-game: each only
-// records that the game program is needed (hand_off.h). The status they return is never used.
+// The stand-ins, in the entry program, for the commands that live in printer-idle-game: each
+// only records that the game program is needed (hand_off.h). The status they return is never
+// used.
 #include "commands.h"
 #include "hand_off.h"
 
@@ -14,11 +15,6 @@ int RunSaveCommand(SaveAction, const SaveCommandOptions&) {
 }
 
 int RunConfigCommand(ConfigAction, const ConfigCommandOptions&) {
-  NeedProgram(Program::Game);
-  return 0;
-}
-
-int RunSimulate(SimulateOptions&) {
   NeedProgram(Program::Game);
   return 0;
 }
