@@ -1,3 +1,4 @@
+// Which sibling a program is, and the hand-over itself (hand_off.h).
 #include "hand_off.h"
 
 #include <unistd.h>
@@ -13,28 +14,21 @@ namespace {
 
 std::optional<Program> g_needed;
 
-const char* FileName(Program program) {
-  switch (program) {
-    case Program::Simulate:
-      return "printer-idle-simulate";
-    case Program::Window:
-      return "printer-idle-window";
-    case Program::Game:
-      break;
-  }
-  return "printer-idle-game";
-}
+struct Sibling {
+  const char* file;
+  const char* module;  // as the message names it
+};
 
-const char* ModuleName(Program program) {
+Sibling SiblingOf(Program program) {
   switch (program) {
     case Program::Simulate:
-      return "simulator";
+      return {"printer-idle-simulate", "simulator"};
     case Program::Window:
-      return "window";
+      return {"printer-idle-window", "window"};
     case Program::Game:
       break;
   }
-  return "game";
+  return {"printer-idle-game", "game"};
 }
 
 }  // namespace
@@ -52,16 +46,17 @@ int HandOff(Program program, char** argv) {
   // from (the build tree, an installed folder, through a symbolic link or $PATH).
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path sibling = self.parent_path() / FileName(program);
+  const Sibling sibling = SiblingOf(program);
+  std::filesystem::path path = self.parent_path() / sibling.file;
   std::string reason;
   if (ec) {
     reason = "cannot find this executable's folder: " + ec.message();
   } else {
     std::fflush(nullptr);
-    ::execv(sibling.c_str(), argv);
+    ::execv(path.c_str(), argv);
     reason = std::strerror(errno);
   }
-  std::fprintf(stderr, "printer-idle: cannot load the %s module (%s): %s\n", ModuleName(program),
-               sibling.c_str(), reason.c_str());
+  std::fprintf(stderr, "printer-idle: cannot load the %s module (%s): %s\n", sibling.module,
+               path.c_str(), reason.c_str());
   return 1;
 }
