@@ -1,3 +1,5 @@
+// `printer-idle --headless`: the game without a window, as fast as the machine goes, and what
+// the window shares with it (where the assets are, the configuration options).
 #include "commands.h"
 
 #include "config/config_cipher.h"
