@@ -10,7 +10,6 @@
 #include "config/config_cipher.h"
 #include "config/config_manager.h"
 #include "config/reflection_patcher.h"
-#include "platform/app_info.h"
 #include "platform/engine/log.h"
 #include "platform/files.h"
 
@@ -22,20 +21,6 @@
 #include <string>
 
 namespace {
-
-struct ConfigCommandOptions {
-  std::string platformWord = platform::AppInfo().PlatformWord();
-  std::string appVersion = PI_VERSION;
-  bool expand = false;
-  std::string file;
-  std::string in;
-  std::string out;
-};
-
-ConfigCommandOptions& Options() {
-  static ConfigCommandOptions options;
-  return options;
-}
 
 // The bytes of [path], "-" for stdin. Throws std::runtime_error naming the file.
 std::string ReadInput(const std::string& path) {
@@ -63,10 +48,8 @@ void WriteOutput(const std::string& path, const std::string& bytes) {
   }
 }
 
-enum class ParseOutput { Nothing, Dump, Panels };
-
-int ParseFile(ParseOutput output) {
-  const ConfigCommandOptions& o = Options();
+// check, dump and panels: [action] says what to print after the parser's messages.
+int ParseFile(ConfigAction action, const ConfigCommandOptions& o) {
   engine::Log::SetConsoleEnabled(false);
   bool ended = false;
   std::vector<engine::LogLine> lines;
@@ -93,18 +76,17 @@ int ParseFile(ParseOutput output) {
       error = true;
     }
   }
-  if (!ended && output == ParseOutput::Dump) {
+  if (!ended && action == ConfigAction::Dump) {
     std::string dump = ConfigManager::DumpConfigText(true, o.expand);
     std::fwrite(dump.data(), 1, dump.size(), stdout);
-  } else if (!ended && output == ParseOutput::Panels) {
+  } else if (!ended && action == ConfigAction::Panels) {
     for (const auto& panel : ConfigManager::Panels())
       std::printf("%s\t%s\n", panel->Name.c_str(), base::FormatRoundTripFloat(panel->Odds).c_str());
   }
   return error ? 1 : 0;
 }
 
-int Cipher(bool encrypt) {
-  const ConfigCommandOptions& o = Options();
+int Cipher(bool encrypt, const ConfigCommandOptions& o) {
   try {
     std::string input = ReadInput(o.in);
     std::string output = encrypt ? ConfigManager::Encrypt(input) : ConfigManager::Decrypt(input);
@@ -118,35 +100,8 @@ int Cipher(bool encrypt) {
 
 }  // namespace
 
-void AddConfigCommands(CLI::App& app, int& exitCode) {
-  ConfigCommandOptions& o = Options();
-  CLI::App* config = app.add_subcommand("config", "Check, dump and cipher configuration texts");
-  config->require_subcommand(1);
-  config->add_option("--platform", o.platformWord, "Platform word of the panel and set filters")
-      ->capture_default_str();
-  config->add_option("--app-version", o.appVersion, "Application version of the panel filters")
-      ->capture_default_str();
-
-  CLI::App* dump = config->add_subcommand("dump", "Print the parsed configuration, all panels");
-  dump->add_flag("--expand", o.expand, "Show each patch as the code it compiles to");
-  dump->add_option("FILE", o.file, "Configuration text, - for stdin")->required();
-  dump->callback([&exitCode] { exitCode = ParseFile(ParseOutput::Dump); });
-
-  CLI::App* check = config->add_subcommand("check", "Parse and report problems only");
-  check->add_option("FILE", o.file, "Configuration text, - for stdin")->required();
-  check->callback([&exitCode] { exitCode = ParseFile(ParseOutput::Nothing); });
-
-  CLI::App* panels = config->add_subcommand("panels", "List the panels with their odds");
-  panels->add_option("FILE", o.file, "Configuration text, - for stdin")->required();
-  panels->callback([&exitCode] { exitCode = ParseFile(ParseOutput::Panels); });
-
-  CLI::App* encrypt = config->add_subcommand("encrypt", "Cipher a text as the cache is ciphered");
-  encrypt->add_option("IN", o.in, "Plain text, - for stdin")->required();
-  encrypt->add_option("OUT", o.out, "Ciphered file, - for stdout")->required();
-  encrypt->callback([&exitCode] { exitCode = Cipher(true); });
-
-  CLI::App* decrypt = config->add_subcommand("decrypt", "Decipher a cache or .bin file");
-  decrypt->add_option("IN", o.in, "Ciphered file, - for stdin")->required();
-  decrypt->add_option("OUT", o.out, "Plain text, - for stdout")->required();
-  decrypt->callback([&exitCode] { exitCode = Cipher(false); });
+int RunConfigCommand(ConfigAction action, const ConfigCommandOptions& options) {
+  if (action == ConfigAction::Encrypt || action == ConfigAction::Decrypt)
+    return Cipher(action == ConfigAction::Encrypt, options);
+  return ParseFile(action, options);
 }

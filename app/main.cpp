@@ -1,5 +1,7 @@
-// printer-idle: the game's executable. Every command runs headless unless it opens the window.
+// printer-idle: the game's executables. Every command runs headless unless it opens the window.
+// The same main serves the four programs (commands.h); only the commands linked differ.
 #include "commands.h"
+#include "hand_off.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"printer-idle: an idle game about 3D printers"};
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
     // naming the option) is status 2.
     return app.exit(e) == 0 ? 0 : 2;
   }
-  if (commandExit >= 0) return commandExit;
-  if (!window.screenshot.empty() || !game.headless) return RunWindow(game, window);
-  return RunGame(game);
+  int status = commandExit;
+  if (status < 0)
+    status = !window.screenshot.empty() || !game.headless ? RunWindow(game, window) : RunGame(game);
+  if (std::optional<Program> program = NeededProgram()) return HandOff(*program, argv);
+  return status;
 }

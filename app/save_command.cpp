@@ -28,12 +28,6 @@ namespace fs = std::filesystem;
 using Save = IdleGameSave<PrinterSceneSave>;
 constexpr const char* kSaveFile = "save.json";
 
-struct SaveCommandOptions {
-  std::string dataDir;
-  std::string file;
-  int index = 0;
-};
-
 // The save read from [text] as the game's loader reads it, or nullopt with [error] set.
 std::unique_ptr<Save> Validate(const std::string& text, std::string& error) {
   try {
@@ -173,37 +167,21 @@ int WithDataDirectory(const SaveCommandOptions& options, Action action) {
 
 }  // namespace
 
-void AddSaveCommands(CLI::App& app, int& exitCode) {
-  static SaveCommandOptions options;
-  CLI::App* save = app.add_subcommand("save", "See, export, import or restore the save");
-  save->require_subcommand(1);
-  save->add_option("--data-dir", options.dataDir,
-                   "Folder of the save (default $XDG_DATA_HOME/printer-idle)");
-
-  save->add_subcommand("list", "The save (0) and its backups (1 = newest), one per line")
-      ->callback([&exitCode] {
-        exitCode = WithDataDirectory(options, [](platform::Files& f) { return List(f); });
-      });
-  CLI::App* exportCommand = save->add_subcommand("export", "Copy the save to FILE (- for stdout)");
-  exportCommand->add_option("FILE", options.file, "Where to write the save")->required();
-  exportCommand->callback([&exitCode] {
-    exitCode =
-        WithDataDirectory(options, [](platform::Files& f) { return Export(f, options.file); });
-  });
-  CLI::App* importCommand =
-      save->add_subcommand("import", "Replace the save by FILE (- for stdin) once it loads");
-  importCommand->add_option("FILE", options.file, "The save to bring in")->required();
-  importCommand->callback([&exitCode] {
-    exitCode = WithDataDirectory(options, [](platform::Files& f) {
-      std::string text;
-      if (!ReadInput(options.file, text)) return 1;
-      return Replace(f, text, options.file == "-" ? "standard input" : options.file);
-    });
-  });
-  CLI::App* restore = save->add_subcommand("restore", "Bring backup N of `save list` back");
-  restore->add_option("N", options.index, "Backup number (1 = newest)")->required();
-  restore->callback([&exitCode] {
-    exitCode =
-        WithDataDirectory(options, [](platform::Files& f) { return Restore(f, options.index); });
+int RunSaveCommand(SaveAction action, const SaveCommandOptions& options) {
+  return WithDataDirectory(options, [action, &options](platform::Files& f) {
+    switch (action) {
+      case SaveAction::Export:
+        return Export(f, options.file);
+      case SaveAction::Import: {
+        std::string text;
+        if (!ReadInput(options.file, text)) return 1;
+        return Replace(f, text, options.file == "-" ? "standard input" : options.file);
+      }
+      case SaveAction::Restore:
+        return Restore(f, options.index);
+      case SaveAction::List:
+        break;
+    }
+    return List(f);
   });
 }

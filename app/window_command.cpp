@@ -32,26 +32,6 @@
 #include <filesystem>
 #include <iostream>
 
-void AddWindowOptions(CLI::App& app, WindowCommandOptions& options) {
-  CLI::Option* screenshot = app.add_option(
-      "--screenshot", options.screenshot,
-      "Run --seconds of the game as --headless does, draw one frame off-screen into this PNG, "
-      "exit");
-  app.add_option("--size", options.size, "Screenshot size in pixels, WxH")
-      ->default_str("1080x1920");
-  // A screenshot simulates like --headless, so the simulation's options serve it too.
-  CLI::Option* headless = app.get_option("--headless");
-  CLI::Option* seconds = app.get_option("--seconds");
-  CLI::Option* console = app.get_option("--console");
-  seconds->remove_needs(headless);
-  console->remove_needs(headless);
-  app.parse_complete_callback([screenshot, headless, seconds, console] {
-    if (screenshot->count() > 0 || headless->count() > 0) return;
-    for (CLI::Option* o : {seconds, console})
-      if (o->count() > 0) throw CLI::RequiresError(o->get_name(), headless->get_name());
-  });
-}
-
 #ifndef PI_HAVE_DESKTOP
 
 int RunWindow(const GameOptions&, const WindowCommandOptions&) {
@@ -255,7 +235,6 @@ int RunInteractive(const GameOptions& options) {
   auto start = last;
   double owed = 0;
   bool wasPaused = false;
-  engine::Vector2 lastSize = game.World().GetScreen().Size();
   for (;;) {
     engine::World& world = game.World();
     console.Attach(world);
@@ -286,11 +265,6 @@ int RunInteractive(const GameOptions& options) {
     while (owed >= HeadlessGame::kFrameSeconds) {
       game.Frame();
       owed -= HeadlessGame::kFrameSeconds;
-    }
-    const engine::Vector2 size = game.World().GetScreen().Size();
-    if (size != lastSize) {
-      HeadlessGame::FitCanvasesToShape(game.World());
-      lastSize = size;
     }
     cues.Update(game, sound, std::chrono::duration<double>(now - start).count());
     engine::World& drawn = game.World();

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/engine/log.h"
+#include "script/ast/script_parser.h"
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_value.h"
@@ -46,8 +47,11 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+using qob::BuiltScript;
 using qob::Script;
 using qob::ScriptContext;
+using qob::ScriptParser;
+using qob::ScriptStartRule;
 
 void RunProgram(benchmark::State& state, const char* setup, const char* program) {
   engine::Log::SetConsoleEnabled(false);
@@ -328,6 +332,22 @@ void PrintCompileRow(bool lua, bool python) {
   };
   std::printf("%-18s %10s %10s %10s %12s %12s\n", "compile 2000 lines", cell(ours).c_str(),
               cell(l).c_str(), cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
+  // What a script the fast lexer and parser decline costs: the generated ones alone.
+  const double generated = MedianMilliseconds([&] {
+    BuiltScript built = ScriptParser::ParseAndBuild(
+        qob, ScriptStartRule::StatementList, [](antlr4::tree::ErrorNode*) {},
+        ScriptParser::ParsePath::GeneratedOnly);
+    benchmark::DoNotOptimize(built.root);
+  });
+  auto generatedRatio = [&](double v) {
+    return v <= 0 ? std::string("-") : fmt::format("{:.2f}x", generated / v);
+  };
+  std::printf("%-18s %10s %10s %10s %12s %12s\n", " generated only", cell(generated).c_str(),
+              cell(l).c_str(), cell(py).c_str(), generatedRatio(l).c_str(),
+              generatedRatio(py).c_str());
+  std::printf("compile 2000 lines: %s\n", ScriptParser::TryFastBuild(qob)
+                                              ? "built by the fast lexer and parser"
+                                              : "declined by the fast path");
 }
 
 void PrintPeerTable() {

@@ -10,6 +10,11 @@
 #   A Google Benchmark program `NAME_bench` from bench/NAME_bench.cpp.
 
 set(PI_WARNINGS -Wall -Wextra)
+# GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ on a literal and
+# a temporary (a known false positive of the standard library's inlined code); nothing of ours.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND PI_WARNINGS -Wno-restrict)
+endif()
 set(PI_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 function(pi_library name)

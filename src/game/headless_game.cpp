@@ -16,6 +16,7 @@
 #include "printing/bonus_layer.h"
 #include "printing/bonus_object.h"
 #include "printing/circle_bonus.h"
+#include "printing/speed_fx_script.h"
 #include "services/ads_manager.h"
 #include "services/fb_login_manager.h"
 #include "services/internet_time.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -358,7 +360,9 @@ void HeadlessGame::CreateManager() {
   auto* login = world_->CreateObject("FBLoginManager")->AddComponent<FBLoginManager>();
   login->Configure(CloudSyncSettings::FromEnvironment());
   CreateTutorial(*hud);
-  FitCanvasesToShape(*world_);
+  phoneFieldOfView_ = manager_->CameraScene.fieldOfView;
+  fittedInitialized_ = false;
+  FitToShape();
   auto* notifications =
       world_->CreateObject("NotificationManager")->AddComponent<NotificationManager>();
   notifications->UpcomingPromos = [](int count, base::DateTime now) {
@@ -370,19 +374,48 @@ void HeadlessGame::CreateManager() {
   };
 }
 
-void HeadlessGame::FitCanvasesToShape(engine::World& world) {
-  IdleUI* hud = world.FindObjectOfType<IdleUI>(true);
-  if (hud == nullptr) return;
-  const engine::Screen& screen = world.GetScreen();
-  const bool wide = IdleUI::ClassifyScreen(static_cast<float>(screen.width),
-                                           static_cast<float>(screen.height)) == DeviceType::iPad;
-  const float match = wide ? 1.0f : 0.0f;
-  for (engine::SceneObject* root :
-       {&hud->Owner(), world.FindPath("Tutorial"), world.FindPath("HouseVideo")}) {
+void HeadlessGame::FitToShape() {
+  const engine::Vector2 size = world_->GetScreen().Size();
+  fittedSize_ = size;
+  fittedInitialized_ = manager_ != nullptr && manager_->IsInitialized();
+  const DeviceType shape = IdleUI::ClassifyScreen(size.x, size.y);
+  const float match = shape == DeviceType::iPad ? 1.0f : 0.0f;
+  IdleUI* hud = world_->FindObjectOfType<IdleUI>(true);
+  for (engine::SceneObject* root : {hud ? &hud->Owner() : nullptr, world_->FindPath("Tutorial"),
+                                    world_->FindPath("HouseVideo")}) {
     if (root == nullptr) continue;
     if (auto* scaler = root->GetComponent<engine::CanvasScaler>())
       scaler->matchWidthOrHeight = match;
   }
+  FitSpeedStreaksToView(size);
+  if (manager_ == nullptr) return;
+  float fieldOfView = phoneFieldOfView_;
+  if (size.y > size.x) {
+    if (shape == DeviceType::iPhoneX) fieldOfView = manager_->iPhoneXFOV;
+    if (shape == DeviceType::iPad) fieldOfView = manager_->iPadFOV;
+  }
+  manager_->CameraScene.fieldOfView = fieldOfView;
+  // Before the manager has initialised, its start sets the cameras; the check in Frame comes
+  // back once it has.
+  if (!fittedInitialized_ || parts_.controller == nullptr) return;
+  if (parts_.controller->cam) parts_.controller->cam->fieldOfView = fieldOfView;
+  if (parts_.controller->BGCam) parts_.controller->BGCam->fieldOfView = fieldOfView * 1.5833334f;
+}
+
+void HeadlessGame::FitSpeedStreaksToView(engine::Vector2 size) {
+  BonusLayer* layer = parts_.bonusLayer;
+  if (layer == nullptr || !layer->SpeedFX || !layer->BonusCamera || size.y <= 0) return;
+  engine::SceneObject* streaks = layer->SpeedFX->speedFXObject.Get();
+  if (streaks == nullptr) return;
+  engine::Transform& surface = streaks->GetTransform();
+  const engine::Camera& camera = *layer->BonusCamera;
+  const float distance =
+      engine::Vector3::Distance(camera.Owner().GetTransform().Position(), surface.Position());
+  const float halfHeight = distance * std::tan(camera.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+  // A little over the view's width, so the edge of the surface never shows.
+  const float wanted = 2.1f * halfHeight * size.x / size.y;
+  const engine::Vector3 scale = surface.LocalScale();
+  surface.SetLocalScale({std::max(1.0f, wanted / kSpeedStreaksWidth), scale.y, scale.z});
 }
 
 void HeadlessGame::CreateTutorial(IdleUI& hud) {
@@ -447,6 +480,9 @@ void HeadlessGame::Frame() {
     DestroyManager();
     CreateManager();
   }
+  if (world_->GetScreen().Size() != fittedSize_ ||
+      (!fittedInitialized_ && manager_ != nullptr && manager_->IsInitialized()))
+    FitToShape();
 }
 
 void HeadlessGame::RunSeconds(double seconds) {

@@ -83,11 +83,17 @@ class HeadlessGame : public GameHostPort {
   // paced in real time, so its limit in game time cannot expire before a real server could
   // answer. The console results are logged; failures do not stop the game.
   void Boot();
-  // The HUD keeps the reference width on a phone-shaped screen and the reference height on a
-  // wide one; the canvases drawn over it (the tutorial, the house video) follow the same rule, so
-  // a hand or a countdown keeps its size beside the buttons it covers. Applied at boot and again
-  // by a window whenever it changes shape.
-  static void FitCanvasesToShape(engine::World& world);
+  // Keeps the layout fitted to the screen's shape; every frame checks the shape and this runs
+  // when it changed (a window resized), and once more when the manager has initialised.
+  // - The HUD keeps the reference width on a phone-shaped screen and the reference height on a
+  //   wide one; the canvases drawn over it (the tutorial, the house video) follow the same rule,
+  //   so a hand or a countdown keeps its size beside the buttons it covers.
+  // - The manager picks the cameras' field of view once, at start, from the screen's shape
+  //   (phone, notched phone, tablet). A window can turn wider than tall, which no phone does:
+  //   the tablet's narrow field of view would crop the printer there, so a landscape screen
+  //   keeps the phone's (the printer fits the height; the sides show more of the room), and a
+  //   portrait screen gets again what the manager's rule gives its shape.
+  void FitToShape();
   // Runs frames until [seconds] of simulated real time have passed.
   void RunSeconds(double seconds);
   void Frame();
@@ -129,6 +135,9 @@ class HeadlessGame : public GameHostPort {
   // The tutorial over the HUD, with the shipped first-run tutorial.
   void CreateTutorial(IdleUI& hud);
   void DestroyManager();
+  // The speed streaks are a surface in front of the bonus camera, as wide as a portrait view;
+  // a wider view widens it (its streaks with it) so they cover the whole screen.
+  void FitSpeedStreaksToView(engine::Vector2 size);
 
   HeadlessGameOptions options_;
   std::shared_ptr<platform::FakeClock> clock_;
@@ -143,4 +152,9 @@ class HeadlessGame : public GameHostPort {
   bool reloadRequested_ = false;
   bool multiTouchEnabled_ = false;
   bool configurationCreated_ = false;
+  // The field of view the scene was made with: the manager's before its start replaces it.
+  float phoneFieldOfView_ = 60;
+  // What FitToShape last fitted: the screen size and whether the manager was initialised.
+  engine::Vector2 fittedSize_{-1, -1};
+  bool fittedInitialized_ = false;
 };

@@ -145,7 +145,7 @@ BonusLayer* BuildBonusLayer(engine::World& world) {
   visual->AddComponent<BonusObject>();
   PictoAd::AttachTo(*visual);
   SceneObject* streaks =
-      Shape(world, "SpeedFX", o, {0, 0, 10}, engine::Mesh::Plane(40, 40),
+      Shape(world, "SpeedFX", o, {0, 0, 10}, engine::Mesh::Plane(kSpeedStreaksWidth, 40),
             MakeMaterial("SpeedStreaks", "SpeedStreaks", engine::Color::White()));
   streaks->GetTransform().SetLocalEulerAngles({-90, 0, 0});
   streaks->SetLayer(print_layers::kBonus);

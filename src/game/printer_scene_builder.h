@@ -36,6 +36,9 @@ struct PrinterSceneParts {
   std::vector<std::size_t> triangleCounts;
 };
 
+// The width of the speed streaks' surface, which a portrait view just covers.
+inline constexpr float kSpeedStreaksWidth = 40;
+
 // The palette's colours, in index order (the models' "color" values).
 const std::vector<engine::Color>& PrinterPalette();
 

@@ -14,6 +14,7 @@
 #include "platform/engine/shadow.h"
 #include "platform/engine/text.h"
 #include "platform/engine/world.h"
+#include "script/runtime/bind.h"
 #include "ui/color_palette.h"
 #include "ui/custom_button.h"
 #include "ui/default_color.h"
@@ -287,7 +288,12 @@ void IdleUI::GiveBonus(HugeNumber bonus, const std::string& title, const Picture
 void IdleUI::GiveFastForwardBonus(HugeNumber bonus, int time, const Picture& iconCurrency,
                                   int multiplier) {
   PopUpFastForwardBonus->Show(bonus, time, iconCurrency, multiplier);
-  qob::ScriptEvent::Fire(ScriptGiveFastForwardBonus, {qob::ScriptValue()});
+  qob::ScriptEvent::Fire(ScriptGiveFastForwardBonus, {ScriptFormOf(PopUpFastForwardBonus.Get())});
+}
+
+qob::ScriptValue IdleUI::ScriptFormOf(engine::Component* component) {
+  if (component == nullptr) return {};
+  return qob::bind::Marshal<engine::SceneObject*>::ToScript(&component->Owner());
 }
 
 qob::ScriptValue IdleUI::ShowWelcomeBack(HugeNumber gain, const Picture& iconCurrency,

@@ -263,12 +263,17 @@ class IdleUI : public engine::Component, public IdleHud, public TutorialHudPort 
   bool WorldIsBuyable = false;
   bool worldIsUnlockable = false;
   bool blink = true;
-  // Script event slots. Popups and the HUD reach scripts as null until they have a script form.
+  // Script event slots. The bonus slot receives the offer its popup shows (a BonusOffer); the
+  // other popups, which have no script type of their own, reach scripts as their scene objects
+  // (name, activity, children, components), and the HUD's slot as the HUD's scene object.
   qob::ScriptEventSlot ScriptGiveBonus, ScriptGiveHCBonus, ScriptGiveFastForwardBonus,
       ScriptOnMultiSceneButtonClicked, ScriptOnPopUpUpgradesButtonClicked,
       ScriptOnMoreHardCurrencyButtonClicked, ScriptOnUIInitialized;
   int PoppingTextPoolAmountPrewarmed = 50;
   int PoppingCoinsPoolAmountPrewarmed = 50;
+
+  // [component]'s scene object as a script value; null for none.
+  static qob::ScriptValue ScriptFormOf(engine::Component* component);
 
   ObjectPool* PoppingTextPool() const { return _poppingTextPool.get(); }
   ObjectPool* PoppingCoinsPool() const { return _poppingCoinsPool.get(); }

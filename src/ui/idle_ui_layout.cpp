@@ -124,8 +124,13 @@ void IdleUI::BuildHud() {
   Hang(offer->Owner(), {0, 1}, {0, 1});
   MultiplierButton = offer;
   MultiplierButtonText = offer->LabelText;
-  offer->LabelText->fontSize = 40;
-  offer->AdImage = Picto(offer->Owner(), "AdImage", {-170, 0}, {60, 60}, "video");
+  // One line (the box is one line tall, so best fit shrinks rather than wraps) clear of the
+  // screen's edge and of the video picto on its left.
+  offer->LabelText->fontSize = 36;
+  offer->LabelText->bestFit = true;
+  UiBuilder::Rect(offer->LabelText->Owner())->anchoredPosition = {30, 0};
+  UiBuilder::Rect(offer->LabelText->Owner())->sizeDelta = {340, 60};
+  offer->AdImage = Picto(offer->Owner(), "AdImage", {-165, 0}, {60, 60}, "video");
   offer->Owner().SetActive(false);
   engine::SceneObject* cash =
       UiBuilder::Element(*left, "MultiplierCountdown", {kTabHiddenX, 0}, {320, 110});

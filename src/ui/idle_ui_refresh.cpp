@@ -103,7 +103,8 @@ void IdleUI::WireControls() {
     IdleUI* hud = self.Get();
     if (hud == nullptr || !hud->PopUpMultiScene) return;
     hud->PopUpMultiScene->Show();
-    qob::ScriptEvent::Fire(hud->ScriptOnMultiSceneButtonClicked, {qob::ScriptValue()});
+    qob::ScriptEvent::Fire(hud->ScriptOnMultiSceneButtonClicked,
+                           {ScriptFormOf(hud->PopUpMultiScene.Get())});
   });
   SettingsButton->OnButtonClicked.AddListener([self] {
     if (IdleUI* hud = self.Get())
@@ -136,7 +137,8 @@ void IdleUI::WireControls() {
 void IdleUI::OpenMoreHardCurrency() {
   if (!PopUpMoreHardCurrency) return;
   PopUpMoreHardCurrency->Show();
-  qob::ScriptEvent::Fire(ScriptOnMoreHardCurrencyButtonClicked, {qob::ScriptValue()});
+  qob::ScriptEvent::Fire(ScriptOnMoreHardCurrencyButtonClicked,
+                         {ScriptFormOf(PopUpMoreHardCurrency.Get())});
 }
 
 void IdleUI::OpenLogInBonusPopup(bool afterWelcomeBack) {
@@ -158,7 +160,7 @@ PopUpUpgrades* IdleUI::OnPopUpUpgradesButtonClicked(
     const std::string& title) {
   PopUpUpgrades* popup = PopUpUpgrades::Create(*PopUpRoot);
   popup->Show(indices, title, alternatives);
-  qob::ScriptEvent::Fire(ScriptOnPopUpUpgradesButtonClicked, {qob::ScriptValue()});
+  qob::ScriptEvent::Fire(ScriptOnPopUpUpgradesButtonClicked, {ScriptFormOf(popup)});
   return popup;
 }
 
@@ -178,7 +180,7 @@ void IdleUI::GiveHCBonus(int bonus, float multiplier, const std::string& title,
                          const std::string& trackingID, const Picture& picto, bool closeToCollect) {
   PopUpBonusHC->Show(bonus, multiplier, title, message, buttonText, trackingID, picto,
                      closeToCollect);
-  qob::ScriptEvent::Fire(ScriptGiveHCBonus, {qob::ScriptValue()});
+  qob::ScriptEvent::Fire(ScriptGiveHCBonus, {ScriptFormOf(PopUpBonusHC.Get())});
 }
 
 void IdleUI::ShowLoadingScreen(engine::Color background, const Picture& splash) {
@@ -253,7 +255,7 @@ void IdleUI::Initialize() {
     Show(LogInBonusAvailableSign, manager->IsLogInBonusAvailable());
     Show(PopUpLogInBonusButton, !manager->ShowDailyRewardAfterWelcomeBack);
   }
-  qob::ScriptEvent::Fire(ScriptOnUIInitialized, {qob::ScriptValue()});
+  qob::ScriptEvent::Fire(ScriptOnUIInitialized, {ScriptFormOf(this)});
 }
 
 // ---- per frame ----

@@ -19,10 +19,11 @@ struct RunResult {
   std::string out, err;
 };
 
-// In a forked child: becomes printer-idle with [args]; exits 127 when it cannot.
-[[noreturn]] inline void ExecApp(const std::vector<std::string>& args) {
+// In a forked child: becomes [binary] (by default the built printer-idle) with [args]; exits 127
+// when it cannot.
+[[noreturn]] inline void ExecApp(const std::vector<std::string>& args,
+                                 std::string binary = PI_APP_BINARY) {
   std::vector<char*> argv;
-  std::string binary = PI_APP_BINARY;
   argv.push_back(binary.data());
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());
@@ -31,7 +32,8 @@ struct RunResult {
   ::_exit(127);
 }
 
-inline RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+inline RunResult Run(const std::vector<std::string>& args, const std::string& input = "",
+                     const std::string& binary = PI_APP_BINARY) {
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) std::abort();
   pid_t pid = ::fork();
@@ -40,7 +42,7 @@ inline RunResult Run(const std::vector<std::string>& args, const std::string& in
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    ExecApp(args);
+    ExecApp(args, binary);
   }
   ::close(in[0]);
   ::close(out[1]);

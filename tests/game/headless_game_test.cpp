@@ -15,6 +15,7 @@
 #include "platform/engine/world.h"
 #include "printing/bonus_layer.h"
 #include "printing/picto_ad.h"
+#include "printing/speed_fx_script.h"
 
 namespace {
 
@@ -118,6 +119,56 @@ TEST_F(HeadlessGameTest, TheTutorialCanvasScalesAsTheHudDoes) {
     EXPECT_FLOAT_EQ(tutorial->GetComponent<engine::Canvas>()->ScaleFactor(),
                     hud->GetComponent<engine::Canvas>()->ScaleFactor())
         << c.width << "x" << c.height;
+  }
+}
+
+// The printer's camera frames the scene for the screen's shape: the manager's rule on portrait
+// screens, the phone's field of view on a landscape one (the tablet's narrow one would crop the
+// printer), at start and again whenever a window changes shape.
+TEST_F(HeadlessGameTest, TheCameraFramesThePrinterForEachScreenShape) {
+  enum class Want { Phone, Tablet, Notched };
+  struct Shape {
+    int width, height;
+    Want want;
+  };
+  // The first shape is the one the game starts on; the others are resizes, a frame each.
+  const std::vector<std::vector<Shape>> runs = {
+      {{1600, 900, Want::Phone},
+       {768, 1024, Want::Tablet},
+       {1125, 2436, Want::Notched},
+       {540, 960, Want::Phone},
+       {960, 540, Want::Phone}},
+      {{1024, 1366, Want::Tablet}, {1366, 1024, Want::Phone}},
+  };
+  for (const auto& run : runs) {
+    HeadlessGameOptions options;
+    options.dataDir = dir_;
+    const Shape first = run.front();
+    options.prepareWorld = [first](engine::World& world) {
+      world.GetScreen().SetSize(first.width, first.height);
+    };
+    HeadlessGame game(options);
+    game.Boot();
+    const float phone = SceneCamera().fieldOfView;  // the game's scene keeps the default
+    ASSERT_TRUE(game.Printer().cam);
+    ASSERT_TRUE(game.Printer().BGCam);
+    for (const Shape& shape : run) {
+      game.World().GetScreen().SetSize(shape.width, shape.height);
+      game.Frame();
+      const float want = shape.want == Want::Tablet    ? game.GameManager().iPadFOV
+                         : shape.want == Want::Notched ? game.GameManager().iPhoneXFOV
+                                                       : phone;
+      EXPECT_FLOAT_EQ(game.Printer().cam->fieldOfView, want) << shape.width << "x" << shape.height;
+      EXPECT_FLOAT_EQ(game.Printer().BGCam->fieldOfView, want * 1.5833334f)
+          << shape.width << "x" << shape.height;
+      // The speed streaks widen to cover a landscape view, and keep their size on a portrait one.
+      const float streaksWidth =
+          game.Parts().bonusLayer->SpeedFX->speedFXObject->GetTransform().LocalScale().x;
+      if (shape.width > shape.height)
+        EXPECT_GT(streaksWidth, 1.2f);
+      else
+        EXPECT_FLOAT_EQ(streaksWidth, 1.0f);
+    }
   }
 }
 

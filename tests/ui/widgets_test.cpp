@@ -7,6 +7,11 @@
 #include "ui/default_color.h"
 #include "ui/house_video_overlay.h"
 #include "ui/pop_up_bonus.h"
+#include "ui/pop_up_bonus_hc.h"
+#include "ui/pop_up_fast_forward_bonus.h"
+#include "ui/pop_up_more_hard_currency.h"
+#include "ui/pop_up_multi_scene.h"
+#include "ui/pop_up_upgrades.h"
 #include "ui/ui_builder.h"
 #include "ui_fixture.h"
 
@@ -419,6 +424,63 @@ TEST_F(HudTest, TheBonusSlotReceivesTheOfferTheBonusPopupShows) {
   EXPECT_EQ(offer->ButtonText, "Get X3");
   EXPECT_EQ(offer->TrackingID, "LvlUp");
   EXPECT_EQ(offer->Multiplier, 3);
+}
+
+// The popups with no offer record reach their slots as their own scene objects, and the HUD's
+// slot as the HUD's, so a configuration script can work on what just opened.
+TEST_F(HudTest, PopupSlotsReceiveThePopupsSceneObject) {
+  struct Keep : qob::ICallable {
+    qob::ScriptValue Call(qob::ScriptContext&, const std::vector<qob::ScriptValue>& args) override {
+      received = args;
+      return {};
+    }
+    std::vector<qob::ScriptValue> received;
+  };
+  struct Case {
+    const char* slot;
+    qob::ScriptEventSlot IdleUI::*field;
+    std::function<engine::SceneObject*()> open;  // opens the popup, returns what should arrive
+  };
+  const Case cases[] = {
+      {"ScriptGiveHCBonus", &IdleUI::ScriptGiveHCBonus,
+       [&] {
+         hud->GiveHCBonus(5, 2, "Diamonds!", "", "Collect", "LogInBonus", "diamond", false);
+         return &hud->PopUpBonusHC->Owner();
+       }},
+      {"ScriptGiveFastForwardBonus", &IdleUI::ScriptGiveFastForwardBonus,
+       [&] {
+         hud->GiveFastForwardBonus(HugeNumber(100.0), 60, "cash", 3);
+         return &hud->PopUpFastForwardBonus->Owner();
+       }},
+      {"ScriptOnMoreHardCurrencyButtonClicked", &IdleUI::ScriptOnMoreHardCurrencyButtonClicked,
+       [&] {
+         hud->OpenMoreHardCurrency();
+         return &hud->PopUpMoreHardCurrency->Owner();
+       }},
+      {"ScriptOnMultiSceneButtonClicked", &IdleUI::ScriptOnMultiSceneButtonClicked,
+       [&] {
+         hud->PopUpMultiSceneButton->OnButtonClicked.Invoke();
+         return &hud->PopUpMultiScene->Owner();
+       }},
+      {"ScriptOnPopUpUpgradesButtonClicked", &IdleUI::ScriptOnPopUpUpgradesButtonClicked,
+       [&] {
+         return &hud->OnPopUpUpgradesButtonClicked({0, 1}, {}, "Upgrades")->Owner();
+       }},
+      {"ScriptOnUIInitialized", &IdleUI::ScriptOnUIInitialized,
+       [&] {
+         hud->Initialize();
+         return &hud->Owner();
+       }},
+  };
+  for (const Case& c : cases) {
+    auto keep = std::make_shared<Keep>();
+    (hud->*c.field) = std::make_shared<qob::ScriptEvent>();
+    (hud->*c.field)->SetCallback(keep);
+    engine::SceneObject* expected = c.open();
+    ASSERT_EQ(keep->received.size(), 1u) << c.slot;
+    EXPECT_EQ(qob::bind::Marshal<engine::SceneObject*>::FromScript(keep->received[0]), expected)
+        << c.slot;
+  }
 }
 
 TEST_F(HudTest, TogglePoppingIsAConsoleCommand) {

@@ -1,10 +1,15 @@
 #include "script/ast/script_parser.h"
 
+#include <optional>
+
 #include "antlr4-runtime.h"
 #include "script/ast/ast_nodes.h"
 #include "script/ast/build_ast_visitor.h"
+#include "script/ast/fast_script_parser.h"
 #include "script/gen/CSharpLexer.h"
 #include "script/gen/CSharpParser.h"
+#include "script/lexer/fast_script_lexer.h"
+#include "script/lexer/lexed_token.h"
 #include "script/lexer/script_char_stream.h"
 #include "script/runtime/script_value.h"
 
@@ -116,19 +121,8 @@ class GuardedSimulator : public antlr4::atn::ParserATNSimulator {
   const size_t _closureBudget;
 };
 
-// What the lexer made of one token, kept for the whole source at a sixth of the runtime's own
-// token object: the parser's tokens are remade from these as it reads (ReplayTokenSource).
-struct LexedToken {
-  uint32_t start;  // first character
-  uint32_t end;    // one past the last character
-  uint32_t line;
-  uint32_t column;
-  uint16_t type;
-  uint8_t channel;
-};
-
 uint16_t RecordedType(size_t type) {
-  return static_cast<uint16_t>(type == antlr4::Token::EOF ? 0xFFFF : type);
+  return static_cast<uint16_t>(type == antlr4::Token::EOF ? LexedToken::kEof : type);
 }
 
 // The generated lexer, lexing a whole source into records. Its loop is the runtime's token loop
@@ -185,7 +179,7 @@ class RecordingLexer : public gen::CSharpLexer {
 };
 
 size_t TypeOf(const LexedToken& t) {
-  return t.type == 0xFFFF ? antlr4::Token::EOF : t.type;
+  return t.type == LexedToken::kEof ? antlr4::Token::EOF : t.type;
 }
 
 // Hands the recorded tokens to a token stream one by one, as the lexer would, then EOF forever;
@@ -662,6 +656,21 @@ antlr4::ParserRuleContext* RunStartRule(ParsedScript::Parts& parts, ScriptStartR
   }
 }
 
+// The tree the fast lexer and parser build of [source] from [rule], or none; [lexedByHand]
+// tells whether the fast lexer took the source (then the generated one would make the same
+// records). Expressions are left to the generated parser. Raises what RefuseTooDeepNesting does.
+ASTNodePtr HandBuild(std::string_view source, ScriptStartRule rule, bool& lexedByHand) {
+  if (rule == ScriptStartRule::Expression) return nullptr;
+  std::optional<FastLexed> lexed = FastScriptLexer::Lex(source);
+  if (!lexed) return nullptr;
+  lexedByHand = true;
+  RefuseTooDeepNesting(lexed->tokens);
+  return FastScriptParser::TryBuild(source, lexed->tokens, nullptr, &lexed->byteStarts,
+                                    rule == ScriptStartRule::Assignment
+                                        ? FastScriptParser::Rule::Assignment
+                                        : FastScriptParser::Rule::StatementList);
+}
+
 bool IsErrorNode(antlr4::tree::ParseTree* tree) {
   return dynamic_cast<antlr4::tree::ErrorNode*>(tree) != nullptr;
 }
@@ -679,7 +688,7 @@ std::unique_ptr<ParsedScript> ScriptParser::Parse(std::string_view source, Scrip
 
 BuiltScript ScriptParser::ParseAndBuild(
     std::string_view source, ScriptStartRule rule,
-    const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode) {
+    const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode, ParsePath path) {
   BuiltScript built;
   auto reportErrorNodes = [&](antlr4::tree::ParseTree* tree) {
     if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(tree)) {
@@ -691,6 +700,15 @@ BuiltScript ScriptParser::ParseAndBuild(
     }
   };
 
+  // Well-formed scripts and patch lines, nearly all of them, are lexed by hand and built
+  // without a parse tree; the generated lexer and parser take whatever the fast ones decline.
+  bool lexedByHand = false;
+  if (path == ParsePath::FastFirst) {
+    if (ASTNodePtr root = HandBuild(source, rule, lexedByHand)) {
+      built.root = std::move(root);
+      return built;
+    }
+  }
   if (rule != ScriptStartRule::StatementList) {
     // One expression or assignment: nothing to stream.
     std::unique_ptr<ParsedScript> parsed = Parse(source, rule);
@@ -710,6 +728,14 @@ BuiltScript ScriptParser::ParseAndBuild(
   size_t dropped = 0;
   ParsedScript::Parts parts(source, built.diagnostics, dropped, false);
   RefuseTooDeepNesting(parts.lexed);
+  // When only the fast lexer declined (a name beyond ASCII, say), the fast parser still gets
+  // the generated lexer's records, unless they hold an error.
+  if (path == ParsePath::FastFirst && !lexedByHand && built.diagnostics.empty() && dropped == 0) {
+    if (ASTNodePtr root = FastScriptParser::TryBuild(source, parts.lexed, &parts.stream)) {
+      built.root = std::move(root);
+      return built;
+    }
+  }
   BuildAstVisitor visitor;
   ASTNodeList statements;
   // The sink runs inside the parser's rule entry, where a failure of the build must not unwind
@@ -739,6 +765,25 @@ BuiltScript ScriptParser::ParseAndBuild(
   list->_lineNumber = static_cast<int32_t>(parts.parser->FirstRootLine());
   built.root = std::move(list);
   return built;
+}
+
+ASTNodePtr ScriptParser::TryFastBuild(std::string_view source, ScriptStartRule rule) {
+  bool lexedByHand = false;
+  if (ASTNodePtr root = HandBuild(source, rule, lexedByHand)) return root;
+  if (lexedByHand || rule != ScriptStartRule::StatementList) return nullptr;
+  std::vector<SyntaxDiagnostic> diagnostics;
+  size_t dropped = 0;
+  ParsedScript::Parts parts(source, diagnostics, dropped, false);
+  RefuseTooDeepNesting(parts.lexed);
+  if (!diagnostics.empty() || dropped > 0) return nullptr;
+  return FastScriptParser::TryBuild(source, parts.lexed, &parts.stream);
+}
+
+std::vector<LexedToken> ScriptParser::GeneratedLexerRecords(std::string_view source) {
+  std::vector<SyntaxDiagnostic> diagnostics;
+  size_t dropped = 0;
+  ParsedScript::Parts parts(source, diagnostics, dropped, false);
+  return parts.lexed;
 }
 
 ASTNodePtr ScriptParser::BuildSyntaxTree(antlr4::ParserRuleContext* tree) {

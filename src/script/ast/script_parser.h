@@ -30,6 +30,14 @@
 // need anyway), the parser's tokens are made from them as it reads and released behind it, and
 // each top-level statement is turned into its syntax tree and freed as soon as the parser has
 // left it. Parse keeps the whole tree and every token for the tools and tests that look at them.
+//
+// Fast path. For a statement list or an assignment, ParseAndBuild first tries a hand-written
+// lexer and recursive-descent parser (script/lexer/fast_script_lexer.h,
+// script/ast/fast_script_parser.h) that build the same syntax tree straight from the token
+// records, several times faster and with no parse tree at all. They decline every source they
+// are not sure of, every source with a lexer or syntax error among them, and then the generated
+// lexer and parser run as described above, so diagnostics, recovery, limits and build failures
+// are all theirs. The nesting check runs on the records either way.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +49,7 @@
 #include <vector>
 
 #include "script/ast/ast_node.h"
+#include "script/lexer/lexed_token.h"
 
 namespace antlr4 {
 class CommonTokenStream;
@@ -128,13 +137,27 @@ class ScriptParser {
   // for what cannot be built (an unknown type, a literal that does not convert, ...).
   static ASTNodePtr BuildSyntaxTree(antlr4::ParserRuleContext* tree);
 
+  // How ParseAndBuild goes about a statement list or an assignment: the hand-written lexer and
+  // parser first (they decline all they are not sure of, see fast_script_parser.h), or the
+  // generated ones alone.
+  enum class ParsePath { FastFirst, GeneratedOnly };
+
   // Parses [source] from [rule] and builds its syntax tree, one top-level statement at a time:
   // what the compiler does. [onErrorNode] sees every error node of the parse tree in tree
   // order (the ones Parse's tree would hold), while the node is alive. Raises ScriptError as
-  // Parse does; a build failure is returned, not raised.
-  static BuiltScript ParseAndBuild(
-      std::string_view source, ScriptStartRule rule,
-      const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode);
+  // Parse does; a build failure is returned, not raised. Either path gives the same tree.
+  static BuiltScript ParseAndBuild(std::string_view source, ScriptStartRule rule,
+                                   const std::function<void(antlr4::tree::ErrorNode*)>& onErrorNode,
+                                   ParsePath path = ParsePath::FastFirst);
+
+  // The tree the hand-written parser builds for [source] from [rule], or none when it declines
+  // (then ParseAndBuild uses the generated parser; it always does for an expression). Raises
+  // ScriptError as Parse does.
+  static ASTNodePtr TryFastBuild(std::string_view source,
+                                 ScriptStartRule rule = ScriptStartRule::StatementList);
+
+  // The token records the generated lexer makes of [source] (for comparing the two lexers).
+  static std::vector<LexedToken> GeneratedLexerRecords(std::string_view source);
 
   // The grammar's rule names by rule index (for parse-tree dumps).
   static const std::vector<std::string>& RuleNames();
