@@ -237,7 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"int n = 0; foreach (int v in new int[] { 1, 2, 3, 4 }) { if (v == 3) break; "
                    "n += v; } $result = n;",
                    "3", nullptr},
-        ResultCase{"$result = Math.Abs(-3);", "3", nullptr}));
+        ResultCase{"$result = Math.Abs(-3);", "3", nullptr},
+        // A group value read in another context runs on the object of this context's last
+        // lookup, also when lookups alternate between objects.
+        ResultCase{"List<int> l1 = new List<int>(); List<int> l2 = new List<int>(); "
+                   "object add = null; if (true) { add = l1.Add; } "
+                   "l1.Contains(0); l2.Contains(0); l2.Contains(1); add(5); "
+                   "string first = l1.Count + \",\" + l2.Count; l1.Contains(0); add(6); "
+                   "$result = first + \" \" + l1.Count + \",\" + l2.Count;",
+                   "0,1 1,1", nullptr}));
 
 // A name read again in the same scope is answered from the node without a search: each case
 // changes what the name means between two reads of the same node (a declaration that

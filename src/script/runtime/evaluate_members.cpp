@@ -137,7 +137,10 @@ const MethodDesc* MemberAccessNode::PeekMethodGroup(ExecutionContext& context,
   if (found.isEnumMember || found.field || found.property || !found.group) return nullptr;
   // The call holds its own reference to the object, whatever the method does to the variable.
   receiver = *o;
-  context.callerInstance = *o;
+  // A loop calling methods of one object finds it there already: no count to move.
+  if (!o->Ref() || o->Ref() != context.callerInstance.Ref() ||
+      o->GetType() != context.callerInstance.GetType())
+    context.callerInstance = *o;
   return found.group.get();
 }
 
