@@ -8,11 +8,6 @@
 
 namespace qob {
 
-LocalVariable::LocalVariable(const std::string* name, const HostType* type, ScriptValue value)
-    : variableType(type), name(name) {
-  SetValue(std::move(value));
-}
-
 void LocalVariable::SetStruct(ScriptValue val) {
   // The variable owns its structure: copy into the storage it already has (or a fresh box), so
   // later writes through the source do not show here.

@@ -33,7 +33,11 @@ class LocalVariable {
  public:
   // Stores type and name, then the value through SetValue (so a structure is copied in).
   // [name] is an interned name (ExecutionContext::InternName), so declaring copies no text.
-  LocalVariable(const std::string* name, const HostType* type, ScriptValue value);
+  // Inline: every call declares its parameters through here.
+  LocalVariable(const std::string* name, const HostType* type, ScriptValue value)
+      : variableType(type), name(name) {
+    SetValue(std::move(value));
+  }
 
   // A structure value is copied into the variable's own storage; anything else is stored as is.
   void SetValue(ScriptValue val) {
