@@ -45,6 +45,10 @@ ScriptValue ASTNode::_Evaluate(ExecutionContext&) {
   throw ScriptError("Cannot evaluate " + FullClassName());
 }
 
+void ASTNode::_Execute(ExecutionContext& context) {
+  _Evaluate(context);
+}
+
 ScriptValue ASTNode::_Set(const ScriptValue&, ExecutionContext&) {
   throw ScriptError("Cannot set " + FullClassName());
 }

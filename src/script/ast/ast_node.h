@@ -55,6 +55,21 @@ class ASTNode : public ASTNodeBase {
     }
   }
   ScriptValue Set(const ScriptValue& value, ExecutionContext& context);
+  // Evaluate for a statement, whose value nobody reads: a node that sets _executes runs
+  // through _Execute and makes no value at all, the rest through _Evaluate. Failures log as
+  // Evaluate logs them.
+  void Execute(ExecutionContext& context) {
+    try {
+      RunLimits::CheckStack();
+      if (_executes)
+        _Execute(context);
+      else
+        _Evaluate(context);
+    } catch (...) {
+      LogFailure("Evaluating");
+      throw;
+    }
+  }
 
   // Raise "Cannot evaluate QobScript.<class>" / "Cannot set QobScript.<class>".
   ScriptValue _Evaluate(ExecutionContext& context) override;
@@ -65,6 +80,8 @@ class ASTNode : public ASTNodeBase {
   // The short class name ("MethodCallNode") used by error lines; the full name prefixes
   // "QobScript.".
   virtual const char* ClassName() const { return "ASTNode"; }
+  // The statement form of _Evaluate, for nodes that set _executes.
+  virtual void _Execute(ExecutionContext& context);
   std::string FullClassName() const { return std::string("QobScript.") + ClassName(); }
 
   // Inside a handler: logs this node's error line for the failure being handled ([action] is
@@ -79,6 +96,11 @@ class ASTNode : public ASTNodeBase {
   static std::string TypeList(std::span<const ScriptValue> paramsValues);
   // "(" + SafeTostring(value, "null") of each, joined by ", " + ")".
   static std::string ToStringList(const std::vector<ScriptValue>& Values);
+
+ protected:
+  // Set by the constructor of a node that overrides _Execute. A flag rather than a default
+  // _Execute calling _Evaluate: an expression statement then costs no second virtual call.
+  bool _executes = false;
 };
 
 using ASTNodePtr = std::shared_ptr<ASTNode>;

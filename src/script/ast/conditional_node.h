@@ -19,6 +19,7 @@ class ConditionalNode : public ASTNode {
     _thenNeedsContext = NeedsContext(this->thenStatement);
     _elseNeedsContext = NeedsContext(this->elseStatement);
     _test = QuickChild::Of(this->conditionExpression);
+    _executes = true;
   }
 
   ASTNodePtr conditionExpression;
@@ -26,6 +27,7 @@ class ConditionalNode : public ASTNode {
   ASTNodePtr elseStatement;
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
+  void _Execute(ExecutionContext& context) override;
   const char* ClassName() const override { return "ConditionalNode"; }
 
  private:

@@ -8,11 +8,14 @@ namespace qob {
 class ReturnNode : public ASTNode {
  public:
   explicit ReturnNode(ASTNodePtr returnValue)
-      : returnValue(std::move(returnValue)), _value(QuickChild::Of(this->returnValue)) {}
+      : returnValue(std::move(returnValue)), _value(QuickChild::Of(this->returnValue)) {
+    _executes = true;
+  }
 
   ASTNodePtr returnValue;  // none for a bare return
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
+  void _Execute(ExecutionContext& context) override;
   const char* ClassName() const override { return "ReturnNode"; }
 
  private:

@@ -8,11 +8,14 @@ namespace qob {
 
 class StatementsListNode : public ASTNode {
  public:
-  explicit StatementsListNode(ASTNodeList statements) : statements(std::move(statements)) {}
+  explicit StatementsListNode(ASTNodeList statements) : statements(std::move(statements)) {
+    _executes = true;
+  }
 
   ASTNodeList statements;
 
   ScriptValue _Evaluate(ExecutionContext& context) override;
+  void _Execute(ExecutionContext& context) override;
   bool MuteErrors() const override { return true; }
   const char* ClassName() const override { return "StatementsListNode"; }
 };

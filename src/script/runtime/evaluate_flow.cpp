@@ -8,12 +8,16 @@
 namespace qob {
 
 ScriptValue StatementsListNode::_Evaluate(ExecutionContext& context) {
+  _Execute(context);
+  return ScriptValue();
+}
+
+void StatementsListNode::_Execute(ExecutionContext& context) {
   for (const ASTNodePtr& statement : statements) {
     if (!statement) continue;
-    statement->Evaluate(context);
+    statement->Execute(context);
     if (context.NeedBreak()) break;
   }
-  return ScriptValue();
 }
 
 bool ConditionalNode::NeedsContext(const ASTNodePtr& branch) {
@@ -26,16 +30,20 @@ bool ConditionalNode::NeedsContext(const ASTNodePtr& branch) {
 }
 
 ScriptValue ConditionalNode::_Evaluate(ExecutionContext& context) {
+  _Execute(context);
+  return ScriptValue();
+}
+
+void ConditionalNode::_Execute(ExecutionContext& context) {
   const bool condition = eval::ConditionHolds(conditionExpression, _test, context);
   const ASTNodePtr& branch = condition ? thenStatement : elseStatement;
-  if (!branch) return ScriptValue();
+  if (!branch) return;
   if (!(condition ? _thenNeedsContext : _elseNeedsContext)) {
-    branch->Evaluate(context);
-    return ScriptValue();
+    branch->Execute(context);
+    return;
   }
   ExecutionContext scope = context.CreateSubContext(false, false);
-  branch->Evaluate(scope);
-  return ScriptValue();
+  branch->Execute(scope);
 }
 
 ScriptValue LoopNode::_Evaluate(ExecutionContext& context) {
@@ -133,8 +141,12 @@ ScriptValue ContinueNode::_Evaluate(ExecutionContext& context) {
 }
 
 ScriptValue ReturnNode::_Evaluate(ExecutionContext& context) {
-  context.Return(eval::Quick(returnValue, _value, context));
+  _Execute(context);
   return ScriptValue();
+}
+
+void ReturnNode::_Execute(ExecutionContext& context) {
+  context.Return(eval::Quick(returnValue, _value, context));
 }
 
 }  // namespace qob

@@ -90,11 +90,11 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
     // What the list's own evaluation does; a list logs no line of its own.
     for (const ASTNodePtr& statement : *_bodyList) {
       if (!statement) continue;
-      statement->Evaluate(call);
+      statement->Execute(call);
       if (call.NeedBreak()) break;
     }
   } else if (statements) {
-    statements->Evaluate(call);
+    statements->Execute(call);
   }
   const ScriptValue& result = call.ReturnValue();
   return returnType ? eval::ConvertType(result, returnType) : result;
