@@ -73,8 +73,12 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
   for (size_t i = 0; i < parametters.size(); ++i) {
     const FunctionParam& p = parametters[i];
     if (i < paramsValues.size() && _plainParams) {
-      call.DeclareParameter(_paramIds[i], p.paramType,
-                            eval::ConvertType(paramsValues[i], p.paramType));
+      // An argument already of the declared type is copied once, straight into its slot.
+      const ScriptValue& argument = paramsValues[i];
+      if (!p.paramType || argument.GetType() == p.paramType)
+        call.DeclareParameter(_paramIds[i], p.paramType, argument);
+      else
+        call.DeclareParameter(_paramIds[i], p.paramType, eval::ConvertType(argument, p.paramType));
       continue;
     }
     ScriptValue value;

@@ -33,10 +33,18 @@ class LocalVariable {
  public:
   // Stores type and name, then the value through SetValue (so a structure is copied in).
   // [name] is an interned name (ExecutionContext::InternName), so declaring copies no text.
-  // Inline: every call declares its parameters through here.
-  LocalVariable(const std::string* name, const HostType* type, ScriptValue value)
-      : variableType(type), name(name) {
-    SetValue(std::move(value));
+  // Inline: every call declares its parameters through here, and the value is stored in
+  // place rather than moved through a temporary.
+  LocalVariable(const std::string* name, const HostType* type, ScriptValue&& value)
+      : variableType(type),
+        name(name),
+        currentValue(value.IsStruct() ? ScriptValue() : std::move(value)) {
+    // A moved-from value keeps its kind: only its reference went.
+    if (value.IsStruct()) SetStruct(std::move(value));
+  }
+  LocalVariable(const std::string* name, const HostType* type, const ScriptValue& value)
+      : variableType(type), name(name), currentValue(value.IsStruct() ? ScriptValue() : value) {
+    if (value.IsStruct()) SetStruct(value);
   }
 
   // A structure value is copied into the variable's own storage; anything else is stored as is.
@@ -110,12 +118,14 @@ class ExecutionContext {
   // A parameter of a call context that has no children yet, named by an interned name that is
   // not global and not yet declared here. No name can have found a variable through this
   // context so far, so no cached lookup changes and the declaration epoch stays.
-  void DeclareParameter(NameId id, const HostType* type, ScriptValue value) {
+  // [value] is an rvalue or a const lvalue, copied only at its final place.
+  template <class Value>
+  void DeclareParameter(NameId id, const HostType* type, Value&& value) {
     if (_localVariables.size() >= kIndexedFrom) [[unlikely]] {
-      DeclareVariable(id, type, std::move(value));
+      DeclareVariable(id, type, ScriptValue(std::forward<Value>(value)));
       return;
     }
-    _localVariables.emplace_back(id, type, std::move(value));
+    _localVariables.emplace_back(id, type, std::forward<Value>(value));
   }
   // The variable of that name here, else in the parents; none when no context has it.
   LocalVariable* GetVariable(std::string_view identifier);
@@ -143,8 +153,10 @@ class ExecutionContext {
  private:
   struct Slot {
     Slot(NameId id, LocalVariable variable) : id(id), variable(std::move(variable)) {}
-    Slot(NameId id, const HostType* type, ScriptValue value)
+    Slot(NameId id, const HostType* type, ScriptValue&& value)
         : id(id), variable(id, type, std::move(value)) {}
+    Slot(NameId id, const HostType* type, const ScriptValue& value)
+        : id(id), variable(id, type, value) {}
     NameId id;
     LocalVariable variable;
   };
