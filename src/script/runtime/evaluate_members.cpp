@@ -36,6 +36,20 @@ struct ArgBuffer {
       for (; inlineCount < n; ++inlineCount) new (data + inlineCount) ScriptValue();
     }
   }
+  // A buffer for [n] values that [make](i) gives in order, each made in its place (no null
+  // value made first and then replaced). A failure destroys the ones made so far.
+  template <class Make>
+  ArgBuffer(size_t n, Make&& make) {
+    if (n > kInlineArgs) {
+      spill.reserve(n);
+      for (size_t i = 0; i < n; ++i) spill.push_back(make(i));
+      data = spill.data();
+    } else {
+      data = reinterpret_cast<ScriptValue*>(inlineStorage);
+      for (; inlineCount < n; ++inlineCount)
+        new (data + inlineCount) ScriptValue(make(inlineCount));
+    }
+  }
   ~ArgBuffer() {
     for (size_t i = 0; i < inlineCount; ++i) data[i].~ScriptValue();
   }
@@ -268,9 +282,8 @@ void MethodCallNode::ResolveMethodInfo(std::span<const ScriptValue> paramsValues
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   // The argument values live in this frame: a call allocates nothing for them.
   const size_t count = parametters.size();
-  ArgBuffer evaluated(count);
-  for (size_t i = 0; i < count; ++i)
-    evaluated.data[i] = eval::Quick(parametters[i], _arguments[i], context);
+  ArgBuffer evaluated(
+      count, [&](size_t i) { return eval::Quick(parametters[i], _arguments[i], context); });
   const std::span<const ScriptValue> args(evaluated.data, count);
 
   if (_callee.name) {
