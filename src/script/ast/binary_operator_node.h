@@ -34,12 +34,14 @@ class BinaryOperatorNode : public ASTNode {
   // place (see AssignmentNode).
   void AppendsToItsOperand() { _appendsToOperand = true; }
 
-  // The value of this operator when both operands are names or literals holding primitive
-  // values: read where they are stored, without a node call or a copy. False, with nothing
-  // done, for any other shape; the caller then evaluates the ordinary way.
+  // When both operands are names or literals holding primitive values, those values where
+  // they are stored (no node call, no copy), and true: the caller applies op() itself and so
+  // makes the result in its own return slot. False, with nothing done, for any other shape;
+  // the caller then evaluates the ordinary way.
   // Inline, defined with the evaluator's helpers (eval_support.h): loop conditions and the
   // operands of most expressions come here.
-  inline bool TryPrimitive(ExecutionContext& context, ScriptValue& out);
+  inline bool PrimitiveOperands(ExecutionContext& context, const ScriptValue*& a,
+                                const ScriptValue*& b);
 
  private:
   Kind _kind;

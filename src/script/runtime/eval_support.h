@@ -94,16 +94,14 @@ inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
   if (quick.name) {
     if (const ScriptValue* v = quick.name->PeekValue(context)) return *v;
   } else if (quick.op) {
-    ScriptValue value;
-    bool computed;
     try {
-      computed = quick.op->TryPrimitive(context, value);
+      const ScriptValue *a, *b;
+      if (quick.op->PrimitiveOperands(context, a, b)) return Apply(*a, *b, quick.op->op());
     } catch (...) {
       // The operator's own failure gets its line, as its Evaluate would give it.
       quick.op->LogFailure("Evaluating");
       throw;
     }
-    if (computed) return value;
   }
   return Eval(node, context);
 }
@@ -154,16 +152,15 @@ std::string MethodText(const HostMethod* m);
 
 namespace qob {
 
-inline bool BinaryOperatorNode::TryPrimitive(ExecutionContext& context, ScriptValue& out) {
+inline bool BinaryOperatorNode::PrimitiveOperands(ExecutionContext& context, const ScriptValue*& a,
+                                                  const ScriptValue*& b) {
   // Reading a name or a literal changes nothing, and no operator on primitives runs script
   // code. The right one is read only after the left, as evaluation would.
   if (_kind != Kind::Other || (!_nameB && !_literalB)) return false;
-  const ScriptValue* a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
+  a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
   if (!a || !a->IsPrimitive()) return false;
-  const ScriptValue* b = _literalB ? _literalB : _nameB->PeekValue(context);
-  if (!b || !b->IsPrimitive()) return false;
-  out = eval::Apply(*a, *b, _op);
-  return true;
+  b = _literalB ? _literalB : _nameB->PeekValue(context);
+  return b && b->IsPrimitive();
 }
 
 }  // namespace qob

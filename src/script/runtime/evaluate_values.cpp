@@ -258,7 +258,7 @@ ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
     case Kind::Other:
       break;
   }
-  if (ScriptValue value; TryPrimitive(context, value)) return value;
+  if (const ScriptValue * a, *b; PrimitiveOperands(context, a, b)) return eval::Apply(*a, *b, _op);
   // A name's or a literal's value is read where it is stored (what its Evaluate returns when
   // the name is a variable), a field of a variable's object straight from the object;
   // anything else is evaluated.
