@@ -118,8 +118,36 @@ inline bool TruthValue(const ScriptValue& v) {
   return v.Kind() == ValueKind::Boolean ? v.AsBool() : TruthValueOf(v);
 }
 // The truth value of the condition [node] (QuickChild [quick]).
+// A comparison of two integer operands read in place (a loop's or a recursion's test) is
+// answered without making a Boolean value.
 inline bool ConditionHolds(const ASTNodePtr& node, const QuickChild& quick,
                            ExecutionContext& context) {
+  if (quick.op) {
+    const ScriptValue *a, *b;
+    if (quick.op->PrimitiveOperands(context, a, b)) {
+      const ValueKind ka = a->Kind(), kb = b->Kind();
+      if ((ka == ValueKind::Int64 || ka == ValueKind::Int32) &&
+          (kb == ValueKind::Int64 || kb == ValueKind::Int32)) {
+        const int64_t x = a->AsInt64Bits(), y = b->AsInt64Bits();
+        switch (quick.op->op()) {
+          case BinaryOp::Less:
+            return x < y;
+          case BinaryOp::Greater:
+            return x > y;
+          case BinaryOp::LessEqual:
+            return x <= y;
+          case BinaryOp::GreaterEqual:
+            return x >= y;
+          case BinaryOp::Equal:
+            return x == y;
+          case BinaryOp::NotEqual:
+            return x != y;
+          default:
+            break;
+        }
+      }
+    }
+  }
   return TruthValue(Quick(node, quick, context));
 }
 // Array indices and dimensions: null is 0, anything else through the Int32 conversion.
