@@ -31,7 +31,7 @@ inline uint64_t g_declarationEpoch = 1;
 
 class LocalVariable {
  public:
-  // Stores type and name, then the value through SetValue (so a structure is copied in).
+  // Stores type and name, then the value (a structure is copied in, as SetValue does).
   // [name] is an interned name (ExecutionContext::InternName), so declaring copies no text.
   // Inline: every call declares its parameters through here, and the value is stored in
   // place rather than moved through a temporary.
