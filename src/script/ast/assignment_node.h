@@ -27,6 +27,7 @@ class AssignmentNode : public ASTNode {
   const char* ClassName() const override { return "AssignmentNode"; }
 
  private:
+  friend class FrameBuilder;
   // The binary operator of a compound form ("+" for "+="), "=" for a plain assignment, empty
   // for an operator that evaluation refuses.
   std::string _binaryOperator;

@@ -44,6 +44,7 @@ class BinaryOperatorNode : public ASTNode {
                                 const ScriptValue*& b);
 
  private:
+  friend class FrameBuilder;
   Kind _kind;
   BinaryOp _op;
   bool _appendsToOperand = false;

@@ -7,7 +7,10 @@
 // function form (int a) => a + 1 shows by returning null.
 #pragma once
 
+#include <memory>
+
 #include "script/ast/ast_node.h"
+#include "script/runtime/frame_function.h"
 #include "script/runtime/icallable.h"
 
 namespace qob {
@@ -29,6 +32,7 @@ class FunctionNode : public ASTNode,
         statements(std::move(statements)) {
     _scriptFunction = this;
   }
+  ~FunctionNode() override;
 
   HostTypeRef returnType;  // none: untyped or void
   std::vector<FunctionParam> parametters;
@@ -56,7 +60,10 @@ class FunctionNode : public ASTNode,
   // per call, which deep recursion feels. Found on the first call, with _paramIds.
   const ASTNodeList* _bodyList = nullptr;
   bool _prepared = false;
-  // Fills _paramIds, _plainParams and _bodyList.
+  // The body on a flat frame of variables, when its shape allows (see FrameFunction); none
+  // runs it in contexts. Built on the first call, with _paramIds.
+  std::unique_ptr<FrameFunction> _frame;
+  // Fills _paramIds, _plainParams, _bodyList and _frame.
   void Prepare();
 };
 

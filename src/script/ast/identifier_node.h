@@ -53,6 +53,7 @@ class IdentifierNode : public ASTNode {
   }
 
  private:
+  friend class FrameBuilder;
   enum class Form { ScenePathAt, ScenePath, Global, Plain };
   Form _form;
   const std::string* _nameId;  // the interned name: variable lookups compare pointers

@@ -12,6 +12,7 @@ namespace qob {
 struct HostMethod;
 class MethodDesc;
 class MemberAccessNode;
+class ICallable;
 
 class MethodCallNode : public ASTNode {
  public:
@@ -35,6 +36,15 @@ class MethodCallNode : public ASTNode {
   // Chooses and caches the overload of [methodObj] for [paramsValues].
   void ResolveMethodInfo(std::span<const ScriptValue> paramsValues, const MethodDesc& methodObj,
                          const std::vector<HostTypeRef>* genericParams);
+
+  // The call of an already evaluated callee that is not a member access: a function value is
+  // called, a method group value invoked (on its own object when it was read in [context], else
+  // on the context's callerInstance); anything else is an error.
+  ScriptValue CallCallee(const ScriptValue& callee, ExecutionContext& context,
+                         std::span<const ScriptValue> args);
+  // Inside a handler of a script function's failure: throws the call's own error, wrapping it.
+  [[noreturn]] static void ThrowCallFailed(const ICallable& function,
+                                           std::span<const ScriptValue> args);
 
  private:
   // Calls the script function [callee] holds, wrapping a failure inside it.

@@ -26,6 +26,7 @@ class PostOperatorNode : public ASTNode {
   bool StepCounter(ExecutionContext& context);
 
  private:
+  friend class FrameBuilder;
   // The operator decoded once: +1 for "++", -1 for "--", 0 for anything else (no write), so
   // a loop counter does not compare text on every step.
   int _step = 0;

@@ -106,6 +106,16 @@ inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
   return Eval(node, context);
 }
 
+// Appends the text form of [piece] to the text [v] holds, in place, when that text is shared by
+// no value but [v] and the [copies] the caller holds, and [v]'s type keeps a text as it is.
+// False (nothing changed) otherwise: the caller then takes the ordinary operator path, which
+// also gives a null piece its error.
+bool AppendInPlace(LocalVariable& v, long copies, const ScriptValue& piece);
+// ++ and -- on a variable that holds an int or a long of its own declared type, in place: the
+// value reading, adding 1 and assigning would store. An int at its limit goes the general way,
+// which reports the overflow. False when the general way must run.
+bool StepInPlace(LocalVariable& v, int step);
+
 // MemberAccessNode::PeekField for an operand read without the access's Evaluate: a failure
 // logs the access's line, as its Evaluate would.
 bool ReadField(MemberAccessNode& field, ExecutionContext& context, ScriptValue& out);

@@ -5,6 +5,7 @@
 #include "script/ast/ast_nodes.h"
 #include "script/runtime/eval_support.h"
 #include "script/runtime/execution_context.h"
+#include "script/runtime/frame_function.h"
 #include "script/runtime/run_limits.h"
 #include "script/runtime/script_context.h"
 
@@ -31,6 +32,8 @@ struct DepthGuard {
   ~DepthGuard() { --RunLimits::CallDepth(); }
 };
 }  // namespace
+
+FunctionNode::~FunctionNode() = default;
 
 ScriptValue FunctionNode::_Evaluate(ExecutionContext&) {
   return ScriptValue::Function(shared_from_this());
@@ -61,6 +64,7 @@ void FunctionNode::Prepare() {
     for (size_t j = 0; j < i; ++j)
       if (_paramIds[j] == _paramIds[i]) _plainParams = false;
   }
+  _frame = FrameFunction::Build(*this);
   _prepared = true;
 }
 
@@ -69,6 +73,7 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
   RunLimits::Step();
   DepthGuard depth;
   if (!_prepared) Prepare();
+  if (_frame && FrameFunction::Enabled()) return _frame->Run(context, paramsValues);
   ExecutionContext call = context.CreateSubContext(true, true);
   for (size_t i = 0; i < parametters.size(); ++i) {
     const FunctionParam& p = parametters[i];

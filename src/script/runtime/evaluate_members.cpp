@@ -6,6 +6,7 @@
 #include <new>
 
 #include "script/ast/ast_nodes.h"
+#include "script/runtime/arg_buffer.h"
 #include "script/runtime/eval_support.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/run_limits.h"
@@ -16,46 +17,6 @@ namespace qob {
 namespace {
 
 constexpr const char* kNullReference = "Object reference not set to an instance of an object.";
-
-// Arguments of a host call sit in a small buffer on the stack; most calls have few.
-constexpr size_t kInlineArgs = 8;
-
-// Only the [n] values a call uses are constructed: making and destroying all the slots of the
-// buffer cost more than the conversions of a two-argument call.
-struct ArgBuffer {
-  alignas(ScriptValue) unsigned char inlineStorage[kInlineArgs * sizeof(ScriptValue)];
-  std::vector<ScriptValue> spill;
-  ScriptValue* data;
-  size_t inlineCount = 0;  // values constructed in inlineStorage
-  explicit ArgBuffer(size_t n) {
-    if (n > kInlineArgs) {
-      spill.resize(n);
-      data = spill.data();
-    } else {
-      data = reinterpret_cast<ScriptValue*>(inlineStorage);
-      for (; inlineCount < n; ++inlineCount) new (data + inlineCount) ScriptValue();
-    }
-  }
-  // A buffer for [n] values that [make](i) gives in order, each made in its place (no null
-  // value made first and then replaced). A failure destroys the ones made so far.
-  template <class Make>
-  ArgBuffer(size_t n, Make&& make) {
-    if (n > kInlineArgs) {
-      spill.reserve(n);
-      for (size_t i = 0; i < n; ++i) spill.push_back(make(i));
-      data = spill.data();
-    } else {
-      data = reinterpret_cast<ScriptValue*>(inlineStorage);
-      for (; inlineCount < n; ++inlineCount)
-        new (data + inlineCount) ScriptValue(make(inlineCount));
-    }
-  }
-  ~ArgBuffer() {
-    for (size_t i = 0; i < inlineCount; ++i) data[i].~ScriptValue();
-  }
-  ArgBuffer(const ArgBuffer&) = delete;
-  ArgBuffer& operator=(const ArgBuffer&) = delete;
-};
 
 // Converts [args] to [params] (defaults for the missing ones) into [out].
 void BuildArguments(const HostParameters& params, std::span<const ScriptValue> args,
@@ -273,10 +234,26 @@ void MethodCallNode::ResolveMethodInfo(std::span<const ScriptValue> paramsValues
   } catch (const ScriptAbort&) {
     throw;
   } catch (...) {
-    throw ScriptError("Script function call failed " + function->ToString() + " with parametters " +
-                          TypeList(args),
-                      std::current_exception());
+    ThrowCallFailed(*function, args);
   }
+}
+
+void MethodCallNode::ThrowCallFailed(const ICallable& function,
+                                     std::span<const ScriptValue> args) {
+  throw ScriptError(
+      "Script function call failed " + function.ToString() + " with parametters " + TypeList(args),
+      std::current_exception());
+}
+
+ScriptValue MethodCallNode::CallCallee(const ScriptValue& callee, ExecutionContext& context,
+                                       std::span<const ScriptValue> args) {
+  // callee holds the function or group for the whole call, so a plain pointer is enough.
+  if (callee.IsFunction())
+    return CallFunction(static_cast<ICallable*>(callee.RawPointer()), context, args);
+  ScriptValue receiver;
+  bool ownReceiver = false;
+  const MethodDesc* group = CalleeGroup(callee, context, args, receiver, ownReceiver);
+  return CallGroup(*group, args, ownReceiver ? receiver : context.callerInstance);
 }
 
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
@@ -295,18 +272,17 @@ ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
       return CallFunction(static_cast<ICallable*>(keep.get()), context, args);
     }
   }
+  MemberAccessNode* access = MemberCallee();
+  if (!access) return CallCallee(eval::Quick(method, _callee, context), context, args);
   ScriptValue receiver;
   bool ownReceiver = false;
-  ScriptValue callee;
-  MemberAccessNode* access = MemberCallee();
   // o.Name(...) on a variable's object: the group comes straight from the member lookup,
   // without a group value in between.
-  const MethodDesc* group = access ? access->PeekMethodGroup(context, receiver) : nullptr;
+  const MethodDesc* group = access->PeekMethodGroup(context, receiver);
   if (group) {
     ownReceiver = true;
   } else {
-    callee = access ? access->EvaluateCallee(context, receiver, ownReceiver)
-                    : eval::Quick(method, _callee, context);
+    ScriptValue callee = access->EvaluateCallee(context, receiver, ownReceiver);
     // callee holds the function for the whole call, so a plain pointer is enough.
     if (callee.IsFunction())
       return CallFunction(static_cast<ICallable*>(callee.RawPointer()), context, args);

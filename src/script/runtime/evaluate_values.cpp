@@ -94,11 +94,6 @@ ScriptValue ApplyGeneral(const ScriptValue& a, const ScriptValue& b, BinaryOp op
   return TypeConversions::Operation(a, b, op);
 }
 
-namespace {
-// Appends the text form of [piece] to the text [v] holds, in place, when that text is shared by
-// no value but [v] and the [copies] the caller holds, and [v]'s type keeps a text as it is.
-// False (nothing changed) otherwise: the caller then takes the ordinary operator path, which
-// also gives a null piece its error.
 bool AppendInPlace(LocalVariable& v, long copies, const ScriptValue& piece) {
   const HostType* type = v.variableType;
   if (piece.IsNull() || (type && type != Core().String && type != Core().Object)) return false;
@@ -115,9 +110,6 @@ bool AppendInPlace(LocalVariable& v, long copies, const ScriptValue& piece) {
   }
   return true;
 }
-// ++ and -- on a variable that holds an int or a long of its own declared type, in place: the
-// value reading, adding 1 and assigning would store. An int at its limit goes the general way,
-// which reports the overflow. False when the general way must run.
 bool StepInPlace(LocalVariable& v, int step) {
   ScriptValue& value = v.currentValue;
   if (value.GetType() != v.variableType) return false;
@@ -134,7 +126,6 @@ bool StepInPlace(LocalVariable& v, int step) {
   }
   return false;
 }
-}  // namespace
 
 }  // namespace eval
 
