@@ -18,6 +18,7 @@
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_value.h"
+#include "script_test_support.h"
 
 namespace qob {
 namespace {
@@ -307,6 +308,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"int a(int n) { $n = n; return b(n + 1); } int b(int n) { return a(n + 1); }"
                   " $r = a(0);"},
                  {"null (null)", "Script call depth exceeded"}},
+        DiffCase{"NullArgumentForAnIntParameter",
+                 {"int f(int a, string s) { return a; } $r = f(null, null);"}},
+        DiffCase{"CalledByAnEvent",
+                 {kPrint,
+                  "void twice(object w, int v) { int d = v * 2; w(d); }"
+                  "void bad(object w, int v) { w(v / \"x\"); }"
+                  "ScriptEvent e = new ScriptEvent(); e.AddCallback(twice); e.AddCallback(bad);"
+                  "e.AddCallback(twice); e.Call(new object[] { print, 21 });"},
+                 {nullptr, "X: Unhandled string operator", "42\n42\n"}},
         DiffCase{"FunctionDeclaredAfterItsCall",
                  {"int f() { return later(); } $r = f(); int later() { return 1; } $a = f();"},
                  {"null (null)", "Invalid identifier later"}},
@@ -415,6 +425,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"void f() { $count = 1; $count++; $missingRead = $nothing; } f(); $r = "
                   "$count; $a = $missingRead;"},
                  {"2 (System.Int64)"}},
+        DiffCase{"AssignmentDoesNotConvert",
+                 {"int g = 1; int f() { int x = 0; x = 2.5; $a = x; g = 3.5; $b = g; x = \"abc\";"
+                  " return x; } $r = f();"},
+                 {"null (null)", "Setting IdentifierNode"}},
+        DiffCase{"AssignmentToAGlobalDoesNotConvert",
+                 {"int g = 1; void f() { g = \"abc\"; } f();", "$r = g;"},
+                 {"1 (System.Int32)", "Setting IdentifierNode"}},
+        DiffCase{"DollarParameterIsAGlobal",
+                 {"int f(int $p) { $p = $p + 1; return $p; } $r = f(1); $a = $p;"}},
+        DiffCase{"NotQualifyingFunctionKeepsTheLoopScope",
+                 // The body of the known loop shadowing difference, with a member access that
+                 // leaves the function to contexts even with the frame on.
+                 {"int f() { int x = 1; int s = 0; for (int i = 0; i < 3; i++) { s = s + x; int "
+                  "x = 10 + Math.Abs(0); } return s; } $r = f();"},
+                 {"21 (System.Int32)"}},
         DiffCase{"AssigningAnUndeclaredName",
                  {"void f() { missing = 1; } f();"},
                  {nullptr, "Cannot set missing"}},
@@ -752,6 +777,53 @@ INSTANTIATE_TEST_SUITE_P(
             {"using Test.TestStruct;"
              "object f() { TestStruct z; $a = z; TestStruct w = null; return w; } $r = f();"}}),
     CaseName);
+
+// A function kept by a host and called with another script context runs in that context's
+// root, whichever way it runs.
+TEST(FrameAgreesOnHostCalls, FunctionCalledWithAnotherScriptContext) {
+  auto call = [](bool frame) {
+    WayGuard guard(frame, RunLimits::kDefaultStepBudget);
+    ScriptContext declaring, other, empty;
+    Script("int x = 1; int f(int a) { int y = a + x; return y * 2; }").Run(&declaring);
+    Script("int x = 20;").Run(&other);
+    ScriptValue f = declaring.GetVariable("f");
+    EXPECT_TRUE(f.IsFunction());
+    auto* callable = static_cast<ICallable*>(f.RawPointer());
+    std::string seen = callable->Call(declaring, {ScriptValue::Int32(1)}).ToString() + " " +
+                       callable->Call(other, {ScriptValue::Int32(1)}).ToString();
+    engine::LogCapture capture;
+    try {
+      callable->Call(empty, {ScriptValue::Int32(1)});
+    } catch (const std::exception& e) {
+      seen += std::string(" failed: ") + e.what();
+    }
+    for (const std::string& line : capture.Texts()) seen += " | " + line;
+    return seen;
+  };
+  const std::string frame = call(true);
+  EXPECT_EQ(frame, call(false));
+  EXPECT_EQ(frame.substr(0, 5), "4 42 ");
+  EXPECT_NE(frame.find("Invalid identifier x"), std::string::npos) << frame;
+}
+
+// Every level of this recursion nests its call twenty operators deep. On a thread with the
+// main thread's usual 8 MiB of stack, contexts reach the call count limit; the frame takes
+// more native stack per nested operator and stops earlier at the stack guard.
+TEST(FrameKnownDifference, NativeStackPerNestedOperator) {
+  std::string nested = "down(n + 1)";
+  for (int i = 0; i < 20; ++i) nested = "(0 + " + nested + ")";
+  const std::string source =
+      "$n = 0; int down(int n) { $n = n; return " + nested + "; } $r = down(0);";
+  Both both;
+  testing::RunWithStack(size_t{8} << 20, [&] { both = RunBothWays({source}); });
+  if (!(both.frame == both.contexts))
+    GTEST_SKIP() << "KNOWN DIFFERENCE: the frame uses more native stack per nested operator, "
+                    "so deep recursion stops at the stack guard before the call count limit\n"
+                 << "frame way:\n"
+                 << both.frame.Describe() << "\ncontext way:\n"
+                 << both.contexts.Describe();
+  EXPECT_EQ(both.contexts.names[4], "$n = 999 (System.Int32)");
+}
 
 // Random small programs of the shapes the frame runs: integer locals and parameters, branches,
 // bounded loops with break and continue, steps and compound assignments, and calls of a
