@@ -12,6 +12,7 @@
 
 #include "platform/engine/log.h"
 #include "script/runtime/console_output.h"
+#include "script/runtime/execution_context.h"
 #include "script/runtime/frame_function.h"
 #include "script/runtime/host_type.h"
 #include "script/runtime/run_limits.h"
@@ -126,6 +127,9 @@ Observed RunOneWay(const std::vector<std::string>& sources, const std::vector<st
   std::vector<std::string> all = kCommonNames;
   all.insert(all.end(), names.begin(), names.end());
   for (const std::string& name : all) {
+    // Looked up by the interned name, as a script's own read would: a name that no script
+    // ever used is not interned yet, and a large root then answers for another variable.
+    ExecutionContext::InternName(name);
     ScriptValue v = context.GetVariable(name);
     seen.names.push_back(name + " = " + (v.IsNull() ? "null" : v.ToString()) + " (" +
                          (v.GetType() ? v.GetType()->FullName() : "null") + ")");
@@ -317,6 +321,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "ScriptEvent e = new ScriptEvent(); e.AddCallback(twice); e.AddCallback(bad);"
                   "e.AddCallback(twice); e.Call(new object[] { print, 21 });"},
                  {nullptr, "X: Unhandled string operator", "42\n42\n"}},
+        DiffCase{"DefaultAssignsAnEarlierParameter",
+                 {"int f(int p, int q = p = 5) { return p * 10 + q; } $r = f(1); $a = f(1, 2);"},
+                 {"55 (System.Int32)"}},
+        DiffCase{"VoidFunctionReturningAValue", {"void f() { return 5; } $r = f();"}},
+        DiffCase{"LambdaWithABareNameReadsTheRoot",
+                 {"int x = 100; int f() { function h = x => x + 1; $a = h(5); function k = x => "
+                  "{ return x * 2; }; return k(5); } $r = f();"},
+                 {"200 (System.Int32)"}},
+        DiffCase{"NestedFunctionReturnedAndCalledLater",
+                 {"object mk(int a) { int inner(int b) { return b * 3; } return inner; }"
+                  "object h = mk(1); $r = h(7); object h2 = mk(2); $a = h2(h(1));"},
+                 {"21 (System.Int32)"}},
+        DiffCase{"TypesAndUsingsInsideAFunction",
+                 {"object f() { using Test.TestEnum; object t = typeof(int); $a = t; $b = "
+                  "typeof(TestEnum); $c = Math; return int; } $r = f();"}},
         DiffCase{"FunctionDeclaredAfterItsCall",
                  {"int f() { return later(); } $r = f(); int later() { return 1; } $a = f();"},
                  {"null (null)", "Invalid identifier later"}},
@@ -440,6 +459,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"int f() { int x = 1; int s = 0; for (int i = 0; i < 3; i++) { s = s + x; int "
                   "x = 10 + Math.Abs(0); } return s; } $r = f();"},
                  {"21 (System.Int32)"}},
+        DiffCase{"RedeclaredParameter",
+                 {"object f(int a) { string a = a + \"!\"; return a; } $r = f(4);"},
+                 {"4! (System.String)"}},
+        DiffCase{"DeclarationAsABranchWithoutBraces",
+                 {"int x = 3; int f(bool c) { if (c) int x = 1; return x; } $r = f(true);"}},
+        DiffCase{"CommaListsInAFor",
+                 {"int f() { int i; int j; int s = 0; for (i = 0, j = 10; i < 3; i++, j--) s = s "
+                  "+ j; return s; } $r = f();"}},
         DiffCase{"AssigningAnUndeclaredName",
                  {"void f() { missing = 1; } f();"},
                  {nullptr, "Cannot set missing"}},
@@ -535,22 +562,6 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Operators, FrameAgrees,
     ::testing::Values(
-        DiffCase{"ArithmeticOnEveryKind",
-                 {kPrint,
-                  "void f(int i, long l, double d, string s, bool b, object n) {"
-                  " print(i + l); print(i - d); print(l * d); print(i / 2); print(l % 3);"
-                  " print(d / 0); print(i / 0); print(i % 0); print(s + i); print(i + s);"
-                  " print(s + b); print(s + n); print(n + s); print(i + b); print(d % 2);"
-                  " print(i & 6); print(l | 8); print(i ^ 3); print(i << 2); print(l >> 1);"
-                  " print(i < l); print(d >= i); print(s == \"7\"); print(i == s);"
-                  " print(n == null); print(b != true); print(b && i); print(n || b);"
-                  " print(-i); print(-d); print(!b); print(~i); print(~l); print(-s); }"
-                  "f(7, 10, 2.5, \"7\", true, null);"}},
-        DiffCase{"OperatorErrors",
-                 {kPrint,
-                  "void f(string s, object o, bool b) { print(~2.5); print(!s); }"
-                  "f(\"abc\", null, true);"},
-                 {nullptr, "Script error at line 1 Evaluating"}},
         DiffCase{"OverflowAtIntMax",
                  {"int f() { int x = 2147483647; x = x + 1; return x; } $r = f();"},
                  {"null (null)"}},
@@ -574,8 +585,9 @@ INSTANTIATE_TEST_SUITE_P(
                   " return a + \",\" + b + \",\" + c + \",\" + d + \",\" + i; } $r = f();"},
                  {"5,7,7,5,5 (System.String)"}},
         DiffCase{"StepsOnGlobals",
-                 {"int g = 1; long h = 2; object f() { g++; ++g; h--; $n++; $n++; ++$s; "
-                  "return g + h; } $r = f(); $a = g; $b = h;"}},
+                 {"$n = 0; $s = \"s\"; int g = 1; long h = 2; object f() { g++; ++g; h--; $n++; "
+                  "$n++; ++$s; return g + h; } $r = f(); $a = g; $b = h;"},
+                 {"4 (System.Int64)"}},
         DiffCase{"StepOfANonName",
                  {"int one() { return 1; } int f() { return ++one(); } $r = f();"},
                  {"null (null)", "Cannot set"}},
@@ -586,8 +598,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"int one() { return 1; } int f() { one() = 2; return 3; } $r = f();"}},
         DiffCase{"CompoundAssignments",
                  {"object f() { int a = 10; a += 5; a -= 3; a *= 4; a /= 6; a &= 7; a |= 8;"
-                  " long l = 1; l += 2.7; double d = 1; d /= 4; string s = \"x\"; s += 1; s +="
-                  " null; s += true; $a = l; $b = d; $s = s; return a; } $r = f();"}},
+                  " long l = 1; l += 2.7; double d = 1; d /= 4; string s = \"x\"; s += 1; s += "
+                  "true; s += 'c'; s += 2.5; $a = l; $b = d; $s = s; return a; } $r = f();"},
+                 {"8 (System.Int32)"}},
         DiffCase{"RefusedCompoundOperators",
                  {"int calls = 0; int side() { calls++; return 2; }"
                   "int f() { int a = 5; a %= side(); return a; } $r = f(); $a = calls;"},
@@ -599,7 +612,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"int f() { int a = 2147483600; a += 100; return a; } $r = f();"}},
         DiffCase{"CompoundOnGlobals",
                  {"int g = 3; string t = \"a\"; void f() { g += 4; g *= 2; t += \"b\"; t += g; "
-                  "$s += \"x\"; } f(); f(); $r = g; $a = t;"}},
+                  "$s += \"x\"; } $s = \"\"; f(); f(); $r = g; $a = t;"},
+                 {"36 (System.Int32)"}},
         DiffCase{"StringAppendInALoop",
                  {"string f(int n) { string s = \"\"; for (int i = 0; i < n; i++) { s += i; s = "
                   "s + \",\"; } return s; } $r = f(12); string keep = f(3); $a = keep + f(2);"},
@@ -615,12 +629,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"int f() { string s = \"x\"; int n = 0; while (true) { s = s + s; n++; $n = "
                   "n; } return n; } $r = f();"},
                  {"null (null)"}},
-        DiffCase{"IsAsCoalesceConditional",
-                 {kPrint,
-                  "void f(object a, object b) { print(a is int); print(a is string);"
-                  " print(b is string); print(a as string); print(b as string);"
-                  " print(b ?? \"none\"); print(a ?? 1); print(a == 5 ? \"five\" : \"other\");"
-                  " print(b ? 1 : 2); } f(5, \"s\"); f(null, \"True\");"}},
+        DiffCase{"ConditionsOnOtherKinds",
+                 {"int f(char c, double d, object o, long l) { int n = 0; if (c < 'b') n += 1; "
+                  "if (d == 2) n += 10; if (o != null) n += 100; if (l >= 2147483648) n += 5; "
+                  "while (c < 'e') { c++; n += 1000; } while (d < 4.5) d += 1; return n + (int)d;"
+                  " } $r = f('a', 2, null, 2147483648); $a = f('z', 2.5, 1, 1);"}},
+        DiffCase{"AppendWhileTheRightSideChangesTheTarget",
+                 {"string f() { string s = \"a\"; s = s + (s += \"q\"); s = s + (s = \"zz\"); "
+                  "s += (s = \"y\"); return s; } $r = f();"}},
         DiffCase{"IsWithoutAType", {"int t = 1; bool f(object a) { return a is t; } $r = f(1);"}},
         DiffCase{"ConditionalEvaluatesOneSide",
                  {"int f(bool c) { return c ? ($a = 1) : ($b = 2); } $r = f(true);"
@@ -630,11 +646,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "bool f() { bool x = false && side(); bool y = true || side(); bool z = true &&"
                   " side(); return x || y && z; } $r = f(); $a = calls;"},
                  {"True (System.Boolean)"}},
-        DiffCase{"Casts",
-                 {kPrint,
-                  "void f(double d, string s, long l) { print((int)d); print((long)s);"
-                  " print((byte)l); print((string)l); print((bool)s); print((float)d);"
-                  " print((char)l); print((double)(int)d); } f(2.5, \"12\", 65);"}},
         DiffCase{"CastFails", {"int f(string s) { return (int)s; } $r = f(\"twelve\");"}},
         DiffCase{"TruthOfConditions",
                  {"int f(object c) { if (c) return 1; return 0; } $r = f(\" TRUE \"); $a = f(0);"
@@ -645,6 +656,53 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"AssignmentResultIsConverted",
                  {"object f() { int a = 0; double d = a = 2.6; return d; } $r = f();"}}),
     CaseName);
+
+// Every operator on every pair of kinds, each expression in a run of its own so that one
+// failure hides nothing: once with the operands read where they are stored, once with each
+// operand the value of a call, which takes the general way.
+TEST(FrameAgreesOnOperators, EveryOperatorOnEveryKind) {
+  const std::string prelude =
+      std::string(kPrint) + " using Test.TestEnum; object id(object v) { return v; }";
+  const std::string params =
+      "int i, long l, double d, string s, bool b, object n, char c, object e";
+  const std::string args = "7, 10, 2.5, \"7\", true, null, 'x', TestEnum.B";
+  const std::vector<std::string> kinds = {"i", "l", "d", "s", "b", "n", "c", "e"};
+  std::vector<std::string> bodies;
+  for (const char* op : {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "<", ">",
+                         "<=", ">=", "==", "!=", "&&", "||", "??"})
+    for (const std::string& a : kinds)
+      for (const std::string& b : kinds) {
+        bodies.push_back("print(" + a + " " + op + " " + b + ");");
+        bodies.push_back("print(id(" + a + ") " + op + " id(" + b + "));");
+      }
+  for (const char* op : {"+=", "-=", "*=", "/=", "&=", "|=", "%="})
+    for (const std::string& a : kinds)
+      for (const std::string& b : kinds)
+        bodies.push_back(a + " " + op + " " + b + "; print(" + a + ");");
+  for (const std::string& a : kinds) {
+    for (const char* form :
+         {"-#",          "!#",        "~#",       "++#",         "#++",         "--#",
+          "#--",         "# ? 1 : 2", "# is int", "# is string", "# is object", "# as string",
+          "# as object", "(int)#",    "(long)#",  "(double)#",   "(string)#",   "(bool)#",
+          "(char)#",     "(byte)#",   "(float)#", "(object)#"}) {
+      std::string expression = form;
+      expression.replace(expression.find('#'), 1, a);
+      bodies.push_back("print(" + expression + "); print(" + a + ");");
+    }
+  }
+  int agreedWithoutError = 0;
+  for (const std::string& body : bodies) {
+    const std::string source = "void t(" + params + ") { " + body + " } t(" + args + ");";
+    const Both both = RunBothWays({prelude, source});
+    EXPECT_EQ(both.frame, both.contexts) << body << "\nframe way:\n"
+                                         << both.frame.Describe() << "\ncontext way:\n"
+                                         << both.contexts.Describe();
+    if (both.contexts.runs == std::vector<std::string>{"ok", "ok"}) ++agreedWithoutError;
+  }
+  // Many pairs of kinds are refused (null, Boolean, enumeration operands), but a good part
+  // must run, or the comparison would mostly compare the same failure.
+  EXPECT_GT(agreedWithoutError, static_cast<int>(bodies.size()) / 3);
+}
 
 // Break, continue and return through loops and branches.
 INSTANTIATE_TEST_SUITE_P(
