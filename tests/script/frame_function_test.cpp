@@ -5,6 +5,7 @@
 // failed and with what message, and the values and types of the names the case reads back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -336,6 +337,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"TypesAndUsingsInsideAFunction",
                  {"object f() { using Test.TestEnum; object t = typeof(int); $a = t; $b = "
                   "typeof(TestEnum); $c = Math; return int; } $r = f();"}},
+        DiffCase{"CallSiteKeepsItsOverload",
+                 {kPrint, "void f(object v) { print(v); } f(5); f(2.5); f(\"x\");"}},
+        DiffCase{"CallSiteSeesAnotherGroup",
+                 {"object p = Console.WriteLine; object f(object v) { return p(v); } $a = f(1);"
+                  " p = Math.Abs; $r = f(-3); p = Math.Max; $b = f(2);"}},
         DiffCase{"FunctionDeclaredAfterItsCall",
                  {"int f() { return later(); } $r = f(); int later() { return 1; } $a = f();"},
                  {"null (null)", "Invalid identifier later"}},
@@ -883,6 +889,30 @@ TEST(FrameKnownDifference, NativeStackPerNestedOperator) {
   EXPECT_EQ(both.contexts.names[4], "$n = 999 (System.Int32)");
 }
 
+// Nothing a script can see tells the ways apart, except how much native stack a call takes:
+// a recursion that runs until the stack guard stops it reaches another depth on the frame.
+// That shows which way a function ran, without asking the runtime: a qualifying function
+// reaches different depths with the frame on and off, one that does not qualify (a member
+// access) the same depth. (Were both ways to take exactly the same stack, the first check
+// would fail without a fault; it would then need a way to ask the function.)
+TEST(FrameIsUsed, ForAQualifyingFunctionOnly) {
+  auto depth = [](const std::string& source, bool frame) {
+    std::string reached;
+    testing::RunWithStack(size_t{1} << 20, [&] {
+      reached = RunOneWay({source}, {}, frame, RunLimits::kDefaultStepBudget).names[4];
+    });
+    return reached;
+  };
+  const std::string qualifying = "$n = 0; int down(int n) { $n = n; return down(n + 1); } down(0);";
+  const std::string contexts =
+      "$n = 0; int down(int n) { $n = n; if (n < 0) return Math.Abs(n); return down(n + 1); } "
+      "down(0);";
+  EXPECT_NE(depth(qualifying, true), depth(qualifying, false));
+  EXPECT_EQ(depth(contexts, true), depth(contexts, false));
+  // Both stopped at the stack guard, below the call count limit.
+  EXPECT_NE(depth(contexts, false), "$n = 999 (System.Int32)");
+}
+
 // Random small programs of the shapes the frame runs: integer locals and parameters, branches,
 // bounded loops with break and continue, steps and compound assignments, and calls of a
 // second function. Each runs both ways and must leave the same output, log and results.
@@ -896,11 +926,12 @@ class ProgramMaker {
     std::string g = Function("g", {"a", "b"}, false);
     const bool gDefaulted = _defaulted;
     std::string f = Function("f", {"n", "m"}, true);
-    std::string out = std::string(kPrint) + "\n" + g + "\n" + f + "\n";
+    std::string out =
+        std::string(kPrint) + " int G = 3; $h = 1; string T = \"\";\n" + g + "\n" + f + "\n";
     for (int i = 0; i < 3; ++i) out += "$r = f(" + Literal() + ", " + Literal() + "); print($r);\n";
     out += "$a = g(" + Literal() + ", " + Literal() + ");\n";
     if (gDefaulted) out += "$b = g(" + Literal() + ");\n";
-    return out;
+    return out + "print(G); print($h); print(T);\n";
   }
 
  private:
@@ -908,14 +939,17 @@ class ProgramMaker {
   std::string Literal() { return std::to_string(Pick(21) - 5); }
 
   std::string Function(const std::string& name, std::vector<std::string> params, bool callsG) {
+    // A top-level variable and a "$" global, read and written like the function's own.
     _names = params;
+    _names.push_back("G");
+    _names.push_back("$h");
     _callsG = callsG;
     _loopDepth = 0;
     _counter = 0;
-    std::string body;
+    std::string body = " string str = \"\";";
     const int statements = 2 + Pick(4);
     for (int i = 0; i < statements; ++i) body += Statement(0);
-    body += " return " + Expression(2) + ";";
+    body += " print(str); return " + Expression(2) + ";";
     std::string out = "int " + name + "(int " + params[0] + ", int " + params[1];
     _defaulted = Pick(3) == 0;
     if (_defaulted) out += " = " + params[0] + " + 1";
@@ -989,9 +1023,10 @@ class ProgramMaker {
         const bool again =
             (_again == Again::Anywhere || (_again == Again::OutsideLoopBodies && !_inLoopBody)) &&
             Pick(2);
-        const std::string name = again ? Name() : "v" + std::to_string(_counter++);
+        std::string name = again ? Name() : "";
+        if (name.empty() || name[0] == '$') name = "v" + std::to_string(_counter++);
         std::string out = " int " + name + (Pick(4) ? " = " + Expression(2) : "") + ";";
-        if (!again) _names.push_back(name);
+        if (std::find(_names.begin(), _names.end(), name) == _names.end()) _names.push_back(name);
         return out;
       }
       case 1: {
@@ -999,7 +1034,16 @@ class ProgramMaker {
         return " " + Name() + " " + ops[Pick(6)] + " " + Expression(2) + ";";
       }
       case 2:
-        return " print(" + Expression(2) + ");";
+        switch (Pick(4)) {
+          case 0:
+            return " str += " + Expression(1) + ";";
+          case 1:
+            return " str = str + \",\";";
+          case 2:
+            return " T += " + Expression(1) + ";";
+          default:
+            return " print(" + Expression(2) + ");";
+        }
       case 3:
         if (_loopDepth > 0 && Pick(2)) return Pick(2) ? " break;" : " continue;";
         return Pick(4) == 0 ? " return " + Expression(1) + ";" : " $n = " + Name() + ";";
