@@ -185,6 +185,16 @@ void CheckCase(const DiffCase& c) {
                                        << both.frame.Describe() << "\ncontext way:\n"
                                        << both.contexts.Describe();
   const Observed& seen = both.contexts;
+  // Every case is meant to run: two ways that agree on a script that never compiled would
+  // compare nothing.
+  const bool syntaxExpected = c.expect.shows && std::string(c.expect.shows).find("Syntex") == 0;
+  if (!syntaxExpected) {
+    for (const std::string& l : seen.log) EXPECT_NE(l.rfind("W: Script Syntex error", 0), 0u) << l;
+    for (const std::string& r : seen.runs) {
+      EXPECT_EQ(r.find("Failed Parsing"), r.npos) << r;
+      EXPECT_EQ(r.find("Failed Building"), r.npos) << r;
+    }
+  }
   if (c.expect.result) {
     EXPECT_EQ(seen.names[0], std::string("$r = ") + c.expect.result);
   }
@@ -342,6 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"CallSiteSeesAnotherGroup",
                  {"object p = Console.WriteLine; object f(object v) { return p(v); } $a = f(1);"
                   " p = Math.Abs; $r = f(-3); p = Math.Max; $b = f(2);"}},
+        DiffCase{"FunctionDeclaredInABranchSeesOnlyTheRoot",
+                 {"if (true) { int local = 5; int f() { return local; } $a = 1; $r = f(); }"},
+                 {"null (null)", "Invalid identifier local"}},
+        DiffCase{"RecursionThroughADefault",
+                 {"int f(int n, int d = n > 0 ? f(n - 1) : 0) { return d + 1; } $r = f(5);"},
+                 {"6 (System.Int32)"}},
         DiffCase{"FunctionDeclaredAfterItsCall",
                  {"int f() { return later(); } $r = f(); int later() { return 1; } $a = f();"},
                  {"null (null)", "Invalid identifier later"}},
@@ -469,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"object f(int a) { string a = a + \"!\"; return a; } $r = f(4);"},
                  {"4! (System.String)"}},
         DiffCase{"DeclarationAsABranchWithoutBraces",
-                 {"int x = 3; int f(bool c) { if (c) int x = 1; return x; } $r = f(true);"}},
+                 {"int x = 3; int f(bool c) { if (c) int x = 1; return x; } $r = f(true);"},
+                 {nullptr, "Syntex error line 1"}},
         DiffCase{"CommaListsInAFor",
                  {"int f() { int i; int j; int s = 0; for (i = 0, j = 10; i < 3; i++, j--) s = s "
                   "+ j; return s; } $r = f();"}},
