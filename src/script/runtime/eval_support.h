@@ -30,7 +30,7 @@ inline const CoreTypes& Core() {
 // Arithmetic yields Int64 while variables, parameters and results are mostly int, long or
 // double: those conversions are answered inline (a value out of the Int32 range goes the
 // general way, which reports the overflow).
-inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
+[[gnu::always_inline]] inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
   if (!t || v.GetType() == t) return v;
   const ValueKind k = v.Kind();
   if (k == ValueKind::Int64 || k == ValueKind::Int32) {

@@ -32,7 +32,8 @@ enum class Flow : uint8_t { Next, Break, Continue, Return };
 struct Frame {
   LocalVariable* vars;
   ExecutionContext& outer;
-  ScriptValue result;  // what a return gave
+  const FunctionNode* function;  // the function running here
+  ScriptValue result;            // what a return gave
 };
 
 // What a node's Evaluate (or Set) does around its own evaluation: the stack guard, and the
@@ -57,38 +58,25 @@ class Expr {
 
   // The value where it is stored, for a literal, one of the frame's variables or an outer name
   // holding a variable: what the context evaluation reads without evaluating the node.
-  const ScriptValue* Peek(Frame& f) const {
-    switch (tag) {
-      case Tag::Literal:
-        return literal;
-      case Tag::Local:
-        return &f.vars[slot].currentValue;
-      case Tag::Outer:
-        return name->PeekValue(f.outer);
-      case Tag::Other:
-        break;
-    }
+  [[gnu::always_inline]] const ScriptValue* Peek(Frame& f) const {
+    if (tag == Tag::Local) return &f.vars[slot].currentValue;
+    if (tag == Tag::Literal) return literal;
+    if (tag == Tag::Outer) return name->PeekValue(f.outer);
     return nullptr;
   }
   // A literal or a name: Peek evaluates nothing, so nothing can change between two peeks.
   bool IsOperand() const { return tag != Tag::Other; }
   // The node's Evaluate.
   [[gnu::always_inline]] ScriptValue Evaluate(Frame& f) {
-    switch (tag) {
-      case Tag::Literal:
-        return *literal;
-      case Tag::Local:
-        return f.vars[slot].currentValue;
-      case Tag::Outer:
-        return name->Evaluate(f.outer);
-      case Tag::Other:
-        break;
-    }
-    return Eval(f);
+    if (tag == Tag::Other) return Eval(f);
+    if (tag == Tag::Local) return f.vars[slot].currentValue;
+    if (tag == Tag::Literal) return *literal;
+    return name->Evaluate(f.outer);
   }
   // A stored value when there is one, else the evaluation: how arguments, returned values and
   // conditions are taken.
-  ScriptValue Quick(Frame& f) {
+  [[gnu::always_inline]] ScriptValue Quick(Frame& f) {
+    if (tag == Tag::Other) return Eval(f);
     if (const ScriptValue* v = Peek(f)) return *v;
     return Evaluate(f);
   }
@@ -181,25 +169,97 @@ class BinaryExpr final : public Expr {
  public:
   BinaryExpr(BinaryOperatorNode* node, Expr* a, Expr* b, const TypeNode* type,
              std::optional<Target> appendTarget)
-      : Expr(Tag::Other), _node(node), _a(a), _b(b), _type(type), _append(appendTarget) {}
+      : Expr(Tag::Other),
+        _node(node),
+        _kind(node->kind()),
+        _op(node->op()),
+        _operands(_kind == BinaryOperatorNode::Kind::Other && a->IsOperand() && b &&
+                  b->IsOperand()),
+        _a(a),
+        _b(b),
+        _type(type),
+        _append(appendTarget) {
+    switch (_op) {
+      case BinaryOp::Less:
+      case BinaryOp::Greater:
+      case BinaryOp::LessEqual:
+      case BinaryOp::GreaterEqual:
+      case BinaryOp::Equal:
+      case BinaryOp::NotEqual:
+        _comparison = _operands;
+        break;
+      default:
+        break;
+    }
+    if (_operands && b->tag == Tag::Literal && IsInteger(b->literal->Kind())) {
+      _rightIsInteger = true;
+      _rightInteger = b->literal->AsInt64Bits();
+      _localAndInteger = a->tag == Tag::Local;
+    }
+  }
 
   // Both operands stored primitives, read where they are: the caller applies op() itself.
-  bool PrimitiveOperands(Frame& f, const ScriptValue*& x, const ScriptValue*& y) const {
-    if (_node->kind() != BinaryOperatorNode::Kind::Other || !_a->IsOperand() || !_b->IsOperand())
-      return false;
+  [[gnu::always_inline]] bool PrimitiveOperands(Frame& f, const ScriptValue*& x,
+                                                const ScriptValue*& y) const {
+    if (!_operands) return false;
     x = _a->Peek(f);
     if (!x || !x->IsPrimitive()) return false;
     y = _b->Peek(f);
     return y && y->IsPrimitive();
   }
-  BinaryOp op() const { return _node->op(); }
+  BinaryOp op() const { return _op; }
+
+  // A comparison of two stored integers (a loop's or a recursion's test), answered in
+  // [holds] without making a Boolean; false, with nothing done, for other operands.
+  [[gnu::always_inline]] bool CompareIntegers(Frame& f, bool& holds) const {
+    if (!_comparison) return false;
+    const ScriptValue* x = _a->Peek(f);
+    if (!x || !IsInteger(x->Kind())) return false;
+    int64_t b = _rightInteger;
+    if (!_rightIsInteger) {
+      const ScriptValue* y = _b->Peek(f);
+      if (!y || !IsInteger(y->Kind())) return false;
+      b = y->AsInt64Bits();
+    }
+    const int64_t a = x->AsInt64Bits();
+    switch (_op) {
+      case BinaryOp::Less:
+        holds = a < b;
+        return true;
+      case BinaryOp::Greater:
+        holds = a > b;
+        return true;
+      case BinaryOp::LessEqual:
+        holds = a <= b;
+        return true;
+      case BinaryOp::GreaterEqual:
+        holds = a >= b;
+        return true;
+      case BinaryOp::Equal:
+        holds = a == b;
+        return true;
+      case BinaryOp::NotEqual:
+        holds = a != b;
+        return true;
+      default:
+        return false;
+    }
+  }
 
  private:
   ScriptValue Eval(Frame& f) override {
     return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) { return Compute(f); });
   }
   [[gnu::always_inline]] ScriptValue Compute(Frame& f) {
-    switch (_node->kind()) {
+    if (_localAndInteger) {
+      // n - 1 and the like: Apply's integer arithmetic, without its dispatch.
+      const ScriptValue& x = f.vars[_a->slot].currentValue;
+      if (IsInteger(x.Kind()))
+        return IntegerArithmetic(x.AsInt64Bits(), _rightInteger, _op, [&] {
+          return TypeConversions::Operation(x, *_b->literal, _op);
+        });
+    }
+    switch (_kind) {
       case BinaryOperatorNode::Kind::And:
         return ScriptValue::Boolean(eval::TruthValue(_a->Evaluate(f)) &&
                                     eval::TruthValue(_b->Evaluate(f)));
@@ -216,7 +276,7 @@ class BinaryExpr final : public Expr {
         if (!_type)
           throw ScriptError("The right side of '" + _node->operatorStr + "' must be a type");
         const int score = eval::ConversionScore(a.GetType(), _type->baseType);
-        if (_node->kind() == BinaryOperatorNode::Kind::Is) return ScriptValue::Boolean(score < 6);
+        if (_kind == BinaryOperatorNode::Kind::Is) return ScriptValue::Boolean(score < 6);
         return score > 5 ? ScriptValue() : eval::ConvertType(a, _type->baseType);
       }
       case BinaryOperatorNode::Kind::Other:
@@ -237,6 +297,14 @@ class BinaryExpr final : public Expr {
   }
 
   BinaryOperatorNode* _node;
+  const BinaryOperatorNode::Kind _kind;
+  const BinaryOp _op;
+  const bool _operands;  // an operator of Kind::Other on two names or literals
+  bool _comparison = false;  // and a comparison
+  bool _rightIsInteger = false;  // the right operand an integer literal, _rightInteger
+  int64_t _rightInteger = 0;
+  bool _localAndInteger = false;  // and the left one of the frame's variables
+  static bool IsInteger(ValueKind k) { return k == ValueKind::Int64 || k == ValueKind::Int32; }
   Expr* _a;
   Expr* _b;               // none for "is" and "as"
   const TypeNode* _type;  // the right side of "is" and "as", when it is a type
@@ -244,33 +312,8 @@ class BinaryExpr final : public Expr {
 };
 
 // The truth of a condition; an integer comparison of two stored operands makes no Boolean.
-bool Holds(Expr* condition, BinaryExpr* test, Frame& f) {
-  if (test) {
-    const ScriptValue *x, *y;
-    if (test->PrimitiveOperands(f, x, y)) {
-      const ValueKind ka = x->Kind(), kb = y->Kind();
-      if ((ka == ValueKind::Int64 || ka == ValueKind::Int32) &&
-          (kb == ValueKind::Int64 || kb == ValueKind::Int32)) {
-        const int64_t a = x->AsInt64Bits(), b = y->AsInt64Bits();
-        switch (test->op()) {
-          case BinaryOp::Less:
-            return a < b;
-          case BinaryOp::Greater:
-            return a > b;
-          case BinaryOp::LessEqual:
-            return a <= b;
-          case BinaryOp::GreaterEqual:
-            return a >= b;
-          case BinaryOp::Equal:
-            return a == b;
-          case BinaryOp::NotEqual:
-            return a != b;
-          default:
-            break;
-        }
-      }
-    }
-  }
+[[gnu::always_inline]] inline bool Holds(Expr* condition, BinaryExpr* test, Frame& f) {
+  if (bool holds; test && test->CompareIntegers(f, holds)) return holds;
   return eval::TruthValue(condition->Quick(f));
 }
 
@@ -426,23 +469,35 @@ class CallExpr final : public Expr {
       const size_t count = _arguments.size();
       ArgBuffer evaluated(count, [&](size_t i) { return _arguments[i]->Quick(f); });
       const std::span<const ScriptValue> args(evaluated.data, count);
-      if (const ScriptValue* held = _callee->Peek(f); held && held->IsFunction()) {
-        // A copy keeps the function alive if its body assigns the name again.
-        const ScriptValue function = *held;
-        auto* callable = static_cast<ICallable*>(function.RawPointer());
-        if (FunctionNode* script = callable->AsScriptFunction()) {
-          try {
-            return script->Call(f.outer.scriptContext()->RootContext(), args);
-          } catch (const ScriptAbort&) {
-            throw;
-          } catch (...) {
-            MethodCallNode::ThrowCallFailed(*callable, args);
-          }
-        }
-        return _node->CallCallee(function, f.outer, args);
-      }
-      return CallOther(f, args);
+      const ScriptValue* held = _callee->Peek(f);
+      if (!held || !held->IsFunction()) return CallOther(f, args);
+      // A callee is held for the call, in case its body assigns the name again; a function
+      // calling itself is held already, by the call that runs it.
+      auto* callable = static_cast<ICallable*>(held->RawPointer());
+      FunctionNode* script = callable->AsScriptFunction();
+      if (script && script == f.function) return CallScript(*script, f, args);
+      const std::shared_ptr<void> keep = held->Ref();
+      if (script) return CallScript(*script, f, args);
+      return _node->CallCallee(*held, f.outer, args);
     });
+  }
+  // What the call node does with a script function, a failure inside wrapped as it wraps it.
+  [[gnu::always_inline]] ScriptValue CallScript(FunctionNode& script, Frame& f,
+                                                std::span<const ScriptValue> args) {
+    try {
+      ExecutionContext& root = f.outer.scriptContext()->RootContext();
+      if (FrameFunction* frame = script.Frame()) {
+        // What the function's own Call does first.
+        RunLimits::Step();
+        RunLimits::CallGuard depth;
+        return frame->Run(root, args);
+      }
+      return script.Call(root, args);
+    } catch (const ScriptAbort&) {
+      throw;
+    } catch (...) {
+      MethodCallNode::ThrowCallFailed(script, args);
+    }
   }
   // Out of line: the scratch context would take its room on the native stack at every call.
   [[gnu::noinline]] ScriptValue CallOther(Frame& f, std::span<const ScriptValue> args) {
@@ -910,7 +965,7 @@ FrameFunction::~FrameFunction() = default;
 
 ScriptValue FrameFunction::Run(ExecutionContext& outer, std::span<const ScriptValue> arguments) {
   frame::Variables vars(_slots.size());
-  frame::Frame f{vars.data, outer, ScriptValue()};
+  frame::Frame f{vars.data, outer, &_function, ScriptValue()};
   const std::vector<FunctionParam>& params = _function.parametters;
   for (size_t i = 0; i < params.size(); ++i) {
     const HostType* type = params[i].paramType;
