@@ -18,17 +18,13 @@ namespace {
 
 constexpr const char* kNullReference = "Object reference not set to an instance of an object.";
 
-// Converts [args] to [params] (defaults for the missing ones) into [out].
-void BuildArguments(const HostParameters& params, std::span<const ScriptValue> args,
-                    ScriptValue* out) {
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (i < args.size())
-      out[i] = eval::ConvertType(args[i], params[i].ParameterType());
-    else if (params[i].HasDefaultValue())
-      out[i] = params[i].DefaultValue();
-    else
-      throw ScriptError("No argument given for parameter " + params[i].name);
-  }
+// The value parameter [i] of [params] takes from [args]: the argument converted to the
+// parameter's type, else the parameter's default.
+ScriptValue ArgumentFor(const HostParameters& params, std::span<const ScriptValue> args,
+                        size_t i) {
+  if (i < args.size()) return eval::ConvertType(args[i], params[i].ParameterType());
+  if (params[i].HasDefaultValue()) return params[i].DefaultValue();
+  throw ScriptError("No argument given for parameter " + params[i].name);
 }
 
 std::vector<const HostType*> TypesOf(std::span<const ScriptValue> values) {
@@ -325,8 +321,8 @@ ScriptValue MethodCallNode::CallGroup(const MethodDesc& methodGroup,
                       TypeList(args));
 
   const HostParameters& params = _methodInfo->GetParameters();
-  ArgBuffer converted(params.size());
-  BuildArguments(params, args, converted.data);
+  // Each value is made in its place, in order.
+  ArgBuffer converted(params.size(), [&](size_t i) { return ArgumentFor(params, args, i); });
   try {
     return _methodInfo->Invoke(instance,
                                std::span<const ScriptValue>(converted.data, params.size()));
@@ -537,8 +533,7 @@ ScriptValue ObjectCreationNode::_Evaluate(ExecutionContext& context) {
                         SafeTostring(ScriptValue::Type(objectType), "null") + ToStringList(types));
     }
     const HostParameters& params = ctor->GetParameters();
-    ArgBuffer converted(params.size());
-    BuildArguments(params, args, converted.data);
+    ArgBuffer converted(params.size(), [&](size_t i) { return ArgumentFor(params, args, i); });
     created = ctor->Invoke(std::span<const ScriptValue>(converted.data, params.size()));
   } else {
     created = objectType->CreateDefault();
