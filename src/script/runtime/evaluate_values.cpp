@@ -279,6 +279,19 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
     if (v && eval::StepInPlace(*v, _op == Op::Increment ? 1 : -1)) return v->currentValue;
   }
   ScriptValue v = eval::Eval(expression, context);
+  if (_op == Op::Increment || _op == Op::Decrement) {
+    // Set returns the value as stored (converted to the target's type).
+    return eval::SetOn(expression, Stepped(v), context);
+  }
+  return ValueOf(v);
+}
+
+ScriptValue UnaryOperatorNode::Stepped(const ScriptValue& v) const {
+  return eval::Apply(v, ScriptValue::Int32(1),
+                     _op == Op::Increment ? BinaryOp::Add : BinaryOp::Subtract);
+}
+
+ScriptValue UnaryOperatorNode::ValueOf(const ScriptValue& v) const {
   switch (_op) {
     case Op::Negate:
       return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
@@ -287,12 +300,7 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
     case Op::Complement:
       return ScriptValue::Int64(~eval::Int64Value(v));
     case Op::Increment:
-    case Op::Decrement: {
-      ScriptValue changed = eval::Apply(v, ScriptValue::Int32(1),
-                                        _op == Op::Increment ? BinaryOp::Add : BinaryOp::Subtract);
-      // Set returns the value as stored (converted to the target's type).
-      return eval::SetOn(expression, changed, context);
-    }
+    case Op::Decrement:
     case Op::Other:
       break;
   }

@@ -332,22 +332,8 @@ class UnaryExpr final : public Expr {
         if (v && eval::StepInPlace(*v, op == Op::Increment ? 1 : -1)) return v->currentValue;
       }
       ScriptValue v = _operand->Evaluate(f);
-      switch (op) {
-        case Op::Negate:
-          return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
-        case Op::Not:
-          return ScriptValue::Boolean(!eval::TruthValue(v));
-        case Op::Complement:
-          return ScriptValue::Int64(~eval::Int64Value(v));
-        case Op::Increment:
-        case Op::Decrement:
-          return _target->Set(f, eval::Apply(v, ScriptValue::Int32(1),
-                                             op == Op::Increment ? BinaryOp::Add
-                                                                 : BinaryOp::Subtract));
-        case Op::Other:
-          break;
-      }
-      throw ScriptError("Unknown unary operator " + _node->operatorStr);
+      if (op == Op::Increment || op == Op::Decrement) return _target->Set(f, _node->Stepped(v));
+      return _node->ValueOf(v);
     });
   }
 
@@ -779,19 +765,21 @@ class FrameBuilder {
     return std::nullopt;
   }
 
-  template <class T, class... Args>
-  T* MakeExpr(Args&&... args) {
+  // A new operation of type T, owned by the function in [owner].
+  template <class T, class Owner, class... Args>
+  static T* Make(Owner& owner, Args&&... args) {
     auto op = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = op.get();
-    _out._expressions.push_back(std::move(op));
+    owner.push_back(std::move(op));
     return raw;
   }
   template <class T, class... Args>
+  T* MakeExpr(Args&&... args) {
+    return Make<T>(_out._expressions, std::forward<Args>(args)...);
+  }
+  template <class T, class... Args>
   T* MakeStmt(Args&&... args) {
-    auto op = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = op.get();
-    _out._statements.push_back(std::move(op));
-    return raw;
+    return Make<T>(_out._statements, std::forward<Args>(args)...);
   }
 
   Target MakeTarget(IdentifierNode* node) {
