@@ -550,14 +550,43 @@ class DeclStmt final : public Stmt {
   Expr* _initializer;  // none without one
 };
 
+class ReturnStmt final : public Stmt {
+ public:
+  ReturnStmt(ReturnNode* node, Expr* value) : _node(node), _value(value) {}
+  // The value when it is a literal or one of the frame's variables: a return that cannot fail.
+  const Expr* StoredValue() const {
+    return _value && (_value->tag == Expr::Tag::Literal || _value->tag == Expr::Tag::Local)
+               ? _value
+               : nullptr;
+  }
+  Flow Run(Frame& f) override {
+    return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) {
+      f.result = _value ? _value->Quick(f) : ScriptValue();
+      return Flow::Return;
+    });
+  }
+
+ private:
+  ReturnNode* _node;
+  Expr* _value;  // none for a bare return
+};
+
 class IfStmt final : public Stmt {
  public:
   IfStmt(ConditionalNode* node, Expr* condition, BinaryExpr* test, Stmt* whenTrue,
          Stmt* whenFalse)
-      : _node(node), _condition(condition), _test(test), _true(whenTrue), _false(whenFalse) {}
+      : _node(node), _condition(condition), _test(test), _true(whenTrue), _false(whenFalse) {
+    if (auto* ret = dynamic_cast<ReturnStmt*>(whenTrue)) _returns = ret->StoredValue();
+  }
   Flow Run(Frame& f) override {
     return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) {
-      Stmt* branch = Holds(_condition, _test, f) ? _true : _false;
+      const bool holds = Holds(_condition, _test, f);
+      if (holds && _returns) {
+        // if (...) return n; the return, which nothing can make fail, done here.
+        f.result = *_returns->Peek(f);
+        return Flow::Return;
+      }
+      Stmt* branch = holds ? _true : _false;
       return branch ? branch->Run(f) : Flow::Next;
     });
   }
@@ -568,6 +597,7 @@ class IfStmt final : public Stmt {
   BinaryExpr* _test;  // the condition when it is an operator
   Stmt* _true;
   Stmt* _false;
+  const Expr* _returns = nullptr;  // the value _true returns, when that return cannot fail
 };
 
 class LoopStmt final : public Stmt {
@@ -628,20 +658,6 @@ class LoopStmt final : public Stmt {
   Stmt* _body;
 };
 
-class ReturnStmt final : public Stmt {
- public:
-  ReturnStmt(ReturnNode* node, Expr* value) : _node(node), _value(value) {}
-  Flow Run(Frame& f) override {
-    return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) {
-      f.result = _value ? _value->Quick(f) : ScriptValue();
-      return Flow::Return;
-    });
-  }
-
- private:
-  ReturnNode* _node;
-  Expr* _value;  // none for a bare return
-};
 
 class FlowStmt final : public Stmt {
  public:
@@ -717,6 +733,9 @@ class FrameBuilder {
       } else if (function.statements) {
         _out._body.push_back(BuildStmt(function.statements.get()));
       }
+      _out._paramCount = static_cast<uint32_t>(function.parametters.size());
+      _out._slotCount = static_cast<uint32_t>(_out._slots.size());
+      _out._returnType = function.returnType;
       return true;
     } catch (const Decline&) {
       return false;
@@ -952,25 +971,28 @@ FrameFunction::FrameFunction(FunctionNode& function) : _function(function) {}
 FrameFunction::~FrameFunction() = default;
 
 ScriptValue FrameFunction::Run(ExecutionContext& outer, std::span<const ScriptValue> arguments) {
-  frame::Variables vars(_slots.size());
+  frame::Variables vars(_slotCount);
   frame::Frame f{vars.data, outer, &_function, ScriptValue()};
-  const std::vector<FunctionParam>& params = _function.parametters;
-  for (size_t i = 0; i < params.size(); ++i) {
-    const HostType* type = params[i].paramType;
-    if (i < arguments.size())
-      vars.Add(_slots[i].name, type, eval::ConvertType(arguments[i], type));
-    else if (_defaults[i])
-      vars.Add(_slots[i].name, type, eval::ConvertType(_defaults[i]->Evaluate(f), type));
+  const Slot* slot = _slots.data();
+  for (uint32_t i = 0; i < _paramCount; ++i, ++slot) {
+    if (i < arguments.size()) [[likely]]
+      vars.Add(slot->name, slot->type, eval::ConvertType(arguments[i], slot->type));
     else
-      throw ScriptError("No argument given for parameter " + params[i].identifier);
+      vars.Add(slot->name, slot->type, Default(f, i));
   }
   // The body's variables exist from the start; each use comes after its declaration.
-  for (size_t i = params.size(); i < _slots.size(); ++i)
-    vars.Add(_slots[i].name, nullptr, ScriptValue());
-  for (Stmt* statement : _body)
+  for (uint32_t i = _paramCount; i < _slotCount; ++i, ++slot)
+    vars.Add(slot->name, nullptr, ScriptValue());
+  for (frame::Stmt* statement : _body)
     if (statement->Run(f) != Flow::Next) break;
-  if (_function.returnType) return eval::ConvertType(f.result, _function.returnType);
+  if (_returnType) return eval::ConvertType(f.result, _returnType);
   return std::move(f.result);
+}
+
+ScriptValue FrameFunction::Default(frame::Frame& f, uint32_t parameter) const {
+  const HostType* type = _slots[parameter].type;
+  if (frame::Expr* value = _defaults[parameter]) return eval::ConvertType(value->Evaluate(f), type);
+  throw ScriptError("No argument given for parameter " + _function.parametters[parameter].identifier);
 }
 
 }  // namespace qob
