@@ -20,8 +20,8 @@ constexpr const char* kNullReference = "Object reference not set to an instance 
 
 // The value parameter [i] of [params] takes from [args]: the argument converted to the
 // parameter's type, else the parameter's default.
-ScriptValue ArgumentFor(const HostParameters& params, std::span<const ScriptValue> args,
-                        size_t i) {
+[[gnu::always_inline]] inline ScriptValue ArgumentFor(const HostParameters& params,
+                                                   std::span<const ScriptValue> args, size_t i) {
   if (i < args.size()) return eval::ConvertType(args[i], params[i].ParameterType());
   if (params[i].HasDefaultValue()) return params[i].DefaultValue();
   throw ScriptError("No argument given for parameter " + params[i].name);

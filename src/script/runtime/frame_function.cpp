@@ -767,21 +767,34 @@ class FrameBuilder {
   // The variable a declaration of [id] makes in the innermost scope: the one already there
   // (declaring again replaces it in place), else a new slot.
   uint32_t Declare(Name id) {
-    for (const auto& [name, slot] : _scopes.back())
+    for (const auto& [name, slot] : _scopes.back().names)
       if (name == id) return slot;
     const auto slot = static_cast<uint32_t>(_out._slots.size());
     _out._slots.push_back({id, nullptr});
-    _scopes.back().emplace_back(id, slot);
+    _scopes.back().names.emplace_back(id, slot);
     return slot;
   }
   // The slot [id] names here: the innermost declaration in scope. None for a name the
-  // function never declares; a declared name out of its declaration's scope declines.
+  // function never declares; a declared name out of its declaration's scope declines, and so
+  // does a name found outside a loop that declares it in its own context: from its second
+  // iteration (or, in a do-while condition, its first) that context may hold the name.
   std::optional<uint32_t> Resolve(Name id) {
-    for (auto scope = _scopes.rbegin(); scope != _scopes.rend(); ++scope)
-      for (const auto& [name, slot] : *scope)
+    for (auto scope = _scopes.rbegin(); scope != _scopes.rend(); ++scope) {
+      for (const auto& [name, slot] : scope->names)
         if (name == id) return slot;
+      if (scope->loopDeclares.count(id)) throw Decline{};
+    }
     if (_declared.count(id)) throw Decline{};
     return std::nullopt;
+  }
+  // The names a declaration in the context of [loop] makes: in its initializer and in its
+  // body outside the branches and loops within, which have contexts of their own.
+  static void CollectLoopDeclarations(ASTNode* node, std::unordered_set<Name>& names) {
+    if (auto* list = dynamic_cast<StatementsListNode*>(node)) {
+      for (const ASTNodePtr& s : list->statements) CollectLoopDeclarations(s.get(), names);
+    } else if (auto* declaration = dynamic_cast<LocalVariableDefinition*>(node)) {
+      names.insert(ExecutionContext::InternName(declaration->identifier));
+    }
   }
 
   // A new operation of type T, owned by the function in [owner].
@@ -889,8 +902,12 @@ class FrameBuilder {
 
   // A branch or loop runs in a context of its own: its declarations end with it.
   template <class F>
-  auto InScope(F&& build) {
+  auto InScope(F&& build, LoopNode* loop = nullptr) {
     _scopes.emplace_back();
+    if (loop) {
+      CollectLoopDeclarations(loop->initialization.get(), _scopes.back().loopDeclares);
+      CollectLoopDeclarations(loop->statements.get(), _scopes.back().loopDeclares);
+    }
     auto built = build();
     _scopes.pop_back();
     return built;
@@ -924,7 +941,8 @@ class FrameBuilder {
                               AsTest(condition, branch->conditionExpression.get()), whenTrue,
                               whenFalse);
     }
-    if (auto* loop = dynamic_cast<LoopNode*>(node)) return InScope([&] { return BuildLoop(loop); });
+    if (auto* loop = dynamic_cast<LoopNode*>(node))
+      return InScope([&] { return BuildLoop(loop); }, loop);
     if (auto* ret = dynamic_cast<ReturnNode*>(node))
       return MakeStmt<ReturnStmt>(ret, ret->returnValue ? BuildExpr(ret->returnValue.get())
                                                         : nullptr);
@@ -958,7 +976,11 @@ class FrameBuilder {
   FrameFunction& _out;
   std::unordered_set<Name> _declared;
   // The scopes open where the builder is: the function's own, then one per branch and loop.
-  std::vector<std::vector<std::pair<Name, uint32_t>>> _scopes;
+  struct Scope {
+    std::vector<std::pair<Name, uint32_t>> names;  // declared so far, with their slots
+    std::unordered_set<Name> loopDeclares;         // a loop's: what its context declares
+  };
+  std::vector<Scope> _scopes;
 };
 
 std::unique_ptr<FrameFunction> FrameFunction::Build(FunctionNode& function) {
