@@ -6,6 +6,7 @@
 
 #include "script/ast/ast_node.h"
 #include "script/ast/identifier_node.h"
+#include "script/runtime/script_value.h"
 
 namespace qob {
 
@@ -40,6 +41,9 @@ class MemberAccessNode : public ASTNode {
   // Reading a field of a variable's object changes nothing: [out] takes the field's value and
   // the result is true. False, with nothing done, for any other shape of access.
   bool PeekField(ExecutionContext& context, ScriptValue& out);
+  // Set for an assignment written on this access: the same effects, value, errors and error
+  // lines, without the node call when the target is a plain field of a variable's object.
+  ScriptValue Assign(const ScriptValue& value, ExecutionContext& context);
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
 
@@ -57,8 +61,17 @@ class MemberAccessNode : public ASTNode {
     std::shared_ptr<MethodDesc> group;  // non-empty group, possibly of a base type
     bool isEnumMember = false;          // a member of an enumeration type, read as a constant
     int64_t enumNumber = 0;
+    // The field's direct form (HostField::addressOf), learnt from the first instance met:
+    // its distance from the object's start, and whether it may be written that way.
+    enum class Direct : uint8_t { Unknown, None, Read, ReadWrite } direct = Direct::Unknown;
+    ValueKind directKind = ValueKind::Null;
+    ptrdiff_t offset = 0;
   };
   const Lookup& Find(const HostType* type);
+  // The address of the field in [o] when the lookup for o's type is a field with a direct
+  // form (learnt now when not yet known), [write] asking for a writable one; null otherwise.
+  void* DirectAddress(const ScriptValue& o, bool write);
+  void LearnDirect(const ScriptValue& o);
   ScriptValue Resolve(ExecutionContext& context, ScriptValue* receiver, bool* foundGroup);
   Lookup _lookup;
   // The object expression when it is a name: a field of a variable's object is read and

@@ -112,16 +112,71 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
   return _lookup;
 }
 
+void MemberAccessNode::LearnDirect(const ScriptValue& o) {
+  // Only an instance of a bound class or structure has its fields at fixed distances.
+  const HostField* field = _lookup.field;
+  _lookup.direct = Lookup::Direct::None;
+  if (!field->HasDirectForm() || field->IsStatic() || !o.RawPointer() ||
+      !(o.IsObject() || o.Kind() == ValueKind::Struct))
+    return;
+  // The accessors raise for an instance they cannot reach; so does the general way, which
+  // such an instance keeps taking.
+  void* address;
+  try {
+    address = field->addressOf(o);
+  } catch (const std::exception&) {
+    return;
+  }
+  _lookup.offset = static_cast<char*>(address) - static_cast<char*>(o.RawPointer());
+  _lookup.directKind = field->directKind;
+  _lookup.direct = field->setter ? Lookup::Direct::ReadWrite : Lookup::Direct::Read;
+}
+
+void* MemberAccessNode::DirectAddress(const ScriptValue& o, bool write) {
+  // A type value is not an instance: its access is static (and its runtime type, System.Type,
+  // has no instance fields with a direct form, so a cached lookup never matches it).
+  if (o.IsNull() || o.IsType()) return nullptr;
+  const Lookup& found = Find(o.GetType());
+  if (!found.field) return nullptr;
+  if (found.direct == Lookup::Direct::Unknown) LearnDirect(o);
+  if (found.direct == Lookup::Direct::ReadWrite || (!write && found.direct == Lookup::Direct::Read))
+    return static_cast<char*>(o.RawPointer()) + found.offset;
+  return nullptr;
+}
+
 bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
   // A field getter only reads the object, so the object may stay in its variable. Anything
   // else (null, a type, a property that may run game code) takes the general way.
   if (!_objectName) return false;
   const ScriptValue* o = _objectName->PeekValue(context);
-  if (!o || o->IsNull() || o->IsType()) return false;
+  if (!o) return false;
+  if (const void* address = DirectAddress(*o, false)) {
+    out = HostField::ReadDirect(_lookup.directKind, address);
+    return true;
+  }
+  if (o->IsNull() || o->IsType()) return false;
   const Lookup& found = Find(o->GetType());
   if (!found.field) return false;
   out = found.field->GetValue(*o);
   return true;
+}
+
+ScriptValue MemberAccessNode::Assign(const ScriptValue& value, ExecutionContext& context) {
+  const ScriptValue* o = _objectName ? _objectName->PeekValue(context) : nullptr;
+  void* address = o ? DirectAddress(*o, true) : nullptr;
+  if (!address) return Set(value, context);
+  // What _Set does for a field of a variable's object, with the line Set would log.
+  try {
+    ScriptValue converted = eval::ConvertType(value, _lookup.field->FieldType());
+    if (converted.Kind() == _lookup.directKind)
+      HostField::WriteDirect(_lookup.directKind, address, converted);
+    else
+      _lookup.field->SetValue(*o, converted);
+    return converted;
+  } catch (...) {
+    LogFailure("Setting");
+    throw;
+  }
 }
 
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
@@ -202,7 +257,11 @@ ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& c
       const Lookup& found = Find(o->GetType());
       if (found.field) {
         ScriptValue converted = eval::ConvertType(value, found.field->FieldType());
-        found.field->SetValue(*o, converted);
+        void* address = DirectAddress(*o, true);
+        if (address && converted.Kind() == found.directKind)
+          HostField::WriteDirect(found.directKind, address, converted);
+        else
+          found.field->SetValue(*o, converted);
         return converted;
       }
     }
