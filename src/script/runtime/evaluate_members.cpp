@@ -144,7 +144,7 @@ void* MemberAccessNode::DirectAddress(const ScriptValue& o, bool write) {
   return nullptr;
 }
 
-bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
+bool MemberAccessNode::PeekAnyField(ExecutionContext& context, ScriptValue& out) {
   // A field getter only reads the object, so the object may stay in its variable. Anything
   // else (null, a type, a property that may run game code) takes the general way.
   if (!_objectName) return false;
@@ -161,16 +161,14 @@ bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
   return true;
 }
 
-ScriptValue MemberAccessNode::Assign(const ScriptValue& value, ExecutionContext& context) {
+ScriptValue MemberAccessNode::AssignAnyField(const ScriptValue& value, ExecutionContext& context) {
   const ScriptValue* o = _objectName ? _objectName->PeekValue(context) : nullptr;
   void* address = o ? DirectAddress(*o, true) : nullptr;
   if (!address) return Set(value, context);
   // What _Set does for a field of a variable's object, with the line Set would log.
   try {
     ScriptValue converted = eval::ConvertType(value, _lookup.field->FieldType());
-    if (converted.Kind() == _lookup.directKind)
-      HostField::WriteDirect(_lookup.directKind, address, converted);
-    else
+    if (!HostField::StoreDirect(_lookup.directKind, address, converted))
       _lookup.field->SetValue(*o, converted);
     return converted;
   } catch (...) {
@@ -258,9 +256,7 @@ ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& c
       if (found.field) {
         ScriptValue converted = eval::ConvertType(value, found.field->FieldType());
         void* address = DirectAddress(*o, true);
-        if (address && converted.Kind() == found.directKind)
-          HostField::WriteDirect(found.directKind, address, converted);
-        else
+        if (!address || !HostField::StoreDirect(found.directKind, address, converted))
           found.field->SetValue(*o, converted);
         return converted;
       }

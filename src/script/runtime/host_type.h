@@ -93,21 +93,45 @@ struct HostField {
         return ScriptValue::Single(Load<float>(address));
     }
   }
-  // Stores [value], which holds exactly [kind], at [address].
-  static void WriteDirect(ValueKind kind, void* address, const ScriptValue& value) {
+  // Stores [value] at [address] when it holds [kind], or when it is an int or long that the
+  // conversion to the field's type would only widen or narrow in range (as ConvertType
+  // answers without the general conversion); false, with nothing stored, otherwise.
+  static bool StoreDirect(ValueKind kind, void* address, const ScriptValue& value) {
+    const ValueKind from = value.Kind();
+    const bool integer = from == ValueKind::Int32 || from == ValueKind::Int64;
     switch (kind) {
       case ValueKind::Int32:
-        return Store(address, static_cast<int32_t>(value.AsInt64Bits()));
+        if (!integer) return false;
+        if (const int64_t n = value.AsInt64Bits(); n >= INT32_MIN && n <= INT32_MAX) {
+          Store(address, static_cast<int32_t>(n));
+          return true;
+        }
+        return false;
       case ValueKind::Int64:
-        return Store(address, value.AsInt64Bits());
+        if (!integer) return false;
+        Store(address, value.AsInt64Bits());
+        return true;
       case ValueKind::Double:
-        return Store(address, value.AsDouble());
+        if (integer)
+          Store(address, static_cast<double>(value.AsInt64Bits()));
+        else if (from == ValueKind::Double)
+          Store(address, value.AsDouble());
+        else
+          return false;
+        return true;
       case ValueKind::Boolean:
-        return Store(address, value.AsBool());
+        if (from != ValueKind::Boolean) return false;
+        Store(address, value.AsBool());
+        return true;
+      case ValueKind::Single:
+        if (from != ValueKind::Single) return false;
+        Store(address, value.AsSingle());
+        return true;
       default:
-        return Store(address, value.AsSingle());
+        return false;
     }
   }
+
   // A field of structure type read from an object is a view into that object's storage, so a
   // member write through it changes the holder (as a field access does in the source language).
   ScriptValue GetValue(const ScriptValue& instance) const;
