@@ -232,7 +232,9 @@ ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
     if (v && eval::AppendInPlace(*v, 0, right)) return v->currentValue;
   }
   ScriptValue current = eval::Eval(variable, context);
-  return eval::SetOn(variable, eval::Apply(current, right, _op), context);
+  ScriptValue combined = eval::Apply(current, right, _op);
+  return _targetMember ? _targetMember->Assign(combined, context)
+                       : eval::SetOn(variable, combined, context);
 }
 
 ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
