@@ -55,7 +55,7 @@ class MemberAccessNode : public ASTNode {
     if (void* address = KnownPlace(context, Lookup::Direct::ReadWrite);
         address && HostField::StoreDirect(_lookup.directKind, address, value))
       return HostField::ReadDirect(_lookup.directKind, address);
-    return AssignAnyField(value, context);
+    return Set(value, context);
   }
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
@@ -91,7 +91,6 @@ class MemberAccessNode : public ASTNode {
     return static_cast<char*>(o->RawPointer()) + _lookup.offset;
   }
   bool PeekAnyField(ExecutionContext& context, ScriptValue& out);
-  ScriptValue AssignAnyField(const ScriptValue& value, ExecutionContext& context);
   // The address of the field in [o] when the lookup for o's type is a field with a direct
   // form (learnt now when not yet known), [write] asking for a writable one; null otherwise.
   void* DirectAddress(const ScriptValue& o, bool write);

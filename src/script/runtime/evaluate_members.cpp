@@ -161,25 +161,11 @@ bool MemberAccessNode::PeekAnyField(ExecutionContext& context, ScriptValue& out)
   return true;
 }
 
-ScriptValue MemberAccessNode::AssignAnyField(const ScriptValue& value, ExecutionContext& context) {
-  const ScriptValue* o = _objectName ? _objectName->PeekValue(context) : nullptr;
-  void* address = o ? DirectAddress(*o, true) : nullptr;
-  if (!address) return Set(value, context);
-  // What _Set does for a field of a variable's object, with the line Set would log.
-  try {
-    ScriptValue converted = eval::ConvertType(value, _lookup.field->FieldType());
-    if (!HostField::StoreDirect(_lookup.directKind, address, converted))
-      _lookup.field->SetValue(*o, converted);
-    return converted;
-  } catch (...) {
-    LogFailure("Setting");
-    throw;
-  }
-}
-
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  // Not the inline PeekField: its copy here would cost this file the inlining of the name
+  // reads on the call paths below.
   ScriptValue value;
-  if (PeekField(context, value)) return value;
+  if (PeekAnyField(context, value)) return value;
   return Resolve(context, nullptr, nullptr);
 }
 
