@@ -141,6 +141,7 @@ AssignmentNode::AssignmentNode(std::string op, ASTNodePtr target, ASTNodePtr val
   if (!_binaryOperator.empty() && _binaryOperator != "=")
     _op = TypeConversions::ParseOperator(_binaryOperator);
   _targetName = dynamic_cast<IdentifierNode*>(variable.get());
+  _targetMember = dynamic_cast<MemberAccessNode*>(variable.get());
   // x = x + e: the sum may grow x's text in place.
   auto* sum = dynamic_cast<BinaryOperatorNode*>(expression.get());
   if (_targetName && _binaryOperator == "=" && sum && sum->op() == BinaryOp::Add &&

@@ -69,12 +69,49 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
   return _lookup;
 }
 
-bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
+void MemberAccessNode::LearnDirect(const ScriptValue& o) {
+  // Only an instance of a bound class or structure has its fields at fixed distances.
+  const HostField* field = _lookup.field;
+  _lookup.direct = Lookup::Direct::None;
+  if (!field->HasDirectForm() || field->IsStatic() || !o.RawPointer() ||
+      !(o.IsObject() || o.Kind() == ValueKind::Struct))
+    return;
+  // The accessors raise for an instance they cannot reach; so does the general way, which
+  // such an instance keeps taking.
+  void* address;
+  try {
+    address = field->addressOf(o);
+  } catch (const std::exception&) {
+    return;
+  }
+  _lookup.offset = static_cast<char*>(address) - static_cast<char*>(o.RawPointer());
+  _lookup.directKind = field->directKind;
+  _lookup.direct = field->setter ? Lookup::Direct::ReadWrite : Lookup::Direct::Read;
+}
+
+void* MemberAccessNode::DirectAddress(const ScriptValue& o, bool write) {
+  // A type value is not an instance: its access is static (and its runtime type, System.Type,
+  // has no instance fields with a direct form, so a cached lookup never matches it).
+  if (o.IsNull() || o.IsType()) return nullptr;
+  const Lookup& found = Find(o.GetType());
+  if (!found.field) return nullptr;
+  if (found.direct == Lookup::Direct::Unknown) LearnDirect(o);
+  if (found.direct == Lookup::Direct::ReadWrite || (!write && found.direct == Lookup::Direct::Read))
+    return static_cast<char*>(o.RawPointer()) + found.offset;
+  return nullptr;
+}
+
+bool MemberAccessNode::PeekAnyField(ExecutionContext& context, ScriptValue& out) {
   // A field getter only reads the object, so the object may stay in its variable. Anything
   // else (null, a type, a property that may run game code) takes the general way.
   if (!_objectName) return false;
   const ScriptValue* o = _objectName->PeekValue(context);
-  if (!o || o->IsNull() || o->IsType()) return false;
+  if (!o) return false;
+  if (const void* address = DirectAddress(*o, false)) {
+    out = HostField::ReadDirect(_lookup.directKind, address);
+    return true;
+  }
+  if (o->IsNull() || o->IsType()) return false;
   const Lookup& found = Find(o->GetType());
   if (!found.field) return false;
   out = found.field->GetValue(*o);
@@ -82,8 +119,10 @@ bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
 }
 
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  // Not the inline PeekField: its copy here would cost this file the inlining of the name
+  // reads on the call paths below.
   ScriptValue value;
-  if (PeekField(context, value)) return value;
+  if (PeekAnyField(context, value)) return value;
   return Resolve(context, nullptr, nullptr);
 }
 
@@ -159,7 +198,9 @@ ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& c
       const Lookup& found = Find(o->GetType());
       if (found.field) {
         ScriptValue converted = eval::ConvertType(value, found.field->FieldType());
-        found.field->SetValue(*o, converted);
+        void* address = DirectAddress(*o, true);
+        if (!address || !HostField::StoreDirect(found.directKind, address, converted))
+          found.field->SetValue(*o, converted);
         return converted;
       }
     }

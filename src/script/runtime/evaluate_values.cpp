@@ -212,16 +212,20 @@ ScriptValue LocalVariableDefinition::_Evaluate(ExecutionContext& context) {
 ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
   ScriptValue right = eval::Eval(expression, context);
   // Only the plain form has "=" as its operator; a one-character test avoids comparing text.
-  if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=')
-    return _targetName ? _targetName->Assign(right, context)
-                       : eval::SetOn(variable, right, context);
+  if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=') {
+    if (_targetName) return _targetName->Assign(right, context);
+    if (_targetMember) return _targetMember->Assign(right, context);
+    return eval::SetOn(variable, right, context);
+  }
   if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
   if (_op == BinaryOp::Add && _targetName) {
     LocalVariable* v = _targetName->VariableFor(context);
     if (v && eval::AppendInPlace(*v, 0, right)) return v->currentValue;
   }
   ScriptValue current = eval::Eval(variable, context);
-  return eval::SetOn(variable, eval::Apply(current, right, _op), context);
+  ScriptValue combined = eval::Apply(current, right, _op);
+  return _targetMember ? _targetMember->Assign(combined, context)
+                       : eval::SetOn(variable, combined, context);
 }
 
 ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
