@@ -106,12 +106,14 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionA.get())) _literalA = &literal->value;
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionB.get())) _literalB = &literal->value;
   _fieldA = dynamic_cast<MemberAccessNode*>(expressionA.get());
+  _operands = _kind == Kind::Other && (_nameA || _literalA) && (_nameB || _literalB);
 }
 
 QuickChild QuickChild::Of(const ASTNodePtr& node) {
   QuickChild quick;
   quick.name = dynamic_cast<IdentifierNode*>(node.get());
   quick.op = dynamic_cast<BinaryOperatorNode*>(node.get());
+  if (auto* literal = dynamic_cast<LitteralNode*>(node.get())) quick.literal = &literal->value;
   return quick;
 }
 

@@ -296,8 +296,9 @@ ScriptValue MethodCallNode::CallCallee(const ScriptValue& callee, ExecutionConte
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   // The argument values live in this frame: a call allocates nothing for them.
   const size_t count = parametters.size();
-  ArgBuffer evaluated(
-      count, [&](size_t i) { return eval::Quick(parametters[i], _arguments[i], context); });
+  ArgBuffer evaluated(count, [&](size_t i) __attribute__((always_inline)) {
+    return eval::Quick(parametters[i], _arguments[i], context);
+  });
   const std::span<const ScriptValue> args(evaluated.data, count);
 
   if (_callee.name) {
