@@ -22,6 +22,7 @@
 
 #include "platform/engine/log.h"
 #include "script/ast/script_parser.h"
+#include "script/runtime/frame_function.h"
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_value.h"
@@ -357,6 +358,8 @@ void PrintPeerTable() {
   if (!python) std::printf("python3 not found: the CPython column is left out\n");
   std::printf("\n%-18s %10s %10s %10s %12s %12s\n", "program (median 5)", "QobScript", "Lua 5.4",
               "CPython", "ratio/Lua", "ratio/CPy");
+  auto cell = [](double v) { return v < 0 ? std::string("-") : fmt::format("{:.2f}", v); };
+  double fibLua = -1, fibPython = -1;
   for (const PeerProgram& p : kPeerPrograms) {
     double ours = QobMilliseconds(p);
     double l = -1, py = -1;
@@ -372,12 +375,25 @@ void PrintPeerTable() {
                             "ts.sort(); print('%.4f' % (ts[2] * 1000))";
       py = PeerMilliseconds("python3 -c " + ShellQuote(program));
     }
-    auto cell = [](double v) { return v < 0 ? std::string("-") : fmt::format("{:.2f}", v); };
     auto ratio = [&](double v) {
       return v <= 0 ? std::string("-") : fmt::format("{:.2f}x", ours / v);
     };
     std::printf("%-18s %10s %10s %10s %12s %12s\n", p.name, cell(ours).c_str(), cell(l).c_str(),
                 cell(py).c_str(), ratio(l).c_str(), ratio(py).c_str());
+    if (&p == &kPeerPrograms[0]) fibLua = l, fibPython = py;
+  }
+  {
+    // The recursion again with every function run in contexts, as all of them ran before
+    // frames: the frame's gain, measured in the same run.
+    qob::FrameFunction::SetEnabled(false);
+    const double contexts = QobMilliseconds(kPeerPrograms[0]);
+    qob::FrameFunction::SetEnabled(true);
+    auto ratio = [&](double v) {
+      return v <= 0 ? std::string("-") : fmt::format("{:.2f}x", contexts / v);
+    };
+    std::printf("%-18s %10s %10s %10s %12s %12s\n", " in contexts", cell(contexts).c_str(),
+                cell(fibLua).c_str(), cell(fibPython).c_str(), ratio(fibLua).c_str(),
+                ratio(fibPython).c_str());
   }
   PrintCompileRow(lua, python);
   PrintCompileMemoryRow();

@@ -13,6 +13,7 @@
 namespace qob {
 
 class IdentifierNode;
+class MemberAccessNode;
 
 class AssignmentNode : public ASTNode {
  public:
@@ -32,7 +33,8 @@ class AssignmentNode : public ASTNode {
   // for an operator that evaluation refuses.
   std::string _binaryOperator;
   BinaryOp _op = BinaryOp::Unknown;
-  IdentifierNode* _targetName = nullptr;  // the target when it is a plain or "$" name
+  IdentifierNode* _targetName = nullptr;      // the target when it is a plain or "$" name
+  MemberAccessNode* _targetMember = nullptr;  // the target when it is a member access
 };
 
 }  // namespace qob

@@ -106,12 +106,14 @@ BinaryOperatorNode::BinaryOperatorNode(std::string op, ASTNodePtr a, ASTNodePtr 
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionA.get())) _literalA = &literal->value;
   if (auto* literal = dynamic_cast<LitteralNode*>(expressionB.get())) _literalB = &literal->value;
   _fieldA = dynamic_cast<MemberAccessNode*>(expressionA.get());
+  _operands = _kind == Kind::Other && (_nameA || _literalA) && (_nameB || _literalB);
 }
 
 QuickChild QuickChild::Of(const ASTNodePtr& node) {
   QuickChild quick;
   quick.name = dynamic_cast<IdentifierNode*>(node.get());
   quick.op = dynamic_cast<BinaryOperatorNode*>(node.get());
+  if (auto* literal = dynamic_cast<LitteralNode*>(node.get())) quick.literal = &literal->value;
   return quick;
 }
 
@@ -141,6 +143,7 @@ AssignmentNode::AssignmentNode(std::string op, ASTNodePtr target, ASTNodePtr val
   if (!_binaryOperator.empty() && _binaryOperator != "=")
     _op = TypeConversions::ParseOperator(_binaryOperator);
   _targetName = dynamic_cast<IdentifierNode*>(variable.get());
+  _targetMember = dynamic_cast<MemberAccessNode*>(variable.get());
   // x = x + e: the sum may grow x's text in place.
   auto* sum = dynamic_cast<BinaryOperatorNode*>(expression.get());
   if (_targetName && _binaryOperator == "=" && sum && sum->op() == BinaryOp::Add &&

@@ -109,12 +109,13 @@ using ASTNodeList = std::vector<ASTNodePtr>;
 class IdentifierNode;
 class BinaryOperatorNode;
 
-// A child whose value can often be had without calling it: a name that holds a variable, or an
-// operator on names and literals holding primitives. Found once, when the parent is built, for
+// A child whose value can often be had without calling it: a literal, a name that holds a
+// variable, or an operator on names and literals holding primitives. Found once, when the parent is built, for
 // the children on the hot paths of calls and returns (eval::Quick evaluates it).
 struct QuickChild {
   IdentifierNode* name = nullptr;
   BinaryOperatorNode* op = nullptr;
+  const ScriptValue* literal = nullptr;  // a literal's value
   static QuickChild Of(const ASTNodePtr& node);
 };
 

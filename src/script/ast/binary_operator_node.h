@@ -54,6 +54,8 @@ class BinaryOperatorNode : public ASTNode {
   IdentifierNode* _nameB = nullptr;
   const ScriptValue* _literalA = nullptr;
   const ScriptValue* _literalB = nullptr;
+  // Kind::Other with a name or a literal on each side: PrimitiveOperands may answer.
+  bool _operands = false;
   MemberAccessNode* _fieldA = nullptr;  // the left operand when it is a member access
 };
 

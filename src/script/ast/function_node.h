@@ -48,6 +48,12 @@ class FunctionNode : public ASTNode,
                              std::span<const ScriptValue> paramsValues) override;
   // Runs in a new loop-and-call child of [context].
   ScriptValue Call(ExecutionContext& context, std::span<const ScriptValue> paramsValues);
+  // The frame this function runs on (prepared on first use); none when it runs in contexts.
+  // A call site that has its own step and depth accounting runs the frame directly.
+  FrameFunction* Frame() {
+    if (!_prepared) Prepare();
+    return FrameFunction::Enabled() ? _frame.get() : nullptr;
+  }
   // "System.Int32 function(System.Int32 a, System.Int32 b)".
   std::string ToString() const override;
 

@@ -29,14 +29,14 @@ class IdentifierNode : public ASTNode {
   // declaration); none for a scene path or a name that no context declares.
   // Inline: every read and write of a name comes here, and a name met again in the same
   // context with no declaration since is answered from the node's cache.
-  LocalVariable* VariableFor(ExecutionContext& context) const {
+  [[gnu::always_inline]] LocalVariable* VariableFor(ExecutionContext& context) const {
     if (_cacheSerial == context.serial() && _cacheEpoch == ExecutionContext::DeclarationEpoch())
       return _cacheVariable;
     return FindVariable(context);
   }
   // The value of that variable where it is stored (valid until the next declaration or
   // assignment); none when VariableFor finds none.
-  const ScriptValue* PeekValue(ExecutionContext& context) const {
+  [[gnu::always_inline]] const ScriptValue* PeekValue(ExecutionContext& context) const {
     LocalVariable* v = VariableFor(context);
     return v ? &v->currentValue : nullptr;
   }

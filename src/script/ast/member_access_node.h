@@ -6,11 +6,11 @@
 
 #include "script/ast/ast_node.h"
 #include "script/ast/identifier_node.h"
+#include "script/runtime/host_type.h"
+#include "script/runtime/script_value.h"
 
 namespace qob {
 
-struct HostField;
-struct HostProperty;
 class MethodDesc;
 
 class MemberAccessNode : public ASTNode {
@@ -39,7 +39,24 @@ class MemberAccessNode : public ASTNode {
   const MethodDesc* PeekMethodGroup(ExecutionContext& context, ScriptValue& receiver);
   // Reading a field of a variable's object changes nothing: [out] takes the field's value and
   // the result is true. False, with nothing done, for any other shape of access.
-  bool PeekField(ExecutionContext& context, ScriptValue& out);
+  // Inline: a field whose place in objects of this type the site knows is a load.
+  bool PeekField(ExecutionContext& context, ScriptValue& out) {
+    if (const void* address = KnownPlace(context, Lookup::Direct::Read)) {
+      out = HostField::ReadDirect(_lookup.directKind, address);
+      return true;
+    }
+    return PeekAnyField(context, out);
+  }
+  // Set for an assignment written on this access: the same effects, value, errors and error
+  // lines, without the node call when the target is a plain field of a variable's object.
+  // Inline: a value that needs no conversion beyond a store is written where the site knows
+  // the field lies; the stored value read back is what the conversion would have made.
+  ScriptValue Assign(const ScriptValue& value, ExecutionContext& context) {
+    if (void* address = KnownPlace(context, Lookup::Direct::ReadWrite);
+        address && HostField::StoreDirect(_lookup.directKind, address, value))
+      return HostField::ReadDirect(_lookup.directKind, address);
+    return Set(value, context);
+  }
   std::string ErrorContext() const override;
   const char* ClassName() const override { return "MemberAccessNode"; }
 
@@ -57,8 +74,27 @@ class MemberAccessNode : public ASTNode {
     std::shared_ptr<MethodDesc> group;  // non-empty group, possibly of a base type
     bool isEnumMember = false;          // a member of an enumeration type, read as a constant
     int64_t enumNumber = 0;
+    // The field's direct form (HostField::addressOf), learnt from the first instance met:
+    // its distance from the object's start, and whether it may be written that way.
+    enum class Direct : uint8_t { Unknown, None, Read, ReadWrite } direct = Direct::Unknown;
+    ValueKind directKind = ValueKind::Null;
+    ptrdiff_t offset = 0;
   };
   const Lookup& Find(const HostType* type);
+  // The field's address in the object of the variable [_objectName] when the site already
+  // knows where the field lies in objects of that type and may use it [atLeast] so; null
+  // otherwise. A type value or null never matches: the type remembered is an instance's.
+  void* KnownPlace(ExecutionContext& context, Lookup::Direct atLeast) const {
+    if (!_objectName || _lookup.direct < atLeast) return nullptr;
+    const ScriptValue* o = _objectName->PeekValue(context);
+    if (!o || o->GetType() != _lookup.type) return nullptr;
+    return static_cast<char*>(o->RawPointer()) + _lookup.offset;
+  }
+  bool PeekAnyField(ExecutionContext& context, ScriptValue& out);
+  // The address of the field in [o] when the lookup for o's type is a field with a direct
+  // form (learnt now when not yet known), [write] asking for a writable one; null otherwise.
+  void* DirectAddress(const ScriptValue& o, bool write);
+  void LearnDirect(const ScriptValue& o);
   ScriptValue Resolve(ExecutionContext& context, ScriptValue* receiver, bool* foundGroup);
   Lookup _lookup;
   // The object expression when it is a name: a field of a variable's object is read and

@@ -31,6 +31,10 @@ class UnaryOperatorNode : public ASTNode {
   // The operator decoded once, so evaluation switches instead of comparing text.
   enum class Op { Negate, Not, Complement, Increment, Decrement, Other };
   Op op() const { return _op; }
+  // The operand's value moved one step by "++" or "--" (what the operator stores).
+  ScriptValue Stepped(const ScriptValue& v) const;
+  // The value of "-", "!" or "~" on [v]; any other operator fails as unknown.
+  ScriptValue ValueOf(const ScriptValue& v) const;
 
  private:
   Op _op = Op::Other;

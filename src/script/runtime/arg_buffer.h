@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "script/runtime/script_value.h"
 
@@ -16,13 +16,13 @@ constexpr size_t kInlineArgs = 8;
 // buffer cost more than the conversions of a two-argument call.
 struct ArgBuffer {
   alignas(ScriptValue) unsigned char inlineStorage[kInlineArgs * sizeof(ScriptValue)];
-  std::vector<ScriptValue> spill;
+  std::unique_ptr<ScriptValue[]> spill;  // for a call with more arguments than fit inline
   ScriptValue* data;
   size_t inlineCount = 0;  // values constructed in inlineStorage
   explicit ArgBuffer(size_t n) {
     if (n > kInlineArgs) {
-      spill.resize(n);
-      data = spill.data();
+      spill = std::make_unique<ScriptValue[]>(n);
+      data = spill.get();
     } else {
       data = reinterpret_cast<ScriptValue*>(inlineStorage);
       for (; inlineCount < n; ++inlineCount) new (data + inlineCount) ScriptValue();
@@ -33,9 +33,9 @@ struct ArgBuffer {
   template <class Make>
   ArgBuffer(size_t n, Make&& make) {
     if (n > kInlineArgs) {
-      spill.reserve(n);
-      for (size_t i = 0; i < n; ++i) spill.push_back(make(i));
-      data = spill.data();
+      spill = std::make_unique<ScriptValue[]>(n);
+      for (size_t i = 0; i < n; ++i) spill[i] = make(i);
+      data = spill.get();
     } else {
       data = reinterpret_cast<ScriptValue*>(inlineStorage);
       for (; inlineCount < n; ++inlineCount)

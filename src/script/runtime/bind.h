@@ -345,6 +345,24 @@ struct Marshal<engine::Handle<T>> {
 template <class T>
 using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
 
+// The kind of a field's direct form (HostField::directKind): the C++ types whose marshalled
+// value is exactly the bytes of the member. Null for every other type.
+template <class T>
+constexpr ValueKind DirectKind() {
+  if constexpr (std::is_same_v<T, bool>)
+    return ValueKind::Boolean;
+  else if constexpr (std::is_same_v<T, float>)
+    return ValueKind::Single;
+  else if constexpr (std::is_same_v<T, double>)
+    return ValueKind::Double;
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 4)
+    return ValueKind::Int32;
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8)
+    return ValueKind::Int64;
+  else
+    return ValueKind::Null;
+}
+
 // The List`1 instance of [element] (System.Collections.Generic.List`1[element]).
 const HostType* ListTypeOf(const HostType* element);
 
@@ -716,6 +734,11 @@ class TypeBuilder {
   template <class B>
   Self& Base() {
     static_assert(std::is_base_of_v<B, T>, "Base<B>() needs B to be a base class of T");
+    // A virtual base lies at a distance that depends on the most derived object, which the
+    // direct form of fields (HostField::addressOf) must not meet; a downcast from it is
+    // ill-formed, which tells the two kinds of base apart.
+    static_assert(
+        requires(B * b) { static_cast<T*>(b); }, "Base<B>() needs a non-virtual base");
     type_->SetBaseType(Marshal<B>::Type(),
                        [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
     return self();
@@ -775,6 +798,13 @@ class TypeBuilder {
       f->setter = [member, selfType](const ScriptValue& inst, const ScriptValue& v) {
         T& obj = SelfOf<T>(inst, selfType);
         obj.*member = Marshal<Plain<F>>::FromScript(v);
+      };
+    }
+    if constexpr (constexpr ValueKind kind = DirectKind<Plain<F>>();
+                  kind != ValueKind::Null && requires(C * c) { static_cast<T*>(c); }) {
+      f->directKind = kind;
+      f->addressOf = [member, selfType](const ScriptValue& inst) -> void* {
+        return const_cast<Plain<F>*>(&(SelfOf<T>(inst, selfType).*member));
       };
     }
     type_->AddField(std::move(f));

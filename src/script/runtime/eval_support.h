@@ -30,7 +30,7 @@ inline const CoreTypes& Core() {
 // Arithmetic yields Int64 while variables, parameters and results are mostly int, long or
 // double: those conversions are answered inline (a value out of the Int32 range goes the
 // general way, which reports the overflow).
-inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
+[[gnu::always_inline]] inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
   if (!t || v.GetType() == t) return v;
   const ValueKind k = v.Kind();
   if (k == ValueKind::Int64 || k == ValueKind::Int32) {
@@ -53,7 +53,8 @@ inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, BinaryO
 // operands of those kinds (same results).
 ScriptValue ApplyGeneral(const ScriptValue& a, const ScriptValue& b, BinaryOp op);
 // Operation with the integer branch inline: loops and counters compute on Int32 and Int64.
-inline ScriptValue Apply(const ScriptValue& a, const ScriptValue& b, BinaryOp op) {
+[[gnu::always_inline]] inline ScriptValue Apply(const ScriptValue& a, const ScriptValue& b,
+                                                BinaryOp op) {
   const ValueKind ka = a.Kind(), kb = b.Kind();
   if ((ka == ValueKind::Int64 || ka == ValueKind::Int32) &&
       (kb == ValueKind::Int64 || kb == ValueKind::Int32)) {
@@ -91,6 +92,7 @@ inline ScriptValue SetOn(const ASTNodePtr& node, const ScriptValue& value,
 // Eval of a child whose QuickChild is [quick].
 [[gnu::always_inline]] inline ScriptValue Quick(const ASTNodePtr& node, const QuickChild& quick,
                                                 ExecutionContext& context) {
+  if (quick.literal) return *quick.literal;
   if (quick.name) {
     if (const ScriptValue* v = quick.name->PeekValue(context)) return *v;
   } else if (quick.op) {
@@ -194,7 +196,7 @@ inline bool BinaryOperatorNode::PrimitiveOperands(ExecutionContext& context, con
                                                   const ScriptValue*& b) {
   // Reading a name or a literal changes nothing, and no operator on primitives runs script
   // code. The right one is read only after the left, as evaluation would.
-  if (_kind != Kind::Other || (!_nameB && !_literalB)) return false;
+  if (!_operands) return false;
   a = _literalA ? _literalA : _nameA ? _nameA->PeekValue(context) : nullptr;
   if (!a || !a->IsPrimitive()) return false;
   b = _literalB ? _literalB : _nameB->PeekValue(context);

@@ -11,27 +11,6 @@
 
 namespace qob {
 
-namespace {
-// Each script call nests a few native frames; a script that recurses without end would run out
-// of native stack long before it ran out of patience, so the depth is capped.
-// The count is the readable limit; the stack guard behind it (RunLimits::CheckStack) catches
-// calls whose every level nests deep expressions.
-constexpr int kMaxCallDepth = 1000;
-
-struct DepthGuard {
-  DepthGuard() {
-    int& callDepth = RunLimits::CallDepth();
-    if (callDepth >= kMaxCallDepth)
-      throw ScriptAbort(fmt::format(
-          "Script call depth exceeded {} nested calls (a function probably calls itself "
-          "without end)",
-          kMaxCallDepth));
-    RunLimits::CheckStack(callDepth);
-    ++callDepth;
-  }
-  ~DepthGuard() { --RunLimits::CallDepth(); }
-};
-}  // namespace
 
 FunctionNode::~FunctionNode() = default;
 
@@ -71,7 +50,7 @@ void FunctionNode::Prepare() {
 ScriptValue FunctionNode::Call(ExecutionContext& context,
                                std::span<const ScriptValue> paramsValues) {
   RunLimits::Step();
-  DepthGuard depth;
+  RunLimits::CallGuard depth;
   if (!_prepared) Prepare();
   if (_frame && FrameFunction::Enabled()) return _frame->Run(context, paramsValues);
   ExecutionContext call = context.CreateSubContext(true, true);

@@ -18,17 +18,13 @@ namespace {
 
 constexpr const char* kNullReference = "Object reference not set to an instance of an object.";
 
-// Converts [args] to [params] (defaults for the missing ones) into [out].
-void BuildArguments(const HostParameters& params, std::span<const ScriptValue> args,
-                    ScriptValue* out) {
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (i < args.size())
-      out[i] = eval::ConvertType(args[i], params[i].ParameterType());
-    else if (params[i].HasDefaultValue())
-      out[i] = params[i].DefaultValue();
-    else
-      throw ScriptError("No argument given for parameter " + params[i].name);
-  }
+// The value parameter [i] of [params] takes from [args]: the argument converted to the
+// parameter's type, else the parameter's default.
+[[gnu::always_inline]] inline ScriptValue ArgumentFor(const HostParameters& params,
+                                                   std::span<const ScriptValue> args, size_t i) {
+  if (i < args.size()) return eval::ConvertType(args[i], params[i].ParameterType());
+  if (params[i].HasDefaultValue()) return params[i].DefaultValue();
+  throw ScriptError("No argument given for parameter " + params[i].name);
 }
 
 std::vector<const HostType*> TypesOf(std::span<const ScriptValue> values) {
@@ -73,12 +69,49 @@ const MemberAccessNode::Lookup& MemberAccessNode::Find(const HostType* type) {
   return _lookup;
 }
 
-bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
+void MemberAccessNode::LearnDirect(const ScriptValue& o) {
+  // Only an instance of a bound class or structure has its fields at fixed distances.
+  const HostField* field = _lookup.field;
+  _lookup.direct = Lookup::Direct::None;
+  if (!field->HasDirectForm() || field->IsStatic() || !o.RawPointer() ||
+      !(o.IsObject() || o.Kind() == ValueKind::Struct))
+    return;
+  // The accessors raise for an instance they cannot reach; so does the general way, which
+  // such an instance keeps taking.
+  void* address;
+  try {
+    address = field->addressOf(o);
+  } catch (const std::exception&) {
+    return;
+  }
+  _lookup.offset = static_cast<char*>(address) - static_cast<char*>(o.RawPointer());
+  _lookup.directKind = field->directKind;
+  _lookup.direct = field->setter ? Lookup::Direct::ReadWrite : Lookup::Direct::Read;
+}
+
+void* MemberAccessNode::DirectAddress(const ScriptValue& o, bool write) {
+  // A type value is not an instance: its access is static (and its runtime type, System.Type,
+  // has no instance fields with a direct form, so a cached lookup never matches it).
+  if (o.IsNull() || o.IsType()) return nullptr;
+  const Lookup& found = Find(o.GetType());
+  if (!found.field) return nullptr;
+  if (found.direct == Lookup::Direct::Unknown) LearnDirect(o);
+  if (found.direct == Lookup::Direct::ReadWrite || (!write && found.direct == Lookup::Direct::Read))
+    return static_cast<char*>(o.RawPointer()) + found.offset;
+  return nullptr;
+}
+
+bool MemberAccessNode::PeekAnyField(ExecutionContext& context, ScriptValue& out) {
   // A field getter only reads the object, so the object may stay in its variable. Anything
   // else (null, a type, a property that may run game code) takes the general way.
   if (!_objectName) return false;
   const ScriptValue* o = _objectName->PeekValue(context);
-  if (!o || o->IsNull() || o->IsType()) return false;
+  if (!o) return false;
+  if (const void* address = DirectAddress(*o, false)) {
+    out = HostField::ReadDirect(_lookup.directKind, address);
+    return true;
+  }
+  if (o->IsNull() || o->IsType()) return false;
   const Lookup& found = Find(o->GetType());
   if (!found.field) return false;
   out = found.field->GetValue(*o);
@@ -86,8 +119,10 @@ bool MemberAccessNode::PeekField(ExecutionContext& context, ScriptValue& out) {
 }
 
 ScriptValue MemberAccessNode::_Evaluate(ExecutionContext& context) {
+  // Not the inline PeekField: its copy here would cost this file the inlining of the name
+  // reads on the call paths below.
   ScriptValue value;
-  if (PeekField(context, value)) return value;
+  if (PeekAnyField(context, value)) return value;
   return Resolve(context, nullptr, nullptr);
 }
 
@@ -163,7 +198,9 @@ ScriptValue MemberAccessNode::_Set(const ScriptValue& value, ExecutionContext& c
       const Lookup& found = Find(o->GetType());
       if (found.field) {
         ScriptValue converted = eval::ConvertType(value, found.field->FieldType());
-        found.field->SetValue(*o, converted);
+        void* address = DirectAddress(*o, true);
+        if (!address || !HostField::StoreDirect(found.directKind, address, converted))
+          found.field->SetValue(*o, converted);
         return converted;
       }
     }
@@ -259,8 +296,9 @@ ScriptValue MethodCallNode::CallCallee(const ScriptValue& callee, ExecutionConte
 ScriptValue MethodCallNode::_Evaluate(ExecutionContext& context) {
   // The argument values live in this frame: a call allocates nothing for them.
   const size_t count = parametters.size();
-  ArgBuffer evaluated(
-      count, [&](size_t i) { return eval::Quick(parametters[i], _arguments[i], context); });
+  ArgBuffer evaluated(count, [&](size_t i) __attribute__((always_inline)) {
+    return eval::Quick(parametters[i], _arguments[i], context);
+  });
   const std::span<const ScriptValue> args(evaluated.data, count);
 
   if (_callee.name) {
@@ -325,8 +363,8 @@ ScriptValue MethodCallNode::CallGroup(const MethodDesc& methodGroup,
                       TypeList(args));
 
   const HostParameters& params = _methodInfo->GetParameters();
-  ArgBuffer converted(params.size());
-  BuildArguments(params, args, converted.data);
+  // Each value is made in its place, in order.
+  ArgBuffer converted(params.size(), [&](size_t i) { return ArgumentFor(params, args, i); });
   try {
     return _methodInfo->Invoke(instance,
                                std::span<const ScriptValue>(converted.data, params.size()));
@@ -537,8 +575,7 @@ ScriptValue ObjectCreationNode::_Evaluate(ExecutionContext& context) {
                         SafeTostring(ScriptValue::Type(objectType), "null") + ToStringList(types));
     }
     const HostParameters& params = ctor->GetParameters();
-    ArgBuffer converted(params.size());
-    BuildArguments(params, args, converted.data);
+    ArgBuffer converted(params.size(), [&](size_t i) { return ArgumentFor(params, args, i); });
     created = ctor->Invoke(std::span<const ScriptValue>(converted.data, params.size()));
   } else {
     created = objectType->CreateDefault();

@@ -212,16 +212,20 @@ ScriptValue LocalVariableDefinition::_Evaluate(ExecutionContext& context) {
 ScriptValue AssignmentNode::_Evaluate(ExecutionContext& context) {
   ScriptValue right = eval::Eval(expression, context);
   // Only the plain form has "=" as its operator; a one-character test avoids comparing text.
-  if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=')
-    return _targetName ? _targetName->Assign(right, context)
-                       : eval::SetOn(variable, right, context);
+  if (_binaryOperator.size() == 1 && _binaryOperator[0] == '=') {
+    if (_targetName) return _targetName->Assign(right, context);
+    if (_targetMember) return _targetMember->Assign(right, context);
+    return eval::SetOn(variable, right, context);
+  }
   if (_binaryOperator.empty()) throw ScriptError("Unhandled operator " + operatorStr);
   if (_op == BinaryOp::Add && _targetName) {
     LocalVariable* v = _targetName->VariableFor(context);
     if (v && eval::AppendInPlace(*v, 0, right)) return v->currentValue;
   }
   ScriptValue current = eval::Eval(variable, context);
-  return eval::SetOn(variable, eval::Apply(current, right, _op), context);
+  ScriptValue combined = eval::Apply(current, right, _op);
+  return _targetMember ? _targetMember->Assign(combined, context)
+                       : eval::SetOn(variable, combined, context);
 }
 
 ScriptValue BinaryOperatorNode::_Evaluate(ExecutionContext& context) {
@@ -279,6 +283,19 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
     if (v && eval::StepInPlace(*v, _op == Op::Increment ? 1 : -1)) return v->currentValue;
   }
   ScriptValue v = eval::Eval(expression, context);
+  if (_op == Op::Increment || _op == Op::Decrement) {
+    // Set returns the value as stored (converted to the target's type).
+    return eval::SetOn(expression, Stepped(v), context);
+  }
+  return ValueOf(v);
+}
+
+ScriptValue UnaryOperatorNode::Stepped(const ScriptValue& v) const {
+  return eval::Apply(v, ScriptValue::Int32(1),
+                     _op == Op::Increment ? BinaryOp::Add : BinaryOp::Subtract);
+}
+
+ScriptValue UnaryOperatorNode::ValueOf(const ScriptValue& v) const {
   switch (_op) {
     case Op::Negate:
       return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
@@ -287,12 +304,7 @@ ScriptValue UnaryOperatorNode::_Evaluate(ExecutionContext& context) {
     case Op::Complement:
       return ScriptValue::Int64(~eval::Int64Value(v));
     case Op::Increment:
-    case Op::Decrement: {
-      ScriptValue changed = eval::Apply(v, ScriptValue::Int32(1),
-                                        _op == Op::Increment ? BinaryOp::Add : BinaryOp::Subtract);
-      // Set returns the value as stored (converted to the target's type).
-      return eval::SetOn(expression, changed, context);
-    }
+    case Op::Decrement:
     case Op::Other:
       break;
   }

@@ -32,7 +32,8 @@ enum class Flow : uint8_t { Next, Break, Continue, Return };
 struct Frame {
   LocalVariable* vars;
   ExecutionContext& outer;
-  ScriptValue result;  // what a return gave
+  const FunctionNode* function;  // the function running here
+  ScriptValue result;            // what a return gave
 };
 
 // What a node's Evaluate (or Set) does around its own evaluation: the stack guard, and the
@@ -57,38 +58,25 @@ class Expr {
 
   // The value where it is stored, for a literal, one of the frame's variables or an outer name
   // holding a variable: what the context evaluation reads without evaluating the node.
-  const ScriptValue* Peek(Frame& f) const {
-    switch (tag) {
-      case Tag::Literal:
-        return literal;
-      case Tag::Local:
-        return &f.vars[slot].currentValue;
-      case Tag::Outer:
-        return name->PeekValue(f.outer);
-      case Tag::Other:
-        break;
-    }
+  [[gnu::always_inline]] const ScriptValue* Peek(Frame& f) const {
+    if (tag == Tag::Local) return &f.vars[slot].currentValue;
+    if (tag == Tag::Literal) return literal;
+    if (tag == Tag::Outer) return name->PeekValue(f.outer);
     return nullptr;
   }
   // A literal or a name: Peek evaluates nothing, so nothing can change between two peeks.
   bool IsOperand() const { return tag != Tag::Other; }
   // The node's Evaluate.
   [[gnu::always_inline]] ScriptValue Evaluate(Frame& f) {
-    switch (tag) {
-      case Tag::Literal:
-        return *literal;
-      case Tag::Local:
-        return f.vars[slot].currentValue;
-      case Tag::Outer:
-        return name->Evaluate(f.outer);
-      case Tag::Other:
-        break;
-    }
-    return Eval(f);
+    if (tag == Tag::Other) return Eval(f);
+    if (tag == Tag::Local) return f.vars[slot].currentValue;
+    if (tag == Tag::Literal) return *literal;
+    return name->Evaluate(f.outer);
   }
   // A stored value when there is one, else the evaluation: how arguments, returned values and
   // conditions are taken.
-  ScriptValue Quick(Frame& f) {
+  [[gnu::always_inline]] ScriptValue Quick(Frame& f) {
+    if (tag == Tag::Other) return Eval(f);
     if (const ScriptValue* v = Peek(f)) return *v;
     return Evaluate(f);
   }
@@ -181,25 +169,97 @@ class BinaryExpr final : public Expr {
  public:
   BinaryExpr(BinaryOperatorNode* node, Expr* a, Expr* b, const TypeNode* type,
              std::optional<Target> appendTarget)
-      : Expr(Tag::Other), _node(node), _a(a), _b(b), _type(type), _append(appendTarget) {}
+      : Expr(Tag::Other),
+        _node(node),
+        _kind(node->kind()),
+        _op(node->op()),
+        _operands(_kind == BinaryOperatorNode::Kind::Other && a->IsOperand() && b &&
+                  b->IsOperand()),
+        _a(a),
+        _b(b),
+        _type(type),
+        _append(appendTarget) {
+    switch (_op) {
+      case BinaryOp::Less:
+      case BinaryOp::Greater:
+      case BinaryOp::LessEqual:
+      case BinaryOp::GreaterEqual:
+      case BinaryOp::Equal:
+      case BinaryOp::NotEqual:
+        _comparison = _operands;
+        break;
+      default:
+        break;
+    }
+    if (_operands && b->tag == Tag::Literal && IsInteger(b->literal->Kind())) {
+      _rightIsInteger = true;
+      _rightInteger = b->literal->AsInt64Bits();
+      _localAndInteger = a->tag == Tag::Local;
+    }
+  }
 
   // Both operands stored primitives, read where they are: the caller applies op() itself.
-  bool PrimitiveOperands(Frame& f, const ScriptValue*& x, const ScriptValue*& y) const {
-    if (_node->kind() != BinaryOperatorNode::Kind::Other || !_a->IsOperand() || !_b->IsOperand())
-      return false;
+  [[gnu::always_inline]] bool PrimitiveOperands(Frame& f, const ScriptValue*& x,
+                                                const ScriptValue*& y) const {
+    if (!_operands) return false;
     x = _a->Peek(f);
     if (!x || !x->IsPrimitive()) return false;
     y = _b->Peek(f);
     return y && y->IsPrimitive();
   }
-  BinaryOp op() const { return _node->op(); }
+  BinaryOp op() const { return _op; }
+
+  // A comparison of two stored integers (a loop's or a recursion's test), answered in
+  // [holds] without making a Boolean; false, with nothing done, for other operands.
+  [[gnu::always_inline]] bool CompareIntegers(Frame& f, bool& holds) const {
+    if (!_comparison) return false;
+    const ScriptValue* x = _a->Peek(f);
+    if (!x || !IsInteger(x->Kind())) return false;
+    int64_t b = _rightInteger;
+    if (!_rightIsInteger) {
+      const ScriptValue* y = _b->Peek(f);
+      if (!y || !IsInteger(y->Kind())) return false;
+      b = y->AsInt64Bits();
+    }
+    const int64_t a = x->AsInt64Bits();
+    switch (_op) {
+      case BinaryOp::Less:
+        holds = a < b;
+        return true;
+      case BinaryOp::Greater:
+        holds = a > b;
+        return true;
+      case BinaryOp::LessEqual:
+        holds = a <= b;
+        return true;
+      case BinaryOp::GreaterEqual:
+        holds = a >= b;
+        return true;
+      case BinaryOp::Equal:
+        holds = a == b;
+        return true;
+      case BinaryOp::NotEqual:
+        holds = a != b;
+        return true;
+      default:
+        return false;
+    }
+  }
 
  private:
   ScriptValue Eval(Frame& f) override {
     return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) { return Compute(f); });
   }
   [[gnu::always_inline]] ScriptValue Compute(Frame& f) {
-    switch (_node->kind()) {
+    if (_localAndInteger) {
+      // n - 1 and the like: Apply's integer arithmetic, without its dispatch.
+      const ScriptValue& x = f.vars[_a->slot].currentValue;
+      if (IsInteger(x.Kind()))
+        return IntegerArithmetic(x.AsInt64Bits(), _rightInteger, _op, [&] {
+          return TypeConversions::Operation(x, *_b->literal, _op);
+        });
+    }
+    switch (_kind) {
       case BinaryOperatorNode::Kind::And:
         return ScriptValue::Boolean(eval::TruthValue(_a->Evaluate(f)) &&
                                     eval::TruthValue(_b->Evaluate(f)));
@@ -216,7 +276,7 @@ class BinaryExpr final : public Expr {
         if (!_type)
           throw ScriptError("The right side of '" + _node->operatorStr + "' must be a type");
         const int score = eval::ConversionScore(a.GetType(), _type->baseType);
-        if (_node->kind() == BinaryOperatorNode::Kind::Is) return ScriptValue::Boolean(score < 6);
+        if (_kind == BinaryOperatorNode::Kind::Is) return ScriptValue::Boolean(score < 6);
         return score > 5 ? ScriptValue() : eval::ConvertType(a, _type->baseType);
       }
       case BinaryOperatorNode::Kind::Other:
@@ -237,6 +297,14 @@ class BinaryExpr final : public Expr {
   }
 
   BinaryOperatorNode* _node;
+  const BinaryOperatorNode::Kind _kind;
+  const BinaryOp _op;
+  const bool _operands;  // an operator of Kind::Other on two names or literals
+  bool _comparison = false;  // and a comparison
+  bool _rightIsInteger = false;  // the right operand an integer literal, _rightInteger
+  int64_t _rightInteger = 0;
+  bool _localAndInteger = false;  // and the left one of the frame's variables
+  static bool IsInteger(ValueKind k) { return k == ValueKind::Int64 || k == ValueKind::Int32; }
   Expr* _a;
   Expr* _b;               // none for "is" and "as"
   const TypeNode* _type;  // the right side of "is" and "as", when it is a type
@@ -244,33 +312,8 @@ class BinaryExpr final : public Expr {
 };
 
 // The truth of a condition; an integer comparison of two stored operands makes no Boolean.
-bool Holds(Expr* condition, BinaryExpr* test, Frame& f) {
-  if (test) {
-    const ScriptValue *x, *y;
-    if (test->PrimitiveOperands(f, x, y)) {
-      const ValueKind ka = x->Kind(), kb = y->Kind();
-      if ((ka == ValueKind::Int64 || ka == ValueKind::Int32) &&
-          (kb == ValueKind::Int64 || kb == ValueKind::Int32)) {
-        const int64_t a = x->AsInt64Bits(), b = y->AsInt64Bits();
-        switch (test->op()) {
-          case BinaryOp::Less:
-            return a < b;
-          case BinaryOp::Greater:
-            return a > b;
-          case BinaryOp::LessEqual:
-            return a <= b;
-          case BinaryOp::GreaterEqual:
-            return a >= b;
-          case BinaryOp::Equal:
-            return a == b;
-          case BinaryOp::NotEqual:
-            return a != b;
-          default:
-            break;
-        }
-      }
-    }
-  }
+[[gnu::always_inline]] inline bool Holds(Expr* condition, BinaryExpr* test, Frame& f) {
+  if (bool holds; test && test->CompareIntegers(f, holds)) return holds;
   return eval::TruthValue(condition->Quick(f));
 }
 
@@ -289,22 +332,8 @@ class UnaryExpr final : public Expr {
         if (v && eval::StepInPlace(*v, op == Op::Increment ? 1 : -1)) return v->currentValue;
       }
       ScriptValue v = _operand->Evaluate(f);
-      switch (op) {
-        case Op::Negate:
-          return eval::Apply(ScriptValue::Int32(0), v, BinaryOp::Subtract);
-        case Op::Not:
-          return ScriptValue::Boolean(!eval::TruthValue(v));
-        case Op::Complement:
-          return ScriptValue::Int64(~eval::Int64Value(v));
-        case Op::Increment:
-        case Op::Decrement:
-          return _target->Set(f, eval::Apply(v, ScriptValue::Int32(1),
-                                             op == Op::Increment ? BinaryOp::Add
-                                                                 : BinaryOp::Subtract));
-        case Op::Other:
-          break;
-      }
-      throw ScriptError("Unknown unary operator " + _node->operatorStr);
+      if (op == Op::Increment || op == Op::Decrement) return _target->Set(f, _node->Stepped(v));
+      return _node->ValueOf(v);
     });
   }
 
@@ -426,23 +455,35 @@ class CallExpr final : public Expr {
       const size_t count = _arguments.size();
       ArgBuffer evaluated(count, [&](size_t i) { return _arguments[i]->Quick(f); });
       const std::span<const ScriptValue> args(evaluated.data, count);
-      if (const ScriptValue* held = _callee->Peek(f); held && held->IsFunction()) {
-        // A copy keeps the function alive if its body assigns the name again.
-        const ScriptValue function = *held;
-        auto* callable = static_cast<ICallable*>(function.RawPointer());
-        if (FunctionNode* script = callable->AsScriptFunction()) {
-          try {
-            return script->Call(f.outer.scriptContext()->RootContext(), args);
-          } catch (const ScriptAbort&) {
-            throw;
-          } catch (...) {
-            MethodCallNode::ThrowCallFailed(*callable, args);
-          }
-        }
-        return _node->CallCallee(function, f.outer, args);
-      }
-      return CallOther(f, args);
+      const ScriptValue* held = _callee->Peek(f);
+      if (!held || !held->IsFunction()) return CallOther(f, args);
+      // A callee is held for the call, in case its body assigns the name again; a function
+      // calling itself is held already, by the call that runs it.
+      auto* callable = static_cast<ICallable*>(held->RawPointer());
+      FunctionNode* script = callable->AsScriptFunction();
+      if (script && script == f.function) return CallScript(*script, f, args);
+      const std::shared_ptr<void> keep = held->Ref();
+      if (script) return CallScript(*script, f, args);
+      return _node->CallCallee(*held, f.outer, args);
     });
+  }
+  // What the call node does with a script function, a failure inside wrapped as it wraps it.
+  [[gnu::always_inline]] ScriptValue CallScript(FunctionNode& script, Frame& f,
+                                                std::span<const ScriptValue> args) {
+    try {
+      ExecutionContext& root = f.outer.scriptContext()->RootContext();
+      if (FrameFunction* frame = script.Frame()) {
+        // What the function's own Call does first.
+        RunLimits::Step();
+        RunLimits::CallGuard depth;
+        return frame->Run(root, args);
+      }
+      return script.Call(root, args);
+    } catch (const ScriptAbort&) {
+      throw;
+    } catch (...) {
+      MethodCallNode::ThrowCallFailed(script, args);
+    }
   }
   // Out of line: the scratch context would take its room on the native stack at every call.
   [[gnu::noinline]] ScriptValue CallOther(Frame& f, std::span<const ScriptValue> args) {
@@ -509,14 +550,43 @@ class DeclStmt final : public Stmt {
   Expr* _initializer;  // none without one
 };
 
+class ReturnStmt final : public Stmt {
+ public:
+  ReturnStmt(ReturnNode* node, Expr* value) : _node(node), _value(value) {}
+  // The value when it is a literal or one of the frame's variables: a return that cannot fail.
+  const Expr* StoredValue() const {
+    return _value && (_value->tag == Expr::Tag::Literal || _value->tag == Expr::Tag::Local)
+               ? _value
+               : nullptr;
+  }
+  Flow Run(Frame& f) override {
+    return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) {
+      f.result = _value ? _value->Quick(f) : ScriptValue();
+      return Flow::Return;
+    });
+  }
+
+ private:
+  ReturnNode* _node;
+  Expr* _value;  // none for a bare return
+};
+
 class IfStmt final : public Stmt {
  public:
   IfStmt(ConditionalNode* node, Expr* condition, BinaryExpr* test, Stmt* whenTrue,
          Stmt* whenFalse)
-      : _node(node), _condition(condition), _test(test), _true(whenTrue), _false(whenFalse) {}
+      : _node(node), _condition(condition), _test(test), _true(whenTrue), _false(whenFalse) {
+    if (auto* ret = dynamic_cast<ReturnStmt*>(whenTrue)) _returns = ret->StoredValue();
+  }
   Flow Run(Frame& f) override {
     return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) {
-      Stmt* branch = Holds(_condition, _test, f) ? _true : _false;
+      const bool holds = Holds(_condition, _test, f);
+      if (holds && _returns) {
+        // if (...) return n; the return, which nothing can make fail, done here.
+        f.result = *_returns->Peek(f);
+        return Flow::Return;
+      }
+      Stmt* branch = holds ? _true : _false;
       return branch ? branch->Run(f) : Flow::Next;
     });
   }
@@ -527,6 +597,7 @@ class IfStmt final : public Stmt {
   BinaryExpr* _test;  // the condition when it is an operator
   Stmt* _true;
   Stmt* _false;
+  const Expr* _returns = nullptr;  // the value _true returns, when that return cannot fail
 };
 
 class LoopStmt final : public Stmt {
@@ -587,20 +658,6 @@ class LoopStmt final : public Stmt {
   Stmt* _body;
 };
 
-class ReturnStmt final : public Stmt {
- public:
-  ReturnStmt(ReturnNode* node, Expr* value) : _node(node), _value(value) {}
-  Flow Run(Frame& f) override {
-    return Logged(_node, "Evaluating", [&]() __attribute__((always_inline)) {
-      f.result = _value ? _value->Quick(f) : ScriptValue();
-      return Flow::Return;
-    });
-  }
-
- private:
-  ReturnNode* _node;
-  Expr* _value;  // none for a bare return
-};
 
 class FlowStmt final : public Stmt {
  public:
@@ -676,6 +733,9 @@ class FrameBuilder {
       } else if (function.statements) {
         _out._body.push_back(BuildStmt(function.statements.get()));
       }
+      _out._paramCount = static_cast<uint32_t>(function.parametters.size());
+      _out._slotCount = static_cast<uint32_t>(_out._slots.size());
+      _out._returnType = function.returnType;
       return true;
     } catch (const Decline&) {
       return false;
@@ -707,36 +767,51 @@ class FrameBuilder {
   // The variable a declaration of [id] makes in the innermost scope: the one already there
   // (declaring again replaces it in place), else a new slot.
   uint32_t Declare(Name id) {
-    for (const auto& [name, slot] : _scopes.back())
+    for (const auto& [name, slot] : _scopes.back().names)
       if (name == id) return slot;
     const auto slot = static_cast<uint32_t>(_out._slots.size());
     _out._slots.push_back({id, nullptr});
-    _scopes.back().emplace_back(id, slot);
+    _scopes.back().names.emplace_back(id, slot);
     return slot;
   }
   // The slot [id] names here: the innermost declaration in scope. None for a name the
-  // function never declares; a declared name out of its declaration's scope declines.
+  // function never declares; a declared name out of its declaration's scope declines, and so
+  // does a name found outside a loop that declares it in its own context: from its second
+  // iteration (or, in a do-while condition, its first) that context may hold the name.
   std::optional<uint32_t> Resolve(Name id) {
-    for (auto scope = _scopes.rbegin(); scope != _scopes.rend(); ++scope)
-      for (const auto& [name, slot] : *scope)
+    for (auto scope = _scopes.rbegin(); scope != _scopes.rend(); ++scope) {
+      for (const auto& [name, slot] : scope->names)
         if (name == id) return slot;
+      if (scope->loopDeclares.count(id)) throw Decline{};
+    }
     if (_declared.count(id)) throw Decline{};
     return std::nullopt;
   }
+  // The names a declaration in the context of [loop] makes: in its initializer and in its
+  // body outside the branches and loops within, which have contexts of their own.
+  static void CollectLoopDeclarations(ASTNode* node, std::unordered_set<Name>& names) {
+    if (auto* list = dynamic_cast<StatementsListNode*>(node)) {
+      for (const ASTNodePtr& s : list->statements) CollectLoopDeclarations(s.get(), names);
+    } else if (auto* declaration = dynamic_cast<LocalVariableDefinition*>(node)) {
+      names.insert(ExecutionContext::InternName(declaration->identifier));
+    }
+  }
 
-  template <class T, class... Args>
-  T* MakeExpr(Args&&... args) {
+  // A new operation of type T, owned by the function in [owner].
+  template <class T, class Owner, class... Args>
+  static T* Make(Owner& owner, Args&&... args) {
     auto op = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = op.get();
-    _out._expressions.push_back(std::move(op));
+    owner.push_back(std::move(op));
     return raw;
   }
   template <class T, class... Args>
+  T* MakeExpr(Args&&... args) {
+    return Make<T>(_out._expressions, std::forward<Args>(args)...);
+  }
+  template <class T, class... Args>
   T* MakeStmt(Args&&... args) {
-    auto op = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = op.get();
-    _out._statements.push_back(std::move(op));
-    return raw;
+    return Make<T>(_out._statements, std::forward<Args>(args)...);
   }
 
   Target MakeTarget(IdentifierNode* node) {
@@ -827,8 +902,12 @@ class FrameBuilder {
 
   // A branch or loop runs in a context of its own: its declarations end with it.
   template <class F>
-  auto InScope(F&& build) {
+  auto InScope(F&& build, LoopNode* loop = nullptr) {
     _scopes.emplace_back();
+    if (loop) {
+      CollectLoopDeclarations(loop->initialization.get(), _scopes.back().loopDeclares);
+      CollectLoopDeclarations(loop->statements.get(), _scopes.back().loopDeclares);
+    }
     auto built = build();
     _scopes.pop_back();
     return built;
@@ -862,7 +941,8 @@ class FrameBuilder {
                               AsTest(condition, branch->conditionExpression.get()), whenTrue,
                               whenFalse);
     }
-    if (auto* loop = dynamic_cast<LoopNode*>(node)) return InScope([&] { return BuildLoop(loop); });
+    if (auto* loop = dynamic_cast<LoopNode*>(node))
+      return InScope([&] { return BuildLoop(loop); }, loop);
     if (auto* ret = dynamic_cast<ReturnNode*>(node))
       return MakeStmt<ReturnStmt>(ret, ret->returnValue ? BuildExpr(ret->returnValue.get())
                                                         : nullptr);
@@ -896,7 +976,11 @@ class FrameBuilder {
   FrameFunction& _out;
   std::unordered_set<Name> _declared;
   // The scopes open where the builder is: the function's own, then one per branch and loop.
-  std::vector<std::vector<std::pair<Name, uint32_t>>> _scopes;
+  struct Scope {
+    std::vector<std::pair<Name, uint32_t>> names;  // declared so far, with their slots
+    std::unordered_set<Name> loopDeclares;         // a loop's: what its context declares
+  };
+  std::vector<Scope> _scopes;
 };
 
 std::unique_ptr<FrameFunction> FrameFunction::Build(FunctionNode& function) {
@@ -909,25 +993,28 @@ FrameFunction::FrameFunction(FunctionNode& function) : _function(function) {}
 FrameFunction::~FrameFunction() = default;
 
 ScriptValue FrameFunction::Run(ExecutionContext& outer, std::span<const ScriptValue> arguments) {
-  frame::Variables vars(_slots.size());
-  frame::Frame f{vars.data, outer, ScriptValue()};
-  const std::vector<FunctionParam>& params = _function.parametters;
-  for (size_t i = 0; i < params.size(); ++i) {
-    const HostType* type = params[i].paramType;
-    if (i < arguments.size())
-      vars.Add(_slots[i].name, type, eval::ConvertType(arguments[i], type));
-    else if (_defaults[i])
-      vars.Add(_slots[i].name, type, eval::ConvertType(_defaults[i]->Evaluate(f), type));
+  frame::Variables vars(_slotCount);
+  frame::Frame f{vars.data, outer, &_function, ScriptValue()};
+  const Slot* slot = _slots.data();
+  for (uint32_t i = 0; i < _paramCount; ++i, ++slot) {
+    if (i < arguments.size()) [[likely]]
+      vars.Add(slot->name, slot->type, eval::ConvertType(arguments[i], slot->type));
     else
-      throw ScriptError("No argument given for parameter " + params[i].identifier);
+      vars.Add(slot->name, slot->type, Default(f, i));
   }
   // The body's variables exist from the start; each use comes after its declaration.
-  for (size_t i = params.size(); i < _slots.size(); ++i)
-    vars.Add(_slots[i].name, nullptr, ScriptValue());
-  for (Stmt* statement : _body)
+  for (uint32_t i = _paramCount; i < _slotCount; ++i, ++slot)
+    vars.Add(slot->name, nullptr, ScriptValue());
+  for (frame::Stmt* statement : _body)
     if (statement->Run(f) != Flow::Next) break;
-  if (_function.returnType) return eval::ConvertType(f.result, _function.returnType);
+  if (_returnType) return eval::ConvertType(f.result, _returnType);
   return std::move(f.result);
+}
+
+ScriptValue FrameFunction::Default(frame::Frame& f, uint32_t parameter) const {
+  const HostType* type = _slots[parameter].type;
+  if (frame::Expr* value = _defaults[parameter]) return eval::ConvertType(value->Evaluate(f), type);
+  throw ScriptError("No argument given for parameter " + _function.parametters[parameter].identifier);
 }
 
 }  // namespace qob

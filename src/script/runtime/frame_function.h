@@ -43,6 +43,7 @@ class HostType;
 namespace frame {
 class Stmt;
 class Expr;
+struct Frame;
 }  // namespace frame
 
 class FrameFunction {
@@ -72,7 +73,13 @@ class FrameFunction {
     const HostType* type;     // the declared type (parameters); locals take theirs when declared
   };
 
+  // The value of parameter [parameter] when the call gave none: its default, or the error.
+  ScriptValue Default(frame::Frame& f, uint32_t parameter) const;
+
   FunctionNode& _function;
+  const HostType* _returnType = nullptr;
+  uint32_t _paramCount = 0;
+  uint32_t _slotCount = 0;
   std::vector<Slot> _slots;                 // parameters first, in order
   std::vector<frame::Expr*> _defaults;  // per parameter, its default or none
   std::vector<frame::Stmt*> _body;      // the body's statements, run in order

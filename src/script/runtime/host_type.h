@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -64,15 +65,92 @@ struct HostField {
   bool isReadOnly = false;
   HostGetter getter;
   HostSetter setter;
+  // A plain bool, int, long, float or double instance field of a bound C++ member also has a
+  // direct form: [directKind] names the kind stored there (Null when there is none) and
+  // [addressOf] gives the field's address inside an instance. Reading or writing through it
+  // does what the getter and setter do, without their calls. Bound types use no virtual
+  // bases (bind.h refuses them), so the field lies at the same distance from the start of
+  // every object of one runtime type, and a caller may remember that distance per type.
+  ValueKind directKind = ValueKind::Null;
+  std::function<void*(const ScriptValue& instance)> addressOf;
 
   const std::string& Name() const { return name; }
   const HostType* FieldType() const { return fieldType; }
   bool IsStatic() const { return isStatic; }
+  bool HasDirectForm() const { return directKind != ValueKind::Null; }
+  // The value stored at [address] for a field whose direct kind is [kind].
+  static ScriptValue ReadDirect(ValueKind kind, const void* address) {
+    switch (kind) {
+      case ValueKind::Int32:
+        return ScriptValue::Int32(Load<int32_t>(address));
+      case ValueKind::Int64:
+        return ScriptValue::Int64(Load<int64_t>(address));
+      case ValueKind::Double:
+        return ScriptValue::Double(Load<double>(address));
+      case ValueKind::Boolean:
+        return ScriptValue::Boolean(Load<bool>(address));
+      default:
+        return ScriptValue::Single(Load<float>(address));
+    }
+  }
+  // Stores [value] at [address] when it holds [kind], or when it is an int or long that the
+  // conversion to the field's type would only widen or narrow in range (as ConvertType
+  // answers without the general conversion); false, with nothing stored, otherwise.
+  static bool StoreDirect(ValueKind kind, void* address, const ScriptValue& value) {
+    const ValueKind from = value.Kind();
+    const bool integer = from == ValueKind::Int32 || from == ValueKind::Int64;
+    switch (kind) {
+      case ValueKind::Int32:
+        if (!integer) return false;
+        if (const int64_t n = value.AsInt64Bits(); n >= INT32_MIN && n <= INT32_MAX) {
+          Store(address, static_cast<int32_t>(n));
+          return true;
+        }
+        return false;
+      case ValueKind::Int64:
+        if (!integer) return false;
+        Store(address, value.AsInt64Bits());
+        return true;
+      case ValueKind::Double:
+        if (integer)
+          Store(address, static_cast<double>(value.AsInt64Bits()));
+        else if (from == ValueKind::Double)
+          Store(address, value.AsDouble());
+        else
+          return false;
+        return true;
+      case ValueKind::Boolean:
+        if (from != ValueKind::Boolean) return false;
+        Store(address, value.AsBool());
+        return true;
+      case ValueKind::Single:
+        if (from != ValueKind::Single) return false;
+        Store(address, value.AsSingle());
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // A field of structure type read from an object is a view into that object's storage, so a
   // member write through it changes the holder (as a field access does in the source language).
   ScriptValue GetValue(const ScriptValue& instance) const;
   // [value] must already hold fieldType. Raises for a read-only field.
   void SetValue(const ScriptValue& instance, const ScriptValue& value) const;
+
+ private:
+  // The member may be long where the kind says Int64, so the bytes are copied rather than
+  // read through a pointer of another type.
+  template <class V>
+  static V Load(const void* address) {
+    V v;
+    std::memcpy(&v, address, sizeof v);
+    return v;
+  }
+  template <class V>
+  static void Store(void* address, V v) {
+    std::memcpy(address, &v, sizeof v);
+  }
 };
 
 struct HostProperty {

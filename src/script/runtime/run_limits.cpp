@@ -98,6 +98,12 @@ void RunLimits::StepsSpent() {
   --detail::g_stepsInChunk;  // the step that found the chunk empty is the new chunk's first
 }
 
+void RunLimits::TooDeep() {
+  throw ScriptAbort(fmt::format(
+      "Script call depth exceeded {} nested calls (a function probably calls itself without end)",
+      kMaxCallDepth));
+}
+
 void RunLimits::StackFull(int callDepth) {
   if (callDepth < 0) callDepth = CallDepth();
   throw ScriptAbort(fmt::format(

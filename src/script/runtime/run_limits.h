@@ -68,9 +68,29 @@ class RunLimits {
   // The current depth of script function calls (maintained by the call's guard).
   static int& CallDepth() { return detail::g_callDepth; }
 
+  // Each script call nests a few native frames; a script that recurses without end would run
+  // out of native stack long before it ran out of patience, so the depth is capped. The count
+  // is the readable limit; the stack guard behind it catches calls whose every level nests
+  // deep expressions. A script function call holds one for its length.
+  static constexpr int kMaxCallDepth = 1000;
+  class CallGuard {
+   public:
+    CallGuard() {
+      int& depth = detail::g_callDepth;
+      if (depth >= kMaxCallDepth) [[unlikely]]
+        TooDeep();
+      CheckStack(depth);
+      ++depth;
+    }
+    ~CallGuard() { --detail::g_callDepth; }
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+  };
+
  private:
   [[gnu::cold, gnu::noinline]] static void StepsSpent();
   [[noreturn, gnu::cold, gnu::noinline]] static void StackFull(int callDepth);
+  [[noreturn, gnu::cold, gnu::noinline]] static void TooDeep();
 };
 
 }  // namespace qob
