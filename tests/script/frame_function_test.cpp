@@ -507,82 +507,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"99 (System.Int32)"}}),
     CaseName);
 
-// Differences found and not yet mended: each runs, and is skipped with its reason while the two
-// ways still disagree, so that the mend turns it into an ordinary case without an edit here.
 // A loop's context keeps the variables its body declares from one iteration to the next, so a
 // name of the function that the body declares again, read in the body before that
 // declaration, in the loop's condition or in its step, finds the body's variable from the
-// second iteration on; the frame keeps reading the function's own.
-struct KnownCase {
-  DiffCase diff;
-  const char* reason;
-};
-
-void PrintTo(const KnownCase& c, std::ostream* os) {
-  *os << c.diff.name;
-}
-
-class FrameKnownDifference : public ::testing::TestWithParam<KnownCase> {};
-
-TEST_P(FrameKnownDifference, StillDiffers) {
-  const KnownCase& c = GetParam();
-  const Both both = RunBothWays(c.diff.sources, c.diff.names, c.diff.stepBudget);
-  if (!(both.frame == both.contexts))
-    GTEST_SKIP() << "KNOWN DIFFERENCE: " << c.reason << "\nframe way:\n"
-                 << both.frame.Describe() << "\ncontext way:\n"
-                 << both.contexts.Describe();
-  CheckCase(c.diff);
-}
-
-const char* kShadowReason =
-    "a loop body that declares again a name of its function reads the function's variable on "
-    "the frame where the loop's context would find the body's variable of the previous "
-    "iteration";
-
+// second iteration on.
 INSTANTIATE_TEST_SUITE_P(
-    LoopShadowing, FrameKnownDifference,
+    LoopShadowing, FrameAgrees,
     ::testing::Values(
-        KnownCase{
-            DiffCase{
-                "LoopBodyShadowsALocalAfterReadingIt",
-                {"int f() { int x = 1; int s = 0; for (int i = 0; i < 3; i++) { s = s + x; int "
-                 "x = 10; } return s; } $r = f();"},
-                {"21 (System.Int32)"}},
-            kShadowReason},
-        KnownCase{
-            DiffCase{
-                "LoopBranchReadsALocalTheBodyShadowsLater",
-                {"int f(int x) { int s = 0; int i = 0; while (i < 3) { i++; if (true) { s = s +"
-                 " x; } int x = 10; } return s; } $r = f(1);"},
-                {"21 (System.Int32)"}},
-            kShadowReason},
-        KnownCase{
-            DiffCase{"LoopConditionReadsAShadowedParameter",
-                     {"int f(int n) { int c = 0; while (n > 0) { c++; int n = 0; } return c; }"
-                      "$r = f(5);"},
-                     {"1 (System.Int32)"},
-                     {},
-                     10'000},
-            kShadowReason},
-        KnownCase{
-            DiffCase{
-                "LoopStepReadsAShadowedLocal",
-                {"int f() { int k = 1; int n = 0; for (int i = 0; i < 10; i = i + k) { n++; int"
-                 " k = 5; } return n; } $r = f();"},
-                {"2 (System.Int32)"}},
-            kShadowReason},
-        KnownCase{
-            DiffCase{
-                "DoConditionReadsAShadowedLocal",
-                {"int f() { int k = 0; int n = 0; do { n++; int k = n; } while (k < 3); return "
-                 "n; } $r = f();"},
-                {"3 (System.Int32)"},
-                {},
-                10'000},
-            kShadowReason}),
-    [](const ::testing::TestParamInfo<KnownCase>& info) {
-      return std::string(info.param.diff.name);
-    });
+        DiffCase{"LoopBodyShadowsALocalAfterReadingIt",
+                 {"int f() { int x = 1; int s = 0; for (int i = 0; i < 3; i++) { s = s + x; int "
+                  "x = 10; } return s; } $r = f();"},
+                 {"21 (System.Int32)"}},
+        DiffCase{"LoopBranchReadsALocalTheBodyShadowsLater",
+                 {"int f(int x) { int s = 0; int i = 0; while (i < 3) { i++; if (true) { s = s +"
+                  " x; } int x = 10; } return s; } $r = f(1);"},
+                 {"21 (System.Int32)"}},
+        DiffCase{"LoopConditionReadsAShadowedParameter",
+                 {"int f(int n) { int c = 0; while (n > 0) { c++; int n = 0; } return c; }"
+                  "$r = f(5);"},
+                 {"1 (System.Int32)"},
+                 {},
+                 10'000},
+        DiffCase{"LoopStepReadsAShadowedLocal",
+                 {"int f() { int k = 1; int n = 0; for (int i = 0; i < 10; i = i + k) { n++; int"
+                  " k = 5; } return n; } $r = f();"},
+                 {"2 (System.Int32)"}},
+        DiffCase{"DoConditionReadsAShadowedLocal",
+                 {"int f() { int k = 0; int n = 0; do { n++; int k = n; } while (k < 3); return "
+                  "n; } $r = f();"},
+                 {"3 (System.Int32)"},
+                 {},
+                 10'000}),
+    CaseName);
 
 // Operators on every primitive kind, their errors, steps and compound assignments.
 INSTANTIATE_TEST_SUITE_P(
@@ -891,8 +847,9 @@ TEST(FrameAgreesOnHostCalls, FunctionCalledWithAnotherScriptContext) {
 }
 
 // Every level of this recursion nests its call twenty operators deep. On a thread with the
-// main thread's usual 8 MiB of stack, contexts reach the call count limit; the frame takes
-// more native stack per nested operator and stops earlier at the stack guard.
+// main thread's usual 8 MiB of stack, the two ways take different amounts of native stack per
+// nested operator, so one of them stops at the stack guard at another depth than the other (or
+// than the call count limit, which a level of modest size reaches first).
 TEST(FrameKnownDifference, NativeStackPerNestedOperator) {
   std::string nested = "down(n + 1)";
   for (int i = 0; i < 20; ++i) nested = "(0 + " + nested + ")";
@@ -901,8 +858,8 @@ TEST(FrameKnownDifference, NativeStackPerNestedOperator) {
   Both both;
   testing::RunWithStack(size_t{8} << 20, [&] { both = RunBothWays({source}); });
   if (!(both.frame == both.contexts))
-    GTEST_SKIP() << "KNOWN DIFFERENCE: the frame uses more native stack per nested operator, "
-                    "so deep recursion stops at the stack guard before the call count limit\n"
+    GTEST_SKIP() << "KNOWN DIFFERENCE: the ways take different native stack per nested "
+                    "operator, so deep recursion stops at the stack guard at different depths\n"
                  << "frame way:\n"
                  << both.frame.Describe() << "\ncontext way:\n"
                  << both.contexts.Describe();
@@ -1142,14 +1099,11 @@ TEST(FrameAgreesOnRandomPrograms, FunctionsThatDeclareNamesAgainOutsideLoops) {
   EXPECT_GT(ranWithoutError, 500);
 }
 
-// Names declared again in loop bodies too: the known loop shadowing difference (see
-// FrameKnownDifference) shows here.
+// Names declared again in loop bodies too, where the loop's variables carry over from one
+// iteration to the next.
 TEST(FrameAgreesOnRandomPrograms, FunctionsThatDeclareNamesAgainInLoops) {
   int ranWithoutError = 0;
-  const std::string difference =
-      FirstDifference(ProgramMaker::Again::Anywhere, 1000, ranWithoutError);
-  if (!difference.empty())
-    GTEST_SKIP() << "KNOWN DIFFERENCE: " << kShadowReason << "\n" << difference;
+  EXPECT_EQ(FirstDifference(ProgramMaker::Again::Anywhere, 1000, ranWithoutError), "");
   EXPECT_GT(ranWithoutError, 500);
 }
 
