@@ -361,6 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"RecursionThroughADefault",
                  {"int f(int n, int d = n > 0 ? f(n - 1) : 0) { return d + 1; } $r = f(5);"},
                  {"6 (System.Int32)"}},
+        DiffCase{"ManyArguments",
+                 {"string many(int a, long b, double c, string d, int e, int f, int g, int h, "
+                  "int i, object j, int k = 11) { return a + \",\" + b + \",\" + c + \",\" + d + "
+                  "\",\" + e + f + g + h + i + \",\" + j + \",\" + k; }"
+                  "string call(int x) { return many(x, x, x, x, 2.5, 3, 4, 5, \"6\", \"J\"); }"
+                  "$r = call(1); $a = many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);"
+                  "$b = call(2147483647);"},
+                 {"1,1,1,1,23456,J,11 (System.String)"}},
         DiffCase{"FunctionDeclaredAfterItsCall",
                  {"int f() { return later(); } $r = f(); int later() { return 1; } $a = f();"},
                  {"null (null)", "Invalid identifier later"}},
