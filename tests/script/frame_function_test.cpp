@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "script/ast/function_node.h"
 #include "script/runtime/console_output.h"
 #include "script/runtime/execution_context.h"
 #include "script/runtime/frame_function.h"
@@ -854,48 +855,45 @@ TEST(FrameAgreesOnHostCalls, FunctionCalledWithAnotherScriptContext) {
   EXPECT_NE(frame.find("Invalid identifier x"), std::string::npos) << frame;
 }
 
-// Every level of this recursion nests its call twenty operators deep. On a thread with the
-// main thread's usual 8 MiB of stack, the two ways take different amounts of native stack per
-// nested operator, so one of them stops at the stack guard at another depth than the other (or
-// than the call count limit, which a level of modest size reaches first).
-TEST(FrameKnownDifference, NativeStackPerNestedOperator) {
+// Every level of this recursion nests its call twenty operators deep. The two ways take
+// different amounts of native stack per level, so they may stop at different depths; what both
+// promise is that the recursion ends in the depth error, never in a crash.
+TEST(FrameAndContexts, DeepRecursionThroughNestedOperatorsEndsInTheDepthError) {
   std::string nested = "down(n + 1)";
   for (int i = 0; i < 20; ++i) nested = "(0 + " + nested + ")";
   const std::string source =
       "$n = 0; int down(int n) { $n = n; return " + nested + "; } $r = down(0);";
-  Both both;
-  testing::RunWithStack(size_t{8} << 20, [&] { both = RunBothWays({source}); });
-  if (!(both.frame == both.contexts))
-    GTEST_SKIP() << "KNOWN DIFFERENCE: the ways take different native stack per nested "
-                    "operator, so deep recursion stops at the stack guard at different depths\n"
-                 << "frame way:\n"
-                 << both.frame.Describe() << "\ncontext way:\n"
-                 << both.contexts.Describe();
-  EXPECT_EQ(both.contexts.names[4], "$n = 999 (System.Int32)");
+  for (size_t stack : {size_t{1} << 20, size_t{8} << 20}) {
+    for (bool frame : {true, false}) {
+      Observed seen;
+      testing::RunWithStack(
+          stack, [&] { seen = RunOneWay({source}, {}, frame, RunLimits::kDefaultStepBudget); });
+      EXPECT_EQ(seen.runs[0].rfind("failed: Script call depth exceeded", 0), 0u)
+          << (stack >> 20) << " MiB, frame " << frame << ": " << seen.runs[0];
+    }
+  }
 }
 
-// Nothing a script can see tells the ways apart, except how much native stack a call takes:
-// a recursion that runs until the stack guard stops it reaches another depth on the frame.
-// That shows which way a function ran, without asking the runtime: a qualifying function
-// reaches different depths with the frame on and off, one that does not qualify (a member
-// access) the same depth. (Were both ways to take exactly the same stack, the first check
-// would fail without a fault; it would then need a way to ask the function.)
+// The function itself says which way it runs: a qualifying one on a frame, one with a member
+// access in contexts.
 TEST(FrameIsUsed, ForAQualifyingFunctionOnly) {
-  auto depth = [](const std::string& source, bool frame) {
-    std::string reached;
-    testing::RunWithStack(size_t{1} << 20, [&] {
-      reached = RunOneWay({source}, {}, frame, RunLimits::kDefaultStepBudget).names[4];
-    });
-    return reached;
+  auto framed = [](const std::string& source) {
+    ScriptContext context;
+    Script(source).Run(&context);
+    const ScriptValue down = context.GetVariable("down");
+    EXPECT_TRUE(down.IsFunction());
+    FunctionNode* function = down.AsFunction()->AsScriptFunction();
+    return function && function->Frame() != nullptr;
   };
-  const std::string qualifying = "$n = 0; int down(int n) { $n = n; return down(n + 1); } down(0);";
-  const std::string contexts =
-      "$n = 0; int down(int n) { $n = n; if (n < 0) return Math.Abs(n); return down(n + 1); } "
-      "down(0);";
-  EXPECT_NE(depth(qualifying, true), depth(qualifying, false));
-  EXPECT_EQ(depth(contexts, true), depth(contexts, false));
-  // Both stopped at the stack guard, below the call count limit.
-  EXPECT_NE(depth(contexts, false), "$n = 999 (System.Int32)");
+  EXPECT_TRUE(framed("int down(int n) { if (n <= 0) return 0; return down(n - 1); } down(3);"));
+  EXPECT_FALSE(framed(
+      "int down(int n) { if (n < 0) return Math.Abs(n); return n <= 0 ? 0 : down(n - 1); } "
+      "down(3);"));
+  // Switched off, no function answers with its frame.
+  FrameFunction::SetEnabled(false);
+  const bool whenOff = framed("int down(int n) { return n; } down(3);");
+  FrameFunction::SetEnabled(true);
+  EXPECT_FALSE(whenOff);
 }
 
 // Random small programs of the shapes the frame runs: integer locals and parameters, branches,

@@ -249,16 +249,21 @@ TEST_F(LimitTest, ListsStopAtTheCollectionCap) {
 }
 
 // A script evaluated on a thread with a small stack still ends in the error: the guard reads
-// the thread's own stack bounds.
+// the thread's own stack bounds, and a stack smaller than the usual reserve keeps half of it.
 TEST_F(LimitTest, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
-  std::string error;
-  std::function<void()> job = [&] {
-    testing::RunResult r = testing::Run("int R(int n) { return " + Repeat("(1 + ", 30) +
-                                        "R(n + 1)" + Repeat(")", 30) + "; } R(0);");
-    error = r.error;
-  };
-  testing::RunWithStack(1 << 20, job);
-  EXPECT_EQ(error.rfind("Script call depth exceeded", 0), 0u) << error;
+  const std::string programs[] = {
+      "int R(int n) { return " + Repeat("(1 + ", 30) + "R(n + 1)" + Repeat(")", 30) + "; } R(0);",
+      "int R(int n) { $n = n; return R(n + 1); } R(0);"};
+  for (size_t stack : {size_t{256} << 10, size_t{512} << 10, size_t{1} << 20}) {
+    for (const std::string& program : programs) {
+      std::string error;
+      std::function<void()> job = [&] { error = testing::Run(program).error; };
+      testing::RunWithStack(stack, job);
+      EXPECT_EQ(error.rfind("Script call depth exceeded", 0), 0u)
+          << (stack >> 10) << " KiB: " << program << "\n"
+          << error;
+    }
+  }
 }
 
 // Chains that lean one node per link are refused while building, naming their line; shorter
@@ -400,6 +405,18 @@ TEST(ScopeIndexTest, ManyNamesInOneScopeKeepTheirValues) {
   testing::RunResult r = testing::Run(script);
   ASSERT_FALSE(r.failed) << r.error;
   EXPECT_EQ(r.result, "0,500,17,40,299,23");
+}
+
+// A host asking an indexed scope for a name no script ever used gets nothing, not the first
+// variable.
+TEST(ScopeIndexTest, ANameNeverSeenFindsNoVariable) {
+  ScriptContext context;
+  std::string script = "int first = 7;\n";
+  for (int i = 0; i < 20; ++i)
+    script += "int n" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  Script(script).Run(&context);
+  EXPECT_EQ(context.GetVariable("first").ToString(), "7");
+  EXPECT_TRUE(context.GetVariable("aNameNoScriptHasUsed").IsNull());
 }
 
 }  // namespace

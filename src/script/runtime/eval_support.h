@@ -30,7 +30,7 @@ inline const CoreTypes& Core() {
 // Arithmetic yields Int64 while variables, parameters and results are mostly int, long or
 // double: those conversions are answered inline (a value out of the Int32 range goes the
 // general way, which reports the overflow).
-[[gnu::always_inline]] inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
+inline ScriptValue ConvertType(const ScriptValue& v, const HostType* t) {
   if (!t || v.GetType() == t) return v;
   const ValueKind k = v.Kind();
   if (k == ValueKind::Int64 || k == ValueKind::Int32) {
@@ -53,7 +53,7 @@ inline ScriptValue Operation(const ScriptValue& a, const ScriptValue& b, BinaryO
 // operands of those kinds (same results).
 ScriptValue ApplyGeneral(const ScriptValue& a, const ScriptValue& b, BinaryOp op);
 // Operation with the integer branch inline: loops and counters compute on Int32 and Int64.
-[[gnu::always_inline]] inline ScriptValue Apply(const ScriptValue& a, const ScriptValue& b,
+inline ScriptValue Apply(const ScriptValue& a, const ScriptValue& b,
                                                 BinaryOp op) {
   const ValueKind ka = a.Kind(), kb = b.Kind();
   if ((ka == ValueKind::Int64 || ka == ValueKind::Int32) &&

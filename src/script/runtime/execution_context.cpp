@@ -97,6 +97,8 @@ LocalVariable* ExecutionContext::DeclareVariable(LocalVariable variable, NameId 
 }
 
 LocalVariable* ExecutionContext::FindIndexed(NameId id) {
+  // No variable has the null name (one never interned), and the index's empty entries do.
+  if (!id) return nullptr;
   const int64_t position = _index->Find(id);
   return position < 0 ? nullptr : &_localVariables[static_cast<size_t>(position)].variable;
 }

@@ -38,7 +38,8 @@ const void* StackLimitOfThisThread() {
   pthread_attr_destroy(&attr);
   if (rc != 0 || !low || size == 0) return nullptr;
   size_t reserve = std::max(kMinReserve, size / 4);
-  if (reserve >= size) return nullptr;
+  // A small thread keeps half its stack in reserve: runs stop sooner there, but they stop.
+  if (reserve >= size) reserve = size / 2;
   return static_cast<const char*>(low) + reserve;
 }
 
