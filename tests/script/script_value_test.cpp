@@ -159,7 +159,9 @@ TEST(ScriptValue, CopyMoveAndAssignAcrossKinds) {
   std::vector<std::weak_ptr<void>> made;
   auto make = [&](const Maker& m) {
     ScriptValue v = m.make();
-    if (v.Ref() && v.Ref().get() != group.get()) made.push_back(v.Ref());
+    // The shared group itself lives on in the type's method cache.
+    const bool sharesGroup = !v.Ref().owner_before(group) && !group.owner_before(v.Ref());
+    if (v.Ref() && !sharesGroup) made.push_back(v.Ref());
     return v;
   };
   auto expectIntact = [](const ScriptValue& v, const Maker& m, const std::string& where) {
@@ -262,6 +264,20 @@ TEST(ScriptValue, AssignmentTakesTheNewValueBeforeReleasingTheOld) {
   EXPECT_EQ(bound.ToString(), "mine");
   EXPECT_EQ(copy.ToString(), "mine");
   EXPECT_EQ(bound.TextIfHeldBy(2), &const_cast<std::string&>(bound.AsString()));
+
+  // The receiver goes with the last value of its bound group, even while a weak reference to
+  // the group's reference remains.
+  Register();
+  auto target = std::make_shared<Gadget>();
+  std::weak_ptr<Gadget> targetAlive = target;
+  ScriptValue onTarget = ScriptValue::BoundMethodGroup(group, bind::Value(target), 1);
+  target.reset();
+  std::weak_ptr<void> groupReference = onTarget.Ref();
+  ScriptValue second = onTarget;
+  onTarget = ScriptValue();
+  EXPECT_FALSE(targetAlive.expired());
+  second = ScriptValue::Int32(0);
+  EXPECT_TRUE(targetAlive.expired());
 }
 
 TEST(ScriptValue, ErrorsCarryTheirInnerFailure) {
