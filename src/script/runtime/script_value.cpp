@@ -180,35 +180,30 @@ ScriptValue ScriptValue::MethodGroup(std::shared_ptr<MethodDesc> group) {
   return ScriptValue(ValueKind::MethodGroup, TypeTable::Core().MethodDesc, std::move(group));
 }
 namespace {
-// What a bound method group carries besides its group. It rides in the reference's control
-// block as the "deleter", so the reference itself points at the group like any group value's,
-// and the value needs no word of its own for it. Disposing of the reference (its last holder
-// going) lets go of the group and the receiver at once, whatever weak references remain.
-struct Binding {
+struct BoundGroup {
   std::shared_ptr<MethodDesc> group;
   ScriptValue receiver;
   uint64_t scope;
-  void operator()(void*) noexcept {
-    receiver = ScriptValue();
-    group.reset();
-  }
 };
 }  // namespace
 
 ScriptValue ScriptValue::BoundMethodGroup(std::shared_ptr<MethodDesc> group, ScriptValue receiver,
                                           uint64_t scope) {
   if (!group) return ScriptValue();
-  MethodDesc* raw = group.get();
-  std::shared_ptr<void> bound(raw, Binding{std::move(group), std::move(receiver), scope});
-  return ScriptValue(ValueKind::MethodGroup, TypeTable::Core().MethodDesc, std::move(bound), true);
+  return ScriptValue(
+      ValueKind::MethodGroup, TypeTable::Core().MethodDesc,
+      std::make_shared<BoundGroup>(BoundGroup{std::move(group), std::move(receiver), scope}), true);
+}
+
+void* detail::BoundGroupOf(const void* binding) noexcept {
+  return static_cast<const BoundGroup*>(binding)->group.get();
 }
 
 const ScriptValue* ScriptValue::BoundReceiver(uint64_t& scope) const {
   if (holds_ != Holds::Binding) return nullptr;
-  const Binding* binding = std::get_deleter<Binding>(ref_);
-  if (!binding) return nullptr;
-  scope = binding->scope;
-  return &binding->receiver;
+  const auto* bound = static_cast<const BoundGroup*>(ref_.get());
+  scope = bound->scope;
+  return &bound->receiver;
 }
 
 ScriptValue ScriptValue::Function(std::shared_ptr<ICallable> function) {
@@ -249,6 +244,7 @@ const HostType* ScriptValue::AsType() const {
 }
 std::shared_ptr<MethodDesc> ScriptValue::AsMethodGroup() const {
   if (kind_ != ValueKind::MethodGroup) WrongKind(*this, "QobScript.MethodDesc");
+  if (holds_ == Holds::Binding) return static_cast<const BoundGroup*>(ref_.get())->group;
   return std::static_pointer_cast<MethodDesc>(ref_);
 }
 std::shared_ptr<ICallable> ScriptValue::AsFunction() const {

@@ -19,9 +19,9 @@
 // A moved-from value keeps its kind and type; a heap value loses only its reference (its Ref()
 // is empty), an inline value keeps its payload. Callers rely on testing the kind after a move.
 //
-// A method group bound to its receiver (BoundMethodGroup) has no word to spare for the binding:
-// the receiver and context number travel in its reference's control block, and the reference
-// points at the group as any group value's does.
+// A method group bound to its receiver (BoundMethodGroup) has no room for the group beside the
+// binding, so its reference owns and points at the binding (group, receiver, context number);
+// RawPointer() and AsMethodGroup() still give the group, and Ref() gives the binding's owner.
 //
 // Invariant: kind Null <=> GetType() == nullptr; for Struct and Object kinds the shared pointer
 // points at a C++ object of exactly the C++ type registered for GetType() (never a base subobject).
@@ -146,6 +146,8 @@ inline constexpr uint32_t kHeapKinds = KindBit(ValueKind::Decimal) | KindBit(Val
                                        KindBit(ValueKind::Function) | KindBit(ValueKind::Array);
 // What Ref() gives for a value without a heap part.
 inline constinit const std::shared_ptr<void> g_noReference;
+// The group of a bound method group's binding [binding] (never null).
+void* BoundGroupOf(const void* binding) noexcept;
 }  // namespace detail
 
 class ScriptValue {
@@ -328,13 +330,18 @@ class ScriptValue {
   std::shared_ptr<ICallable> AsFunction() const;
   std::shared_ptr<ScriptArray> AsArray() const;
   // The heap part (text, box, object, method group, function, array); empty for inline kinds and
-  // for a moved-from value.
+  // for a moved-from value. For a bound method group it is the binding, which owns the group.
   const std::shared_ptr<void>& Ref() const {
     return holds_ != Holds::Payload ? ref_ : detail::g_noReference;
   }
   // The C++ object of a Struct or Object value (exactly of GetType()'s registered C++ type), or
   // of any other heap value (a method group's MethodDesc); null for inline kinds.
-  void* RawPointer() const { return holds_ != Holds::Payload ? ref_.get() : nullptr; }
+  void* RawPointer() const {
+    if (holds_ == Holds::Reference) [[likely]]
+      return ref_.get();
+    if (holds_ == Holds::Payload) return nullptr;
+    return detail::BoundGroupOf(ref_.get());
+  }
 
   // The text form: integers in decimal, floats in general form (15 / 7 significant digits),
   // "True"/"False", a character as itself, enumeration member names, type full names, a method
@@ -370,8 +377,7 @@ class ScriptValue {
   };
 
   // What the slot below holds. Always Payload for the inline kinds and never for the heap kinds
-  // (IsHeapKind); Binding marks a bound method group's reference, so other values never look
-  // for a binding in their control block.
+  // (IsHeapKind); a Binding is a bound method group's reference (see the header comment).
   enum class Holds : uint8_t { Payload, Reference, Binding };
 
   ValueKind kind_ = ValueKind::Null;
