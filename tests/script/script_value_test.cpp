@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "bignum/huge_number.h"
 #include "script/runtime/bind.h"
@@ -124,6 +126,158 @@ TEST(ScriptValue, SameReferenceIsIdentityForHeapValues) {
   EXPECT_TRUE(ScriptValue::Type(C().Int32).SameReference(ScriptValue::Type(C().Int32)));
   EXPECT_FALSE(ScriptValue::Type(C().Int32).SameReference(ScriptValue::Type(C().Int64)));
   EXPECT_TRUE(ScriptValue().SameReference(ScriptValue()));
+}
+
+// Copy, move and assignment between every pair of kinds: inline and heap payloads share one
+// slot, so a wrong switch on the kind shows here as a lost payload, a leaked or doubly released
+// reference, or a moved-from value in a state the interpreter cannot read.
+TEST(ScriptValue, CopyMoveAndAssignAcrossKinds) {
+  Register();
+  auto group = TypeConversions::ResolveMethod(TypeTable::Find("HugeNumber"), "op_Multiply");
+  ASSERT_TRUE(group);
+  struct Maker {
+    const char* text;
+    std::function<ScriptValue()> make;
+  };
+  const Maker makers[] = {
+      {"", [] { return ScriptValue(); }},
+      {"True", [] { return ScriptValue::Boolean(true); }},
+      {"-7", [] { return ScriptValue::Int32(-7); }},
+      {"-9223372036854775808", [] { return ScriptValue::Int64(INT64_MIN); }},
+      {"2.5", [] { return ScriptValue::Double(2.5); }},
+      {"Busy", [] { return bind::Value(Mood::Busy); }},
+      {"System.Int32", [] { return ScriptValue::Type(C().Int32); }},
+      {"1.25", [] { return ScriptValue::FromDecimal(*ParseDecimal("1.25")); }},
+      {"text", [] { return ScriptValue::String("text"); }},
+      {"SvTest.Gadget", [] { return bind::Value(std::make_shared<Gadget>()); }},
+      {"1.2m", [] { return bind::Value(HugeNumber(1234567)); }},
+      {"HugeNumber.op_Multiply (1 overloads)", [&] { return ScriptValue::MethodGroup(group); }},
+      {"HugeNumber.op_Multiply (1 overloads)",
+       [&] { return ScriptValue::BoundMethodGroup(group, ScriptValue::String("receiver"), 5); }},
+  };
+  // Every heap object a case made; all must be gone once the case's values are.
+  std::vector<std::weak_ptr<void>> made;
+  auto make = [&](const Maker& m) {
+    ScriptValue v = m.make();
+    // The shared group itself lives on in the type's method cache.
+    const bool sharesGroup = !v.Ref().owner_before(group) && !group.owner_before(v.Ref());
+    if (v.Ref() && !sharesGroup) made.push_back(v.Ref());
+    return v;
+  };
+  auto expectIntact = [](const ScriptValue& v, const Maker& m, const std::string& where) {
+    EXPECT_EQ(v.ToString(), m.text) << where;
+    EXPECT_EQ(v.IsNull(), v.GetType() == nullptr) << where;
+  };
+  for (const Maker& from : makers) {
+    for (const Maker& to : makers) {
+      const std::string where = std::string(to.text) + " <- " + from.text;
+      {
+        ScriptValue source = make(from);
+        const long holders = source.Ref().use_count();
+        ScriptValue copied = make(to);
+        copied = source;
+        expectIntact(copied, from, "copy-assigned " + where);
+        expectIntact(source, from, "copy source " + where);
+        EXPECT_TRUE(copied.SameReference(source)) << where;
+        if (source.Ref()) {
+          EXPECT_EQ(source.Ref().use_count(), holders + 1) << where;
+        }
+
+        ScriptValue moved = make(to);
+        moved = std::move(copied);
+        expectIntact(moved, from, "move-assigned " + where);
+        // The moved-from value keeps its kind; only a heap reference leaves it.
+        EXPECT_EQ(copied.Kind(), source.Kind()) << where;
+        EXPECT_EQ(copied.GetType(), source.GetType()) << where;
+        if (ScriptValue::IsHeapKind(copied.Kind())) {
+          EXPECT_FALSE(copied.Ref()) << where;
+          EXPECT_EQ(copied.RawPointer(), nullptr) << where;
+          uint64_t scope = 0;
+          EXPECT_EQ(copied.BoundReceiver(scope), nullptr) << where;
+        } else {
+          expectIntact(copied, from, "moved-from inline " + where);
+        }
+        if (source.Ref()) {
+          EXPECT_EQ(source.Ref().use_count(), holders + 1) << where;
+        }
+        // A moved-from value takes a new value like any other.
+        copied = make(to);
+        expectIntact(copied, to, "reused " + where);
+      }
+      for (const std::weak_ptr<void>& w : made) EXPECT_TRUE(w.expired()) << where;
+      made.clear();
+    }
+  }
+  // Assigning a value to itself, by copy or by move, leaves it as it was.
+  for (const Maker& m : makers) {
+    {
+      ScriptValue v = make(m);
+      const long holders = v.Ref().use_count();
+      ScriptValue& alias = v;
+      v = alias;
+      expectIntact(v, m, "self-copied");
+      v = std::move(alias);
+      expectIntact(v, m, "self-moved");
+      EXPECT_EQ(v.Ref().use_count(), holders) << m.text;
+    }
+    for (const std::weak_ptr<void>& w : made) EXPECT_TRUE(w.expired()) << m.text;
+    made.clear();
+  }
+}
+
+// A value is assigned something that only its own old content keeps alive (an element of the
+// array it holds, the receiver of its bound group): the new content must be taken before the
+// old is released.
+TEST(ScriptValue, AssignmentTakesTheNewValueBeforeReleasingTheOld) {
+  const HostType* texts = C().String->MakeArrayType(1);
+  const HostType* numbers = C().Int64->MakeArrayType(1);
+  for (bool byMove : {false, true}) {
+    for (const HostType* arrayType : {texts, numbers}) {
+      auto array = std::make_shared<ScriptArray>(arrayType, std::vector<int64_t>{1});
+      array->Elements()[0] =
+          arrayType == texts ? ScriptValue::String("inner") : ScriptValue::Int64(42);
+      ScriptValue holder = ScriptValue::Array(array);
+      std::weak_ptr<ScriptArray> arrayAlive = array;
+      array.reset();
+      ScriptValue& element = static_cast<ScriptArray*>(holder.RawPointer())->Elements()[0];
+      if (byMove)
+        holder = std::move(element);
+      else
+        holder = element;
+      EXPECT_TRUE(arrayAlive.expired());
+      EXPECT_EQ(holder.ToString(), arrayType == texts ? "inner" : "42");
+    }
+  }
+  auto group = TypeConversions::ResolveMethod(TypeTable::Find("HugeNumber"), "op_Multiply");
+  ScriptValue bound = ScriptValue::BoundMethodGroup(group, ScriptValue::String("mine"), 9);
+  uint64_t scope = 0;
+  const ScriptValue* receiver = bound.BoundReceiver(scope);
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_EQ(scope, 9u);
+  EXPECT_EQ(bound.RawPointer(), group.get());
+  EXPECT_EQ(bound.AsMethodGroup(), group);
+  EXPECT_TRUE(bound.SameReference(ScriptValue::MethodGroup(group)));
+  ScriptValue copy = bound;
+  EXPECT_EQ(copy.BoundReceiver(scope), receiver);  // copies share one binding
+  bound = *receiver;
+  copy = *copy.BoundReceiver(scope);
+  EXPECT_EQ(bound.ToString(), "mine");
+  EXPECT_EQ(copy.ToString(), "mine");
+  EXPECT_EQ(bound.TextIfHeldBy(2), &const_cast<std::string&>(bound.AsString()));
+
+  // The receiver goes with the last value of its bound group, even while a weak reference to
+  // the group's reference remains.
+  Register();
+  auto target = std::make_shared<Gadget>();
+  std::weak_ptr<Gadget> targetAlive = target;
+  ScriptValue onTarget = ScriptValue::BoundMethodGroup(group, bind::Value(target), 1);
+  target.reset();
+  std::weak_ptr<void> groupReference = onTarget.Ref();
+  ScriptValue second = onTarget;
+  onTarget = ScriptValue();
+  EXPECT_FALSE(targetAlive.expired());
+  second = ScriptValue::Int32(0);
+  EXPECT_TRUE(targetAlive.expired());
 }
 
 TEST(ScriptValue, ErrorsCarryTheirInnerFailure) {

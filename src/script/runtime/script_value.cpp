@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "script/runtime/execution_context.h"
 #include "script/runtime/host_type.h"
@@ -63,40 +64,43 @@ void ScriptValue::FailKind(const char* wanted) const {
 
 ScriptValue ScriptValue::Char(char16_t v) {
   ScriptValue r(ValueKind::Char, TypeTable::Core().Char);
-  r.payload_.u64 = v;
+  r.slot_.value.u64 = v;
   return r;
 }
 ScriptValue ScriptValue::Integer(ValueKind kind, int64_t bits) {
+  // Refused before a value of the kind exists: a heap kind has no payload to fill.
+  if (kind < ValueKind::Char || kind > ValueKind::UInt64)
+    throw std::logic_error("ScriptValue::Integer needs an integral kind");
   ScriptValue r(kind, TypeTable::Core().ForKind(kind));
   // Keep the pattern canonical for the kind, so payload comparisons are exact.
   switch (kind) {
     case ValueKind::Char:
-      r.payload_.u64 = static_cast<uint16_t>(bits);
+      r.slot_.value.u64 = static_cast<uint16_t>(bits);
       break;
     case ValueKind::SByte:
-      r.payload_.i64 = static_cast<int8_t>(bits);
+      r.slot_.value.i64 = static_cast<int8_t>(bits);
       break;
     case ValueKind::Byte:
-      r.payload_.u64 = static_cast<uint8_t>(bits);
+      r.slot_.value.u64 = static_cast<uint8_t>(bits);
       break;
     case ValueKind::Int16:
-      r.payload_.i64 = static_cast<int16_t>(bits);
+      r.slot_.value.i64 = static_cast<int16_t>(bits);
       break;
     case ValueKind::UInt16:
-      r.payload_.u64 = static_cast<uint16_t>(bits);
+      r.slot_.value.u64 = static_cast<uint16_t>(bits);
       break;
     case ValueKind::Int32:
-      r.payload_.i64 = static_cast<int32_t>(bits);
+      r.slot_.value.i64 = static_cast<int32_t>(bits);
       break;
     case ValueKind::UInt32:
-      r.payload_.u64 = static_cast<uint32_t>(bits);
+      r.slot_.value.u64 = static_cast<uint32_t>(bits);
       break;
     case ValueKind::Int64:
     case ValueKind::UInt64:
-      r.payload_.i64 = bits;
+      r.slot_.value.i64 = bits;
       break;
     default:
-      throw std::logic_error("ScriptValue::Integer needs an integral kind");
+      break;
   }
   return r;
 }
@@ -117,7 +121,7 @@ ScriptValue ScriptValue::UInt32(uint32_t v) {
 }
 ScriptValue ScriptValue::UInt64(uint64_t v) {
   ScriptValue r(ValueKind::UInt64, TypeTable::Core().UInt64);
-  r.payload_.u64 = v;
+  r.slot_.value.u64 = v;
   return r;
 }
 ScriptValue ScriptValue::Single(float v) {
@@ -125,15 +129,13 @@ ScriptValue ScriptValue::Single(float v) {
   // The whole word is written, as for Boolean.
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  r.payload_.u64 = bits;
+  r.slot_.value.u64 = bits;
   return r;
 }
 ScriptValue ScriptValue::FromDecimal(Decimal v) {
   // Decimals are rare and immutable: a shared box keeps the inline payload at 8 bytes for
   // the numbers every script uses.
-  ScriptValue r(ValueKind::Decimal, TypeTable::Core().Decimal);
-  r.ref_ = std::make_shared<Decimal>(v);
-  return r;
+  return ScriptValue(ValueKind::Decimal, TypeTable::Core().Decimal, std::make_shared<Decimal>(v));
 }
 void TextTooLong(size_t bytes) {
   throw ScriptError("Text too long: " + std::to_string(bytes) + " bytes, more than the " +
@@ -149,39 +151,33 @@ void CollectionTooLarge(size_t elements) {
 ScriptValue ScriptValue::String(std::string v) {
   if (v.size() > kMaxTextBytes) [[unlikely]]
     TextTooLong(v.size());
-  ScriptValue r(ValueKind::String, TypeTable::Core().String);
-  r.ref_ = std::make_shared<std::string>(std::move(v));
-  return r;
+  return ScriptValue(ValueKind::String, TypeTable::Core().String,
+                     std::make_shared<std::string>(std::move(v)));
 }
 ScriptValue ScriptValue::Enum(const HostType* type, int64_t number) {
   ScriptValue r(ValueKind::Enum, type);
-  r.payload_.i64 = number;
+  r.slot_.value.i64 = number;
   return r;
 }
 ScriptValue ScriptValue::Struct(const HostType* type, std::shared_ptr<void> box) {
   if (!box) return ScriptValue();
-  ScriptValue r(ValueKind::Struct, type);
-  r.ref_ = std::move(box);
-  return r;
+  return ScriptValue(ValueKind::Struct, type, std::move(box));
 }
 ScriptValue ScriptValue::Object(const HostType* type, std::shared_ptr<void> object) {
   if (!object) return ScriptValue();
-  ScriptValue r(type && type->Kind() == ValueKind::String ? ValueKind::String : ValueKind::Object,
-                type);
-  r.ref_ = std::move(object);
-  return r;
+  return ScriptValue(
+      type && type->Kind() == ValueKind::String ? ValueKind::String : ValueKind::Object, type,
+      std::move(object));
 }
 ScriptValue ScriptValue::Type(const HostType* type) {
   if (!type) return ScriptValue();
   ScriptValue r(ValueKind::Type, TypeTable::Core().Type);
-  r.payload_.type = type;
+  r.slot_.value.type = type;
   return r;
 }
 ScriptValue ScriptValue::MethodGroup(std::shared_ptr<MethodDesc> group) {
   if (!group) return ScriptValue();
-  ScriptValue r(ValueKind::MethodGroup, TypeTable::Core().MethodDesc);
-  r.ref_ = std::move(group);
-  return r;
+  return ScriptValue(ValueKind::MethodGroup, TypeTable::Core().MethodDesc, std::move(group));
 }
 namespace {
 struct BoundGroup {
@@ -194,19 +190,18 @@ struct BoundGroup {
 ScriptValue ScriptValue::BoundMethodGroup(std::shared_ptr<MethodDesc> group, ScriptValue receiver,
                                           uint64_t scope) {
   if (!group) return ScriptValue();
-  ScriptValue r(ValueKind::MethodGroup, TypeTable::Core().MethodDesc);
-  MethodDesc* raw = group.get();
-  auto bound =
-      std::make_shared<BoundGroup>(BoundGroup{std::move(group), std::move(receiver), scope});
-  r.payload_.u64 = reinterpret_cast<uintptr_t>(bound.get());
-  // The reference points at the group (RawPointer, AsMethodGroup) and owns the binding.
-  r.ref_ = std::shared_ptr<void>(bound, raw);
-  return r;
+  return ScriptValue(
+      ValueKind::MethodGroup, TypeTable::Core().MethodDesc,
+      std::make_shared<BoundGroup>(BoundGroup{std::move(group), std::move(receiver), scope}), true);
+}
+
+void* detail::BoundGroupOf(const void* binding) noexcept {
+  return static_cast<const BoundGroup*>(binding)->group.get();
 }
 
 const ScriptValue* ScriptValue::BoundReceiver(uint64_t& scope) const {
-  if (kind_ != ValueKind::MethodGroup || payload_.u64 == 0) return nullptr;
-  const auto* bound = reinterpret_cast<const BoundGroup*>(payload_.u64);
+  if (holds_ != Holds::Binding) return nullptr;
+  const auto* bound = static_cast<const BoundGroup*>(ref_.get());
   scope = bound->scope;
   return &bound->receiver;
 }
@@ -214,28 +209,25 @@ const ScriptValue* ScriptValue::BoundReceiver(uint64_t& scope) const {
 ScriptValue ScriptValue::Function(std::shared_ptr<ICallable> function) {
   if (!function) return ScriptValue();
   const HostType* t = function->CallableType();
-  ScriptValue r(ValueKind::Function, t);
-  r.ref_ = std::move(function);
-  return r;
+  return ScriptValue(ValueKind::Function, t, std::move(function));
 }
 ScriptValue ScriptValue::Array(std::shared_ptr<ScriptArray> array) {
   if (!array) return ScriptValue();
-  ScriptValue r(ValueKind::Array, array->ArrayType());
-  r.ref_ = std::move(array);
-  return r;
+  const HostType* t = array->ArrayType();
+  return ScriptValue(ValueKind::Array, t, std::move(array));
 }
 
 char16_t ScriptValue::AsChar() const {
   if (kind_ != ValueKind::Char) WrongKind(*this, "System.Char");
-  return static_cast<char16_t>(payload_.u64);
+  return static_cast<char16_t>(slot_.value.u64);
 }
 uint64_t ScriptValue::AsUInt64() const {
   if (!IsIntegral() && kind_ != ValueKind::Enum) WrongKind(*this, "System.UInt64");
-  return payload_.u64;
+  return slot_.value.u64;
 }
 float ScriptValue::AsSingle() const {
-  if (kind_ == ValueKind::Single) return payload_.f;
-  if (kind_ == ValueKind::Double) return static_cast<float>(payload_.d);
+  if (kind_ == ValueKind::Single) return slot_.value.f;
+  if (kind_ == ValueKind::Double) return static_cast<float>(slot_.value.d);
   WrongKind(*this, "System.Single");
 }
 Decimal ScriptValue::AsDecimal() const {
@@ -248,10 +240,11 @@ const std::string& ScriptValue::AsString() const {
 }
 const HostType* ScriptValue::AsType() const {
   if (kind_ != ValueKind::Type) WrongKind(*this, "System.Type");
-  return payload_.type;
+  return slot_.value.type;
 }
 std::shared_ptr<MethodDesc> ScriptValue::AsMethodGroup() const {
   if (kind_ != ValueKind::MethodGroup) WrongKind(*this, "QobScript.MethodDesc");
+  if (holds_ == Holds::Binding) return static_cast<const BoundGroup*>(ref_.get())->group;
   return std::static_pointer_cast<MethodDesc>(ref_);
 }
 std::shared_ptr<ICallable> ScriptValue::AsFunction() const {
@@ -268,34 +261,34 @@ std::string ScriptValue::ToString() const {
     case ValueKind::Null:
       return {};
     case ValueKind::Boolean:
-      return payload_.b ? "True" : "False";
+      return slot_.value.b ? "True" : "False";
     case ValueKind::Char:
-      return Utf16ToUtf8(static_cast<char16_t>(payload_.u64));
+      return Utf16ToUtf8(static_cast<char16_t>(slot_.value.u64));
     case ValueKind::SByte:
     case ValueKind::Int16:
     case ValueKind::Int32:
     case ValueKind::Int64:
-      return std::to_string(payload_.i64);
+      return std::to_string(slot_.value.i64);
     case ValueKind::Byte:
     case ValueKind::UInt16:
     case ValueKind::UInt32:
     case ValueKind::UInt64:
-      return std::to_string(payload_.u64);
+      return std::to_string(slot_.value.u64);
     case ValueKind::Single:
-      return FormatGeneral(payload_.f, 7);
+      return FormatGeneral(slot_.value.f, 7);
     case ValueKind::Double:
-      return FormatGeneral(payload_.d, 15);
+      return FormatGeneral(slot_.value.d, 15);
     case ValueKind::Decimal:
       return FormatDecimal(AsDecimal());
     case ValueKind::String:
       return AsString();
     case ValueKind::Enum: {
-      std::string_view name = type_->EnumName(payload_.i64);
+      std::string_view name = type_->EnumName(slot_.value.i64);
       if (!name.empty()) return std::string(name);
-      return std::to_string(payload_.i64);
+      return std::to_string(slot_.value.i64);
     }
     case ValueKind::Type:
-      return payload_.type->FullName();
+      return slot_.value.type->FullName();
     case ValueKind::MethodGroup:
       return AsMethodGroup()->ToString();
     case ValueKind::Function:
@@ -315,11 +308,52 @@ bool ScriptValue::SameReference(const ScriptValue& other) const {
     Decimal a = AsDecimal(), b = other.AsDecimal();
     return std::memcmp(&a, &b, sizeof(Decimal)) == 0;
   }
-  if (ref_ || other.ref_) return ref_.get() == other.ref_.get();
-  if (kind_ == ValueKind::Single) return payload_.f == other.payload_.f;
-  if (kind_ == ValueKind::Double) return payload_.d == other.payload_.d;
-  if (kind_ == ValueKind::Boolean) return payload_.b == other.payload_.b;
-  return payload_.u64 == other.payload_.u64;
+  // Both of one kind: both hold a reference, or both an inline payload.
+  if (holds_ != Holds::Payload) return RawPointer() == other.RawPointer();
+  if (kind_ == ValueKind::Single) return slot_.value.f == other.slot_.value.f;
+  if (kind_ == ValueKind::Double) return slot_.value.d == other.slot_.value.d;
+  if (kind_ == ValueKind::Boolean) return slot_.value.b == other.slot_.value.b;
+  return slot_.value.u64 == other.slot_.value.u64;
+}
+
+void ScriptValue::ReplaceReferenceByPayload(const ScriptValue& other) noexcept {
+  const ValueKind kind = other.kind_;
+  const HostType* type = other.type_;
+  const uint64_t payload = other.slot_.value.u64;
+  std::shared_ptr<void> old = std::move(ref_);
+  ref_.~shared_ptr();
+  kind_ = kind;
+  holds_ = Holds::Payload;
+  type_ = type;
+  slot_.value.u64 = payload;
+  slot_.zero = 0;
+}
+
+void ScriptValue::AssignOverReference(const ScriptValue& other) noexcept {
+  if (other.holds_ == Holds::Payload) return ReplaceReferenceByPayload(other);
+  const ValueKind kind = other.kind_;
+  const Holds holds = other.holds_;
+  const HostType* type = other.type_;
+  // Copied before this value's reference moves out: on a self-assignment they are one.
+  std::shared_ptr<void> copy = other.ref_;
+  std::shared_ptr<void> old = std::exchange(ref_, std::move(copy));
+  kind_ = kind;
+  holds_ = holds;
+  type_ = type;
+}
+
+void ScriptValue::MoveOverReference(ScriptValue& other) noexcept {
+  if (other.holds_ == Holds::Payload) return ReplaceReferenceByPayload(other);
+  const ValueKind kind = other.kind_;
+  const Holds holds = other.holds_;
+  const HostType* type = other.type_;
+  // Taken out first: on a self-move this value is [other], and gets its reference back.
+  std::shared_ptr<void> taken = std::move(other.ref_);
+  other.holds_ = Holds::Reference;
+  std::shared_ptr<void> old = std::exchange(ref_, std::move(taken));
+  kind_ = kind;
+  holds_ = holds;
+  type_ = type;
 }
 
 // --- ScriptArray.

@@ -1,13 +1,27 @@
 // ScriptValue: the interpreter's dynamically typed value, and the error type of the script runtime.
 //
-// A value is a small tagged record (40 bytes): the kind, the runtime HostType (none only for
-// null), an 8-byte inline payload for the primitive kinds, enumeration numbers and type values,
-// and one shared reference for everything that lives on the heap (text, decimals, structure
-// boxes, objects, method groups, script functions, arrays). The primitive kinds travel without
-// touching a reference count. Copying a ScriptValue never copies the heap part: a structure
-// value is a shared box, and the places that must copy a structure (a variable taking a value)
-// do so explicitly through TypeConversions::ShallowCopyValues. This keeps member writes through
-// a variable in place, the way a boxed value behaves.
+// A value is a small tagged record of four words (32 bytes): the kind, the runtime HostType (none
+// only for null), and one 16-byte slot that is either the inline payload of the inline kinds
+// (Null, the primitives up to Double, enumeration numbers, type values) or the shared reference
+// of the heap kinds (text, decimals, structure boxes, objects, method groups, script functions,
+// arrays). The slot is a union managed by hand according to the kind, so copying, moving and
+// destroying an inline value is a few word stores that never look at a reference count; only a
+// heap value pays for its shared_ptr. A shared_ptr beside the payload would make every value
+// five words and every copy or destruction of a number test a control block. The reference
+// stays a std::shared_ptr rather than an intrusive count: the host binding hands out aliasing
+// shared_ptrs to members of script-held objects (Ref()), which needs the standard control block.
+//
+// Copying a ScriptValue never copies the heap part: a structure value is a shared box, and the
+// places that must copy a structure (a variable taking a value) do so explicitly through
+// TypeConversions::ShallowCopyValues. This keeps member writes through a variable in place, the
+// way a boxed value behaves.
+//
+// A moved-from value keeps its kind and type; a heap value loses only its reference (its Ref()
+// is empty), an inline value keeps its payload. Callers rely on testing the kind after a move.
+//
+// A method group bound to its receiver (BoundMethodGroup) has no room for the group beside the
+// binding, so its reference owns and points at the binding (group, receiver, context number);
+// RawPointer() and AsMethodGroup() still give the group, and Ref() gives the binding's owner.
 //
 // Invariant: kind Null <=> GetType() == nullptr; for Struct and Object kinds the shared pointer
 // points at a C++ object of exactly the C++ type registered for GetType() (never a base subobject).
@@ -18,6 +32,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -121,12 +136,84 @@ struct PrimitiveTypes {
 };
 inline PrimitiveTypes g_primitiveTypes;
 PrimitiveTypes CorePrimitives();
+constexpr uint32_t KindBit(ValueKind kind) {
+  return 1u << static_cast<unsigned>(kind);
+}
+// The kinds whose values hold a shared reference, one bit each.
+inline constexpr uint32_t kHeapKinds = KindBit(ValueKind::Decimal) | KindBit(ValueKind::String) |
+                                       KindBit(ValueKind::Struct) | KindBit(ValueKind::Object) |
+                                       KindBit(ValueKind::MethodGroup) |
+                                       KindBit(ValueKind::Function) | KindBit(ValueKind::Array);
+// What Ref() gives for a value without a heap part.
+inline constinit const std::shared_ptr<void> g_noReference;
+// The group of a bound method group's binding [binding] (never null).
+void* BoundGroupOf(const void* binding) noexcept;
 }  // namespace detail
 
 class ScriptValue {
  public:
-  ScriptValue() noexcept { payload_.u64 = 0; }
+  ScriptValue() noexcept {
+    slot_.value.u64 = 0;
+    slot_.zero = 0;
+  }
   ScriptValue(std::nullptr_t) noexcept : ScriptValue() {}
+
+  ScriptValue(const ScriptValue& other) noexcept
+      : kind_(other.kind_), holds_(other.holds_), type_(other.type_) {
+    if (holds_ != Holds::Payload)
+      new (&ref_) std::shared_ptr<void>(other.ref_);
+    else
+      TakePayload(other);
+  }
+  ScriptValue(ScriptValue&& other) noexcept
+      : kind_(other.kind_), holds_(other.holds_), type_(other.type_) {
+    if (holds_ != Holds::Payload) {
+      new (&ref_) std::shared_ptr<void>(std::move(other.ref_));
+      other.holds_ = Holds::Reference;  // an empty reference binds nothing
+    } else {
+      TakePayload(other);
+    }
+  }
+  // A value holding a payload is assigned in line; one holding a reference has that reference
+  // to release, which is done out of line.
+  ScriptValue& operator=(const ScriptValue& other) noexcept {
+    if (holds_ != Holds::Payload) [[unlikely]] {
+      AssignOverReference(other);
+      return *this;
+    }
+    if (other.holds_ != Holds::Payload)
+      new (&ref_) std::shared_ptr<void>(other.ref_);
+    else
+      TakePayload(other);
+    kind_ = other.kind_;
+    holds_ = other.holds_;
+    type_ = other.type_;
+    return *this;
+  }
+  ScriptValue& operator=(ScriptValue&& other) noexcept {
+    if (holds_ != Holds::Payload) [[unlikely]] {
+      MoveOverReference(other);
+      return *this;
+    }
+    kind_ = other.kind_;
+    holds_ = other.holds_;
+    type_ = other.type_;
+    if (holds_ != Holds::Payload) {
+      new (&ref_) std::shared_ptr<void>(std::move(other.ref_));
+      other.holds_ = Holds::Reference;
+    } else {
+      TakePayload(other);
+    }
+    return *this;
+  }
+  ~ScriptValue() {
+    if (holds_ != Holds::Payload) ref_.~shared_ptr();
+  }
+
+  // Whether values of [kind] hold a shared reference (otherwise their payload is inline).
+  static constexpr bool IsHeapKind(ValueKind kind) {
+    return (detail::kHeapKinds >> static_cast<unsigned>(kind)) & 1u;
+  }
 
   // --- Construction, one factory per kind. The primitive factories use the core types.
   static ScriptValue Boolean(bool v) {
@@ -136,7 +223,7 @@ class ScriptValue {
     ScriptValue r(ValueKind::Boolean, t);
     // The whole word is written: a value is copied a word at a time right after it is made,
     // and a copy that reads more than the last store wrote waits for the store to land.
-    r.payload_.u64 = v ? 1 : 0;
+    r.slot_.value.u64 = v ? 1 : 0;
     return r;
   }
   static ScriptValue Char(char16_t v);
@@ -149,7 +236,7 @@ class ScriptValue {
     if (!t) [[unlikely]]
       t = detail::CorePrimitives().int32;
     ScriptValue r(ValueKind::Int32, t);
-    r.payload_.i64 = v;
+    r.slot_.value.i64 = v;
     return r;
   }
   static ScriptValue UInt32(uint32_t v);
@@ -158,7 +245,7 @@ class ScriptValue {
     if (!t) [[unlikely]]
       t = detail::CorePrimitives().int64;
     ScriptValue r(ValueKind::Int64, t);
-    r.payload_.i64 = v;
+    r.slot_.value.i64 = v;
     return r;
   }
   static ScriptValue UInt64(uint64_t v);
@@ -168,7 +255,7 @@ class ScriptValue {
     if (!t) [[unlikely]]
       t = detail::CorePrimitives().dbl;
     ScriptValue r(ValueKind::Double, t);
-    r.payload_.d = v;
+    r.slot_.value.d = v;
     return r;
   }
   static ScriptValue FromDecimal(Decimal v);
@@ -219,20 +306,20 @@ class ScriptValue {
   // ScriptError naming the kind wanted), except where noted.
   bool AsBool() const {
     if (kind_ != ValueKind::Boolean) FailKind("System.Boolean");
-    return payload_.b;
+    return slot_.value.b;
   }
   char16_t AsChar() const;
   // The 64-bit pattern of any integral kind or the number of an enumeration value (an UInt64
   // above the signed range comes back as its two's complement pattern).
   int64_t AsInt64Bits() const {
     if (!IsIntegral() && kind_ != ValueKind::Enum) FailKind("System.Int64");
-    return payload_.i64;
+    return slot_.value.i64;
   }
   uint64_t AsUInt64() const;
   // Single or Double as double.
   double AsDouble() const {
-    if (kind_ == ValueKind::Double) return payload_.d;
-    if (kind_ == ValueKind::Single) return payload_.f;
+    if (kind_ == ValueKind::Double) return slot_.value.d;
+    if (kind_ == ValueKind::Single) return slot_.value.f;
     FailKind("System.Double");
   }
   float AsSingle() const;
@@ -242,10 +329,19 @@ class ScriptValue {
   std::shared_ptr<MethodDesc> AsMethodGroup() const;
   std::shared_ptr<ICallable> AsFunction() const;
   std::shared_ptr<ScriptArray> AsArray() const;
-  // The heap part (text, box, object, method group, function, array); null for inline kinds.
-  const std::shared_ptr<void>& Ref() const { return ref_; }
-  // The C++ object of a Struct or Object value (exactly of GetType()'s registered C++ type).
-  void* RawPointer() const { return ref_.get(); }
+  // The heap part (text, box, object, method group, function, array); empty for inline kinds and
+  // for a moved-from value. For a bound method group it is the binding, which owns the group.
+  const std::shared_ptr<void>& Ref() const {
+    return holds_ != Holds::Payload ? ref_ : detail::g_noReference;
+  }
+  // The C++ object of a Struct or Object value (exactly of GetType()'s registered C++ type), or
+  // of any other heap value (a method group's MethodDesc); null for inline kinds.
+  void* RawPointer() const {
+    if (holds_ == Holds::Reference) [[likely]]
+      return ref_.get();
+    if (holds_ == Holds::Payload) return nullptr;
+    return detail::BoundGroupOf(ref_.get());
+  }
 
   // The text form: integers in decimal, floats in general form (15 / 7 significant digits),
   // "True"/"False", a character as itself, enumeration member names, type full names, a method
@@ -258,7 +354,7 @@ class ScriptValue {
 
   // An Int32 or Int64 value takes the number [bits] (in the kind's range), keeping its kind and
   // type: a counter steps in place instead of being made again.
-  void SetIntegerBits(int64_t bits) { payload_.i64 = bits; }
+  void SetIntegerBits(int64_t bits) { slot_.value.i64 = bits; }
 
   // The text of a String value, to append to in place, when exactly [holders] ScriptValues
   // (this one among them) share it; none otherwise. Texts are immutable to scripts: changing
@@ -270,8 +366,6 @@ class ScriptValue {
   }
 
  private:
-  ValueKind kind_ = ValueKind::Null;
-  const HostType* type_ = nullptr;
   union Payload {
     bool b;
     char16_t c;
@@ -280,12 +374,49 @@ class ScriptValue {
     float f;
     double d;
     const HostType* type;
-  } payload_;
-  std::shared_ptr<void> ref_;
+  };
 
+  // What the slot below holds. Always Payload for the inline kinds and never for the heap kinds
+  // (IsHeapKind); a Binding is a bound method group's reference (see the header comment).
+  enum class Holds : uint8_t { Payload, Reference, Binding };
+
+  ValueKind kind_ = ValueKind::Null;
+  Holds holds_ = Holds::Payload;
+  const HostType* type_ = nullptr;
+  union {
+    // The payload is one word; the second is written as zero wherever a payload is, so the
+    // compiler never sees a value whose slot is half unwritten (it cannot tell that a payload
+    // value never reaches the reference's destructor, and warns).
+    struct {
+      Payload value;
+      uint64_t zero;
+    } slot_;
+    std::shared_ptr<void> ref_;
+  };
+
+  // A value of an inline kind, payload zero.
   ScriptValue(ValueKind kind, const HostType* type) noexcept : kind_(kind), type_(type) {
-    payload_.u64 = 0;
+    slot_.value.u64 = 0;
+    slot_.zero = 0;
   }
+  // A value of a heap kind holding [ref] (a method group's binding when [binding]).
+  ScriptValue(ValueKind kind, const HostType* type, std::shared_ptr<void> ref,
+              bool binding = false) noexcept
+      : kind_(kind), holds_(binding ? Holds::Binding : Holds::Reference), type_(type) {
+    new (&ref_) std::shared_ptr<void>(std::move(ref));
+  }
+
+  void TakePayload(const ScriptValue& other) {
+    slot_.value.u64 = other.slot_.value.u64;
+    slot_.zero = 0;
+  }
+  // The assignments to a value that holds a reference. Everything of [other] is read before
+  // the old reference is let go of, since it may be what keeps [other] alive (an element of
+  // this value's array), and the old reference is released last, so whatever its release runs
+  // finds this value complete.
+  void AssignOverReference(const ScriptValue& other) noexcept;
+  void MoveOverReference(ScriptValue& other) noexcept;
+  void ReplaceReferenceByPayload(const ScriptValue& other) noexcept;
   // The accessors' failure, kept out of line so the checks above inline to a compare.
   [[noreturn, gnu::cold, gnu::noinline]] void FailKind(const char* wanted) const;
 };
@@ -318,5 +449,9 @@ class ScriptArray {
   std::vector<int64_t> lengths_;
   std::vector<ScriptValue> elements_;
 };
+
+// Values are copied by the word in every frame and argument buffer: a fifth word would be paid
+// on every copy of every number.
+static_assert(sizeof(ScriptValue) <= 32);
 
 }  // namespace qob
