@@ -69,7 +69,7 @@ ScriptValue FunctionNode::Call(ExecutionContext& context,
     if (i < paramsValues.size())
       value = eval::ConvertType(paramsValues[i], p.paramType);
     else if (p.defaultValue)
-      value = eval::ConvertType(p.defaultValue->Evaluate(call), p.paramType);
+      value = p.defaultValue->Evaluate(call);  // stored as it evaluates, unlike an argument
     else
       throw ScriptError("No argument given for parameter " + p.identifier);
     call.DeclareVariable(_paramIds[i], p.paramType, std::move(value));

@@ -1012,8 +1012,8 @@ ScriptValue FrameFunction::Run(ExecutionContext& outer, std::span<const ScriptVa
 }
 
 ScriptValue FrameFunction::Default(frame::Frame& f, uint32_t parameter) const {
-  const HostType* type = _slots[parameter].type;
-  if (frame::Expr* value = _defaults[parameter]) return eval::ConvertType(value->Evaluate(f), type);
+  // A default is stored as it evaluates; only an argument is converted to the parameter's type.
+  if (frame::Expr* value = _defaults[parameter]) return value->Evaluate(f);
   throw ScriptError("No argument given for parameter " + _function.parametters[parameter].identifier);
 }
 
