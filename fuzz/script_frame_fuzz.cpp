@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
   // Only scripts that declare a function can tell the ways apart.
   if (source.find('(') == std::string::npos) return 0;
+  // The first build of a text can end differently from the next ones (the generated parser's
+  // caches fill as it goes): one build beforehand makes both ways compile in the same state.
+  try {
+    qob::Script warm(source);
+  } catch (const std::exception&) {
+  }
   const std::string frame = RunOneWay(source, true);
   const std::string contexts = RunOneWay(source, false);
   if (frame != contexts) {
