@@ -9,6 +9,7 @@
 #include "script/runtime/host_type.h"
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
+#include "script_fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,6 @@
 #include <string>
 
 namespace {
-struct Setup {
-  Setup() {
-    engine::Log::SetConsoleEnabled(false);
-    qob::ScriptContext::GlobalContext();
-  }
-} setup;
 
 // What one way of running left behind: printed text, log lines, and how the run ended.
 std::string RunOneWay(const std::string& source, bool frame) {

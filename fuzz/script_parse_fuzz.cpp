@@ -9,6 +9,7 @@
 #include "script/ast_dump.h"
 #include "script/runtime/script_context.h"
 #include "script/runtime/script_value.h"
+#include "script_fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,6 @@
 #include <string>
 
 namespace {
-struct Setup {
-  Setup() {
-    engine::Log::SetConsoleEnabled(false);
-    qob::ScriptContext::GlobalContext();
-  }
-} setup;
 
 // The generated parser's detailed tree, or none when it does not build.
 std::optional<std::string> Generated(const std::string& source, qob::ScriptStartRule rule) {
