@@ -1,6 +1,6 @@
 // Script functions on their flat frames against the same functions in contexts. A function
 // runs on a frame only where nothing a script can see changes, so for any bytes: compiled and
-// run once each way, in a fresh context under the game's step budget, the two runs must print
+// run once each way, in a fresh context under the same step budget, the two runs must print
 // the same, log the same lines in the same order, end the same way and leave the same result.
 // A difference aborts.
 #include "platform/engine/log.h"

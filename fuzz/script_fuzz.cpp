@@ -1,5 +1,5 @@
 // The QobScript compiler and evaluator, fed any bytes a configuration might carry: compile, then
-// run in a fresh context under the interpreter's step budget. Script errors are the expected
+// run in a fresh context under a step budget. Script errors are the expected
 // answer to bad input; only a crash, a sanitizer report, a hang or runaway memory is a finding.
 #include "script/runtime/script.h"
 #include "script/runtime/script_context.h"
@@ -9,8 +9,6 @@
 #include <exception>
 #include <string>
 
-// Runs on the game's own step budget: an input that runs long under it would stall a start the
-// same way.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string source(reinterpret_cast<const char*>(data), size);
   try {
