@@ -20,6 +20,18 @@
 #include <string>
 #include <vector>
 
+// Makes [group] (`script`, `save`, `config`) take exactly one of its subcommands. CLI11's own
+// require_subcommand(1) checks that before it looks for words it did not expect, so
+// `script bogus` said "A subcommand is required" without naming "bogus"; checked after parsing,
+// a wrong word is named ("The following argument was not expected: bogus") and a missing one
+// still gets CLI11's message. Both are usage errors (exit 2).
+inline void RequireOneSubcommand(CLI::App* group) {
+  group->require_subcommand(0, 1);
+  group->callback([group] {
+    if (group->get_subcommands().empty()) throw CLI::RequiredError::Subcommand(1);
+  });
+}
+
 struct GameOptions {
   bool headless = false;                 // no window; run as fast as the machine allows
   std::string dataDir;                   // empty: $XDG_DATA_HOME/printer-idle (headless: a

@@ -7,7 +7,7 @@ void AddConfigCommands(CLI::App& app, int& exitCode) {
   static ConfigCommandOptions o;
   o.platformWord = platform::AppInfo().PlatformWord();
   CLI::App* config = app.add_subcommand("config", "Check, dump and cipher configuration texts");
-  config->require_subcommand(1);
+  RequireOneSubcommand(config);
   config->add_option("--platform", o.platformWord, "Platform word of the panel and set filters")
       ->capture_default_str();
   config->add_option("--app-version", o.appVersion, "Application version of the panel filters")

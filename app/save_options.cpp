@@ -4,7 +4,7 @@
 void AddSaveCommands(CLI::App& app, int& exitCode) {
   static SaveCommandOptions options;
   CLI::App* save = app.add_subcommand("save", "See, export, import or restore the save");
-  save->require_subcommand(1);
+  RequireOneSubcommand(save);
   save->add_option("--data-dir", options.dataDir,
                    "Folder of the save (default $XDG_DATA_HOME/printer-idle)");
 

@@ -208,7 +208,8 @@ int TestFiles(const std::vector<std::string>& files, const LimitOptions& limits,
         if (empty)
           std::fprintf(stderr, "%s: error: no test in the file (a test ends with an EXPECT line)\n",
                        name.c_str());
-        std::printf("%s: %d passed, %d failed\n", name.c_str(), summary.passed, summary.failed);
+        else
+          std::printf("%s: %d passed, %d failed\n", name.c_str(), summary.passed, summary.failed);
         return stopped || empty || summary.failed > 0 ? 1 : 0;
       });
 }
@@ -242,7 +243,7 @@ const CLI::Validator& SourceFile() {
 
 void AddScriptCommands(CLI::App& app, int& exitCode) {
   CLI::App* script = app.add_subcommand("script", "Run, check or test QobScript files (headless)");
-  script->require_subcommand(1);
+  RequireOneSubcommand(script);
 
   // CLI11 writes the options after this function returns; they live for the process.
   static std::vector<std::string> runFiles, checkFiles, testFiles;

@@ -194,7 +194,8 @@ TEST_F(ScriptCommandTest, TestJudgesEachBlockOnItsOwnResult) {
       {"carry", "$result = \"2\";\nEXPECT \"2\"\nint x = 2;\nEXPECT \"2\"\n", 1,
        ":2: Test OK\n:4: Test Failed 2  Incorrect Output : null\n: 1 passed, 1 failed\n"},
       {"pass", "\n$result = \"a\";\n\nEXPECT \"a\"\n", 0, ":4: Test OK\n: 1 passed, 0 failed\n"},
-      {"none", "int x = 1;\n", 1, ": 0 passed, 0 failed\n"},
+      // No test in it: an error on stderr, and no summary that could pass for a result.
+      {"none", "int x = 1;\n", 1, ""},
       {"binary",
        std::string("\x7f"
                    "ELF\0\0\x01",
@@ -246,8 +247,10 @@ TEST_F(ScriptCommandTest, UsageErrorsExitTwoNamingTheWord) {
       {{"script", "run", "--steps", "0", file}, "--steps"},
       {{"script", "test", "--bogus", file}, "--bogus"},
       {{"script", "run", (dir_ / "missing.qs").string()}, "missing.qs"},
-      // CLI11 checks for the missing subcommand before it looks at the extra word.
-      {{"script", "frobnicate"}, "A subcommand is required"},
+      {{"script", "frobnicate"}, "frobnicate"},
+      {{"save", "frobnicate"}, "frobnicate"},
+      {{"script"}, "A subcommand is required"},
+      {{"config"}, "A subcommand is required"},
       {{"script", "check"}, "FILE"},
   };
   for (const Case& c : cases) {
