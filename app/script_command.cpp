@@ -72,25 +72,6 @@ bool LooksLikeText(const std::string& text) {
   return text.find('\0') == std::string::npos;
 }
 
-// The message of [e] followed by the messages of the errors it wraps.
-std::string ErrorChain(const std::exception& e) {
-  std::string text = e.what();
-  const auto* scriptError = dynamic_cast<const qob::ScriptError*>(&e);
-  std::exception_ptr inner = scriptError ? scriptError->Inner() : nullptr;
-  while (inner) {
-    try {
-      std::rethrow_exception(inner);
-    } catch (const qob::ScriptError& deeper) {
-      text += " <- " + std::string(deeper.what());
-      inner = deeper.Inner();
-    } catch (const std::exception& deeper) {
-      text += " <- " + std::string(deeper.what());
-      inner = nullptr;
-    }
-  }
-  return text;
-}
-
 std::string OneLine(std::string text) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
@@ -143,7 +124,7 @@ int RunFiles(const std::vector<std::string>& files, bool strict, const LimitOpti
           script.Run(&qob::ScriptContext::GlobalContext());
         } catch (const std::exception& e) {
           std::fflush(stdout);
-          std::fprintf(stderr, "%s: error: %s\n", name.c_str(), ErrorChain(e).c_str());
+          std::fprintf(stderr, "%s: error: %s\n", name.c_str(), qob::ScriptError::Chain(e, " <- ").c_str());
           result = 1;
         }
         return result;
@@ -163,7 +144,7 @@ int CheckFiles(const std::vector<std::string>& files) {
       PrintSyntaxErrors(stdout, name, script.syntaxErrors());
       return script.syntaxErrors().empty() ? 0 : 1;
     } catch (const std::exception& e) {
-      std::printf("%s: error: %s\n", name.c_str(), ErrorChain(e).c_str());
+      std::printf("%s: error: %s\n", name.c_str(), qob::ScriptError::Chain(e, " <- ").c_str());
       return 1;
     }
   });

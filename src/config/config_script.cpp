@@ -10,30 +10,6 @@
 
 std::map<std::string, std::shared_ptr<ConfigScript>> ConfigScript::_namedScripts;
 
-namespace {
-
-// The failure's message followed by the causes it wraps, one a line: the engine's stack trace
-// has no equivalent here, and the causes are what a designer needs to find the broken line.
-std::string Describe(const std::exception& e) {
-  std::string text = e.what();
-  const auto* scriptError = dynamic_cast<const qob::ScriptError*>(&e);
-  std::exception_ptr inner = scriptError ? scriptError->Inner() : nullptr;
-  for (int depth = 0; inner && depth < 16; ++depth) {
-    try {
-      std::rethrow_exception(inner);
-    } catch (const qob::ScriptError& deeper) {
-      text += "\n  " + std::string(deeper.what());
-      inner = deeper.Inner();
-    } catch (const std::exception& deeper) {
-      text += "\n  " + std::string(deeper.what());
-      inner = nullptr;
-    }
-  }
-  return text;
-}
-
-}  // namespace
-
 ConfigScript::ConfigScript(std::string code, std::optional<std::string> scriptName)
     : _script(std::make_shared<qob::Script>(std::move(code), qob::CompileOptions::LastMinute)),
       _scriptName(std::move(scriptName)) {}
@@ -56,7 +32,9 @@ void ConfigScript::Run() {
   try {
     _script->Run(&qob::ScriptContext::GlobalContext());
   } catch (const std::exception& e) {
-    engine::Log::Error(Describe(e));
+    // The causes, one a line, are what a designer needs to find the broken line: the engine's
+    // stack trace has no equivalent here.
+    engine::Log::Error(qob::ScriptError::Chain(e, "\n  ", 16));
   }
 }
 

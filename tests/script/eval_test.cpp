@@ -477,16 +477,7 @@ TEST(EvalTest, RunawayRecursionIsAnErrorNotACrash) {
     Script("int R(int n) { return R(n + 1); } R(0);").Run(&context);
   } catch (const ScriptError& e) {
     // Each call level wraps the failure of the level below; the cause is at the bottom.
-    std::exception_ptr inner = e.Inner();
-    innermost = e.what();
-    while (inner) {
-      try {
-        std::rethrow_exception(inner);
-      } catch (const ScriptError& deeper) {
-        innermost = deeper.what();
-        inner = deeper.Inner();
-      }
-    }
+    innermost = ScriptError::Messages(e).back();
   }
   engine::Log::SetConsoleEnabled(true);
   EXPECT_EQ(innermost.rfind("Script call depth exceeded 1000 nested calls", 0), 0u) << innermost;

@@ -85,24 +85,6 @@ class WayGuard {
   int64_t _budget;
 };
 
-// The message of [e] and of every error inside it, outermost first.
-std::string Chain(const std::exception& e) {
-  std::string out = e.what();
-  const auto* scriptError = dynamic_cast<const ScriptError*>(&e);
-  for (std::exception_ptr inner = scriptError ? scriptError->Inner() : nullptr; inner;) {
-    try {
-      std::rethrow_exception(inner);
-    } catch (const ScriptError& deeper) {
-      out += " <- " + std::string(deeper.what());
-      inner = deeper.Inner();
-    } catch (const std::exception& deeper) {
-      out += " <- " + std::string(deeper.what());
-      inner = nullptr;
-    }
-  }
-  return out;
-}
-
 Observed RunOneWay(const std::vector<std::string>& sources, const std::vector<std::string>& names,
                    bool frame, int64_t stepBudget) {
   Observed seen;
@@ -120,7 +102,7 @@ Observed RunOneWay(const std::vector<std::string>& sources, const std::vector<st
         script.Run(&context);
         seen.runs.push_back("ok");
       } catch (const std::exception& e) {
-        seen.runs.push_back("failed: " + Chain(e));
+        seen.runs.push_back("failed: " + ScriptError::Chain(e, " <- "));
       }
     }
     for (const engine::LogLine& line : capture.Lines())

@@ -33,19 +33,7 @@ inline RunResult RunIn(ScriptContext& context, const std::string& source) {
   } catch (const std::exception& e) {
     r.failed = true;
     r.error = e.what();
-    r.innermost = r.error;
-    const auto* scriptError = dynamic_cast<const ScriptError*>(&e);
-    for (std::exception_ptr inner = scriptError ? scriptError->Inner() : nullptr; inner;) {
-      try {
-        std::rethrow_exception(inner);
-      } catch (const ScriptError& deeper) {
-        r.innermost = deeper.what();
-        inner = deeper.Inner();
-      } catch (const std::exception& deeper) {
-        r.innermost = deeper.what();
-        inner = nullptr;
-      }
-    }
+    r.innermost = ScriptError::Messages(e).back();
   }
   ScriptValue v = context.GetVariable("$result");
   r.result = v.IsNull() ? "null" : v.ToString();

@@ -25,6 +25,38 @@ std::string ScriptError::InnerMessage() const {
   }
 }
 
+std::vector<std::string> ScriptError::Messages(const std::exception& e, size_t maxWrapped) {
+  std::vector<std::string> messages{e.what()};
+  const auto* scriptError = dynamic_cast<const ScriptError*>(&e);
+  std::exception_ptr inner = scriptError ? scriptError->Inner() : nullptr;
+  for (size_t wrapped = 0; inner && wrapped < maxWrapped; ++wrapped) {
+    try {
+      std::rethrow_exception(inner);
+    } catch (const ScriptError& deeper) {
+      messages.emplace_back(deeper.what());
+      inner = deeper.Inner();
+    } catch (const std::exception& deeper) {
+      messages.emplace_back(deeper.what());
+      inner = nullptr;
+    } catch (...) {
+      messages.emplace_back("unknown error");
+      inner = nullptr;
+    }
+  }
+  return messages;
+}
+
+std::string ScriptError::Chain(const std::exception& e, std::string_view separator,
+                               size_t maxWrapped) {
+  const std::vector<std::string> messages = Messages(e, maxWrapped);
+  std::string text = messages.front();
+  for (size_t i = 1; i < messages.size(); ++i) {
+    text += separator;
+    text += messages[i];
+  }
+  return text;
+}
+
 ScriptValue ICallable::CallFromScript(ExecutionContext& caller,
                                       std::span<const ScriptValue> paramsValues) {
   return Call(*caller.scriptContext(),

@@ -70,6 +70,13 @@ class ScriptError : public std::runtime_error {
   const std::exception_ptr& Inner() const { return inner_; }
   // Message of the wrapped failure, or empty.
   std::string InnerMessage() const;
+  // The message of [e] and of each failure it wraps, outermost first; at most [maxWrapped] of
+  // the wrapped ones. The cause a script author needs is usually the last.
+  static std::vector<std::string> Messages(const std::exception& e,
+                                           size_t maxWrapped = SIZE_MAX);
+  // Messages(e, maxWrapped) joined by [separator].
+  static std::string Chain(const std::exception& e, std::string_view separator,
+                           size_t maxWrapped = SIZE_MAX);
 
  private:
   std::exception_ptr inner_;
